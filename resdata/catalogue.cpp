@@ -1,0 +1,375 @@
+#include "resdata/catalogue.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "common/heap.h"
+#include "common/text_number.h"
+
+namespace {
+
+// ---- Arena: the Catalogue is never released piecemeal, so its records and
+// texts are carved from a few large blocks instead of one heap call each.
+
+constexpr std::size_t kFirstChunkSize = 4096;
+constexpr std::size_t kLargestChunkSize = 1 << 20;
+constexpr std::size_t kAlignment = alignof(std::max_align_t);
+
+struct Chunk {
+  Chunk* previous;
+  std::size_t size;  // usable bytes after the header
+  std::size_t used;
+};
+constexpr std::size_t kChunkHeader = (sizeof(Chunk) + kAlignment - 1) & ~(kAlignment - 1);
+
+Chunk* currentChunk = nullptr;
+std::size_t nextChunkSize = kFirstChunkSize;
+
+std::size_t AlignUp(std::size_t n) { return (n + kAlignment - 1) & ~(kAlignment - 1); }
+
+char* ArenaTake(std::size_t size) {
+  size = AlignUp(size == 0 ? 1 : size);
+  if (currentChunk && currentChunk->size - currentChunk->used >= size) {
+    char* p = reinterpret_cast<char*>(currentChunk) + kChunkHeader + currentChunk->used;
+    currentChunk->used += size;
+    return p;
+  }
+  if (size > SIZE_MAX - kChunkHeader) return nullptr;
+  const std::size_t chunkSize = size > nextChunkSize ? size : nextChunkSize;
+  auto* chunk = static_cast<Chunk*>(HeapTake(kChunkHeader + chunkSize));
+  if (!chunk) return nullptr;
+  if (nextChunkSize < kLargestChunkSize) nextChunkSize *= 2;
+  chunk->previous = currentChunk;
+  chunk->size = chunkSize;
+  chunk->used = size;
+  currentChunk = chunk;
+  return reinterpret_cast<char*>(chunk) + kChunkHeader;
+}
+
+void CopyText(char* to, std::string_view text) {
+  std::memcpy(to, text.data(), text.size());
+  to[text.size()] = '\0';
+}
+
+// ---- Name index: open addressing over (owner, folded text), so the
+// searches stay constant-time while keeping first-in-list-order semantics
+// (an equal name is never inserted twice).
+
+struct Slot {
+  const char* key;  // nullptr: empty
+  std::size_t length;
+  const void* owner;
+  void* entry;
+  std::uint32_t hash;
+};
+
+struct Index {
+  Slot* slots;
+  std::size_t capacity;  // power of two, or 0
+  std::size_t count;
+};
+
+std::uint32_t HashText(std::string_view text, const void* owner) {
+  std::uint32_t h = 2166136261u ^ static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(owner));
+  for (unsigned char c : text) h = (h ^ AsciiToLower(c)) * 16777619u;
+  return h;
+}
+
+Slot* IndexFind(const Index& index, std::string_view text, const void* owner, std::uint32_t hash) {
+  if (index.capacity == 0) return nullptr;
+  const std::size_t mask = index.capacity - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    Slot& slot = index.slots[i];
+    if (!slot.key) return nullptr;
+    if (slot.hash == hash && slot.owner == owner && slot.length == text.size() &&
+        EqualsIgnoreCase(std::string_view(slot.key, slot.length), text)) {
+      return &slot;
+    }
+  }
+}
+
+void PlaceSlot(Slot* slots, std::size_t capacity, const Slot& slot) {
+  const std::size_t mask = capacity - 1;
+  std::size_t i = slot.hash & mask;
+  while (slots[i].key) i = (i + 1) & mask;
+  slots[i] = slot;
+}
+
+// Makes room for one more entry, so that the insert after it cannot fail.
+bool IndexReserveOne(Index& index) {
+  if ((index.count + 1) * 2 <= index.capacity) return true;
+  const std::size_t capacity = index.capacity ? index.capacity * 2 : 64;
+  if (capacity > SIZE_MAX / sizeof(Slot)) return false;
+  auto* slots = static_cast<Slot*>(HeapTake(capacity * sizeof(Slot)));
+  if (!slots) return false;
+  for (std::size_t i = 0; i < capacity; ++i) slots[i].key = nullptr;
+  for (std::size_t i = 0; i < index.capacity; ++i) {
+    if (index.slots[i].key) PlaceSlot(slots, capacity, index.slots[i]);
+  }
+  HeapRelease(index.slots);
+  index.slots = slots;
+  index.capacity = capacity;
+  return true;
+}
+
+void IndexInsert(Index& index, const char* key, std::size_t length, const void* owner, void* entry,
+                 std::uint32_t hash) {
+  PlaceSlot(index.slots, index.capacity, Slot{key, length, owner, entry, hash});
+  ++index.count;
+}
+
+void IndexRelease(Index& index) {
+  HeapRelease(index.slots);
+  index = Index{nullptr, 0, 0};
+}
+
+// ---- The Catalogue.
+
+struct Catalogue {
+  const char* header[kHeaderKeyCount];
+  MonitorEntry* firstMonitor;
+  MonitorEntry* lastMonitor;
+  TimingEntry* firstTiming;
+  TimingEntry* lastTiming;
+  LoadFailure failure;
+  MonitorEntry* monitorCursor;
+  ModeRef* timingCursor;
+  bool timingNamesRenamed;  // the timing index holds full names only
+};
+
+constexpr const char* kNoFailure = "no failure";
+constexpr const char* kOutOfMemory = "out of memory";
+
+Catalogue catalogue = {{}, nullptr, nullptr, nullptr, nullptr, {LoadStatus::kNone, 0, kNoFailure},
+                       nullptr, nullptr, false};
+Index monitorIndex = {nullptr, 0, 0};
+Index timingIndex = {nullptr, 0, 0};
+Index modeIndex = {nullptr, 0, 0};
+
+void Fail(LoadStatus status, const char* reason) { SetLoadFailure(status, reason); }
+
+}  // namespace
+
+void SetLoadFailure(LoadStatus status, const char* reason, std::uint32_t line) {
+  catalogue.failure = LoadFailure{status, line, reason ? reason : kNoFailure};
+}
+
+void SetLoadFailureLine(std::uint32_t line) { catalogue.failure.line = line; }
+
+LoadStatus GetLoadStatus() { return catalogue.failure.status; }
+
+LoadFailure GetLoadFailure() { return catalogue.failure; }
+
+MonitorEntry* FindMonitor(std::string_view name) {
+  Slot* slot = IndexFind(monitorIndex, name, nullptr, HashText(name, nullptr));
+  return slot ? static_cast<MonitorEntry*>(slot->entry) : nullptr;
+}
+
+TimingEntry* FindTiming(std::string_view name) {
+  if (!catalogue.timingNamesRenamed) {
+    Slot* slot = IndexFind(timingIndex, name, nullptr, HashText(name, nullptr));
+    return slot ? static_cast<TimingEntry*>(slot->entry) : nullptr;
+  }
+  // Renamed names repeat and nothing searches them in bulk.
+  for (TimingEntry* t = catalogue.firstTiming; t; t = t->next) {
+    if (EqualsIgnoreCase(t->name, name)) return t;
+  }
+  return nullptr;
+}
+
+ModeRef* FindModeRef(const ModeRefList& list, std::string_view text) {
+  Slot* slot = IndexFind(modeIndex, text, &list, HashText(text, &list));
+  return slot ? static_cast<ModeRef*>(slot->entry) : nullptr;
+}
+
+MonitorEntry* AddMonitor(std::string_view name) {
+  const std::uint32_t hash = HashText(name, nullptr);
+  if (IndexFind(monitorIndex, name, nullptr, hash)) {
+    Fail(LoadStatus::kBadFormat, "duplicate monitor name");
+    return nullptr;
+  }
+  if (!IndexReserveOne(monitorIndex)) {
+    Fail(LoadStatus::kOutOfMemory, kOutOfMemory);
+    return nullptr;
+  }
+  char* memory = ArenaTake(sizeof(MonitorEntry) + name.size() + 1);
+  if (!memory) {
+    Fail(LoadStatus::kOutOfMemory, kOutOfMemory);
+    return nullptr;
+  }
+  auto* monitor = reinterpret_cast<MonitorEntry*>(memory);
+  monitor->name = memory + sizeof(MonitorEntry);
+  CopyText(monitor->name, name);
+  monitor->modes = ModeRefList{nullptr, nullptr};
+  monitor->next = nullptr;
+  IndexInsert(monitorIndex, monitor->name, name.size(), nullptr, monitor, hash);
+  if (catalogue.lastMonitor) {
+    catalogue.lastMonitor->next = monitor;
+  } else {
+    catalogue.firstMonitor = monitor;
+  }
+  catalogue.lastMonitor = monitor;
+  return monitor;
+}
+
+ModeRef* AddModeRef(std::string_view monitorName, std::string_view text) {
+  MonitorEntry* monitor = FindMonitor(monitorName);
+  if (!monitor) {
+    Fail(LoadStatus::kBadFormat, "mode line for an unknown monitor");
+    return nullptr;
+  }
+  ModeRefList& list = monitor->modes;
+  const std::uint32_t hash = HashText(text, &list);
+  if (IndexFind(modeIndex, text, &list, hash)) {
+    Fail(LoadStatus::kBadFormat, "duplicate mode line");
+    return nullptr;
+  }
+  if (!IndexReserveOne(modeIndex)) {
+    Fail(LoadStatus::kOutOfMemory, kOutOfMemory);
+    return nullptr;
+  }
+  char* memory = ArenaTake(sizeof(ModeRef) + text.size() + 1);
+  if (!memory) {
+    Fail(LoadStatus::kOutOfMemory, kOutOfMemory);
+    return nullptr;
+  }
+  auto* ref = reinterpret_cast<ModeRef*>(memory);
+  ref->text = memory + sizeof(ModeRef);
+  CopyText(ref->text, text);
+  ref->timing = nullptr;
+  ref->line = 0;
+  ref->next = nullptr;
+  IndexInsert(modeIndex, ref->text, text.size(), &list, ref, hash);
+  if (list.last) {
+    list.last->next = ref;
+  } else {
+    list.first = ref;
+  }
+  list.last = ref;
+  return ref;
+}
+
+TimingEntry* AddTiming(std::string_view fullName, std::string_view body) {
+  const std::uint32_t hash = HashText(fullName, nullptr);
+  const bool duplicate = catalogue.timingNamesRenamed
+                             ? FindTiming(fullName) != nullptr
+                             : IndexFind(timingIndex, fullName, nullptr, hash) != nullptr;
+  if (duplicate) {
+    Fail(LoadStatus::kBadFormat, "duplicate timing name");
+    return nullptr;
+  }
+  if (!IndexReserveOne(timingIndex)) {
+    Fail(LoadStatus::kOutOfMemory, kOutOfMemory);
+    return nullptr;
+  }
+  // Record, name and block in one piece: the copies succeed or fail together.
+  char* memory = ArenaTake(sizeof(TimingEntry) + fullName.size() + 1 + body.size() + 1);
+  if (!memory) {
+    Fail(LoadStatus::kOutOfMemory, kOutOfMemory);
+    return nullptr;
+  }
+  auto* timing = reinterpret_cast<TimingEntry*>(memory);
+  timing->name = memory + sizeof(TimingEntry);
+  CopyText(timing->name, fullName);
+  timing->block = timing->name + fullName.size() + 1;
+  CopyText(timing->block, body);
+  timing->blockLength = body.size();
+  timing->line = 0;
+  timing->next = nullptr;
+  if (!catalogue.timingNamesRenamed) {
+    IndexInsert(timingIndex, timing->name, fullName.size(), nullptr, timing, hash);
+  }
+  if (catalogue.lastTiming) {
+    catalogue.lastTiming->next = timing;
+  } else {
+    catalogue.firstTiming = timing;
+  }
+  catalogue.lastTiming = timing;
+  return timing;
+}
+
+bool LinkModeRefs() {
+  for (MonitorEntry* monitor = catalogue.firstMonitor; monitor; monitor = monitor->next) {
+    for (ModeRef* ref = monitor->modes.first; ref; ref = ref->next) {
+      TimingEntry* timing = FindTiming(ref->text);
+      if (!timing) {
+        SetLoadFailure(LoadStatus::kBadFormat, "mode line names no timing", ref->line);
+        return false;
+      }
+      ref->timing = timing;
+    }
+  }
+  return true;
+}
+
+bool RenameTimings() {
+  for (TimingEntry* timing = catalogue.firstTiming; timing; timing = timing->next) {
+    char* name = timing->name;
+    char* colon = std::strchr(name, ':');
+    char* lastX = std::strrchr(name, 'x');
+    if (!colon || !lastX || lastX < colon) continue;
+    // The new name is a part of the old one, so it is moved into place
+    // rather than copied: the pass needs no memory and cannot fail for it.
+    const std::size_t length = static_cast<std::size_t>(lastX - (colon + 1));
+    std::memmove(name, colon + 1, length);
+    name[length] = '\0';
+    catalogue.timingNamesRenamed = true;
+  }
+  return true;
+}
+
+const char* NextMonitorName(bool restart) {
+  if (restart) catalogue.monitorCursor = catalogue.firstMonitor;
+  MonitorEntry* monitor = catalogue.monitorCursor;
+  if (!monitor) return nullptr;
+  catalogue.monitorCursor = monitor->next;
+  return monitor->name;
+}
+
+const char* NextMonitorTiming(const char* monitorName, const char** timingName) {
+  if (monitorName) {
+    MonitorEntry* monitor = FindMonitor(monitorName);
+    catalogue.timingCursor = monitor ? monitor->modes.first : nullptr;
+  }
+  while (catalogue.timingCursor && !catalogue.timingCursor->timing) {
+    catalogue.timingCursor = catalogue.timingCursor->next;
+  }
+  ModeRef* ref = catalogue.timingCursor;
+  if (!ref) return nullptr;
+  catalogue.timingCursor = ref->next;
+  if (timingName) *timingName = ref->timing->name;
+  return ref->timing->block;
+}
+
+const char* GetBusType() { return GetHeaderValue(HeaderKey::kBusType); }
+
+const char* GetHeaderValue(HeaderKey key) { return catalogue.header[static_cast<int>(key)]; }
+
+bool SetHeaderValue(HeaderKey key, std::string_view value) {
+  char* copy = ArenaTake(value.size() + 1);
+  if (!copy) {
+    Fail(LoadStatus::kOutOfMemory, kOutOfMemory);
+    return false;
+  }
+  CopyText(copy, value);
+  catalogue.header[static_cast<int>(key)] = copy;
+  return true;
+}
+
+const MonitorEntry* FirstMonitor() { return catalogue.firstMonitor; }
+
+const TimingEntry* FirstTiming() { return catalogue.firstTiming; }
+
+void ResetCatalogue() {
+  while (currentChunk) {
+    Chunk* previous = currentChunk->previous;
+    HeapRelease(currentChunk);
+    currentChunk = previous;
+  }
+  nextChunkSize = kFirstChunkSize;
+  IndexRelease(monitorIndex);
+  IndexRelease(timingIndex);
+  IndexRelease(modeIndex);
+  catalogue = Catalogue{{}, nullptr, nullptr, nullptr, nullptr, {LoadStatus::kNone, 0, kNoFailure},
+                        nullptr, nullptr, false};
+}

@@ -1,0 +1,343 @@
+#include "resdata/reader.h"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "common/heap.h"
+#include "common/text_number.h"
+#include "resdata/catalogue.h"
+
+namespace {
+
+constexpr std::size_t kLineBufferSize = 256;
+constexpr std::size_t kLongestPiece = kLineBufferSize - 1;
+constexpr std::size_t kScratchSize = 5120;
+constexpr std::size_t kReadBufferSize = 64 * 1024;
+constexpr unsigned char kCtrlZ = 26;
+
+struct HeaderKeyRow {
+  std::string_view name;
+  HeaderKey key;
+  bool required;
+  const char* missingReason;
+};
+
+constexpr HeaderKeyRow kHeaderKeyTable[] = {
+    {"BusType", HeaderKey::kBusType, false, nullptr},
+    {"MemAddr", HeaderKey::kMemAddr, false, nullptr},
+    {"DefMode", HeaderKey::kDefMode, true, "missing DefMode"},
+    {"MemSize", HeaderKey::kMemSize, true, "missing MemSize"},
+};
+
+// ---- Line source: text-mode reading of raw bytes, in the pieces a
+// 256-byte fgets would return. CR LF reads as LF, a lone CR stays, Ctrl-Z
+// ends the content.
+
+using ReadFunction = std::size_t (*)(void* context, unsigned char* into, std::size_t capacity);
+
+struct LineSource {
+  ReadFunction read;
+  void* context;
+  unsigned char* buffer;  // kReadBufferSize bytes
+  std::size_t pos;
+  std::size_t end;
+  bool ended;  // Ctrl-Z seen, or the bytes ran out
+  bool atLineStart;
+  std::uint32_t line;
+};
+
+struct Piece {
+  char text[kLineBufferSize];
+  std::size_t length;      // bytes read; text[length] is 0
+  std::size_t textLength;  // up to the first NUL: what string handling sees
+  bool newline;            // ends with its line feed
+  bool cutOff;             // ends without one because the content ended
+  std::uint32_t line;
+};
+
+// Bytes that need a look in the piece loop; all others are copied in runs.
+struct SpecialBytes {
+  bool table[256];
+  constexpr SpecialBytes() : table() {
+    table['\n'] = true;
+    table['\r'] = true;
+    table[kCtrlZ] = true;
+  }
+};
+constexpr SpecialBytes kSpecial;
+
+// Keeps the unread bytes and appends more. False when nothing more came.
+bool Refill(LineSource& s) {
+  if (s.ended) return false;
+  const std::size_t kept = s.end - s.pos;
+  if (kept != 0 && s.pos != 0) std::memmove(s.buffer, s.buffer + s.pos, kept);
+  s.pos = 0;
+  s.end = kept;
+  const std::size_t got = s.read(s.context, s.buffer + kept, kReadBufferSize - kept);
+  s.end += got;
+  return got != 0;
+}
+
+bool AtContentEnd(LineSource& s) {
+  if (s.ended) return true;
+  if (s.pos == s.end && !Refill(s)) {
+    s.ended = true;
+    return true;
+  }
+  if (s.buffer[s.pos] == kCtrlZ) s.ended = true;
+  return s.ended;
+}
+
+bool NextPiece(LineSource& s, Piece& piece) {
+  std::size_t n = 0;
+  bool newline = false;
+  while (n < kLongestPiece && !AtContentEnd(s)) {
+    const unsigned char* bytes = s.buffer + s.pos;
+    std::size_t run = s.end - s.pos;
+    if (run > kLongestPiece - n) run = kLongestPiece - n;
+    std::size_t i = 0;
+    while (i < run && !kSpecial.table[bytes[i]]) ++i;
+    std::memcpy(piece.text + n, bytes, i);
+    n += i;
+    s.pos += i;
+    if (i == run) continue;
+    const unsigned char c = bytes[i];
+    if (c == kCtrlZ) {
+      s.ended = true;
+      break;
+    }
+    if (c == '\r') {
+      // A CR at the end of the buffer needs the next byte to decide.
+      if (s.pos + 1 == s.end) Refill(s);
+      if (s.pos + 1 < s.end && s.buffer[s.pos + 1] == '\n') {
+        ++s.pos;
+      } else {
+        ++s.pos;
+        piece.text[n++] = '\r';
+        continue;
+      }
+    }
+    ++s.pos;
+    piece.text[n++] = '\n';
+    newline = true;
+    break;
+  }
+  if (n == 0) return false;
+  piece.text[n] = '\0';
+  piece.length = n;
+  const void* nul = std::memchr(piece.text, '\0', n);
+  piece.textLength = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - piece.text) : n;
+  piece.newline = newline;
+  piece.cutOff = !newline && AtContentEnd(s);
+  if (s.atLineStart) ++s.line;
+  piece.line = s.line;
+  s.atLineStart = newline;
+  return true;
+}
+
+// ---- Line handling.
+
+std::string_view TextOf(const Piece& piece) { return std::string_view(piece.text, piece.textLength); }
+
+bool IsEmptyLine(const Piece& piece) { return piece.text[0] == '\n'; }
+
+// The value of a header, name or mode line; false when the line has none.
+bool FindValue(std::string_view text, std::string_view* value) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos) return false;
+  std::size_t p = equals + 1;
+  while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
+  if (p == text.size()) return false;
+  if (text[p] == '"') {
+    const std::size_t open = p + 1;
+    const std::size_t close = text.find('"', open);
+    *value = text.substr(open, close == std::string_view::npos ? std::string_view::npos : close - open);
+    return true;
+  }
+  const std::size_t stop = text.find_first_of(";\n", p);
+  *value = text.substr(p, stop == std::string_view::npos ? std::string_view::npos : stop - p);
+  return true;
+}
+
+bool FailAt(LoadStatus status, const char* reason, std::uint32_t line) {
+  SetLoadFailure(status, reason, line);
+  return false;
+}
+
+// The Catalogue operations set status and reason; the reader adds the line.
+bool FailedAt(std::uint32_t line) {
+  SetLoadFailureLine(line);
+  return false;
+}
+
+bool ReadMonitorSection(LineSource& s, Piece& piece) {
+  const std::uint32_t headerLine = piece.line;
+  if (!NextPiece(s, piece)) {
+    return FailAt(LoadStatus::kBadFormat, "monitor section ends before its name line", headerLine);
+  }
+  std::string_view name;
+  if (!FindValue(TextOf(piece), &name)) {
+    return FailAt(LoadStatus::kBadFormat, "monitor name line has no value", piece.line);
+  }
+  MonitorEntry* monitor = AddMonitor(name);
+  if (!monitor) return FailedAt(piece.line);
+  while (NextPiece(s, piece) && !IsEmptyLine(piece) && !piece.cutOff) {
+    std::string_view text;
+    if (!FindValue(TextOf(piece), &text)) continue;
+    ModeRef* ref = AddModeRef(monitor->name, text);
+    if (!ref) return FailedAt(piece.line);
+    ref->line = piece.line;
+  }
+  return true;
+}
+
+bool ReadTimingSection(LineSource& s, Piece& piece, char* scratch) {
+  const std::uint32_t headerLine = piece.line;
+  const std::string_view header = TextOf(piece);
+  const std::size_t nameEnd = header.find_first_of("] \t\n", 1);
+  const std::string_view fullName = header.substr(1, nameEnd == std::string_view::npos ? nameEnd : nameEnd - 1);
+  char name[kLineBufferSize];
+  std::memcpy(name, fullName.data(), fullName.size());
+
+  std::size_t used = 0;
+  while (NextPiece(s, piece) && !IsEmptyLine(piece) && !piece.cutOff) {
+    if (used + piece.textLength + 1 > kScratchSize) {
+      return FailAt(LoadStatus::kBadFormat, "timing body too long", piece.line);
+    }
+    std::memcpy(scratch + used, piece.text, piece.textLength);
+    used += piece.textLength;
+  }
+  scratch[used] = '\0';
+  TimingEntry* timing = AddTiming(std::string_view(name, fullName.size()), std::string_view(scratch, used));
+  if (!timing) return FailedAt(headerLine);
+  timing->line = headerLine;
+  return true;
+}
+
+bool ReadHeaderLine(const Piece& piece) {
+  const std::string_view text = TextOf(piece);
+  for (const HeaderKeyRow& row : kHeaderKeyTable) {
+    if (!StartsWithIgnoreCase(text, row.name)) continue;
+    std::string_view value;
+    if (FindValue(text, &value) && !SetHeaderValue(row.key, value)) return FailedAt(piece.line);
+    return true;
+  }
+  return true;
+}
+
+bool ReadLines(LineSource& s, char* scratch) {
+  Piece piece;
+  while (NextPiece(s, piece)) {
+    const std::string_view text = TextOf(piece);
+    if (text.empty() || text[0] == ';') continue;
+    if (text[0] == '[') {
+      const char kind = text.size() > 1 ? text[1] : '\0';
+      if (kind == 'M') {
+        if (!ReadMonitorSection(s, piece)) return false;
+      } else if (kind == 'T') {
+        if (!ReadTimingSection(s, piece, scratch)) return false;
+      } else {
+        return FailAt(LoadStatus::kBadFormat, "unknown section", piece.line);
+      }
+      continue;
+    }
+    if (!ReadHeaderLine(piece)) return false;
+  }
+  return true;
+}
+
+bool FinishCatalogue() {
+  for (const HeaderKeyRow& row : kHeaderKeyTable) {
+    if (row.required && !GetHeaderValue(row.key)) return FailAt(LoadStatus::kBadFormat, row.missingReason, 0);
+  }
+  if (!LinkModeRefs()) return false;
+  if (!RenameTimings()) return FailAt(LoadStatus::kOutOfMemory, "out of memory", 0);
+  return true;
+}
+
+using OpenFunction = bool (*)(void* context);
+using CloseFunction = void (*)(void* context);
+
+bool ReadFrom(ReadFunction read, OpenFunction open, CloseFunction close, void* context) {
+  auto* scratch = static_cast<char*>(HeapTake(kScratchSize));
+  auto* buffer = static_cast<unsigned char*>(HeapTake(kReadBufferSize));
+  if (!scratch || !buffer) {
+    HeapRelease(scratch);
+    HeapRelease(buffer);
+    return FailAt(LoadStatus::kOutOfMemory, "out of memory", 0);
+  }
+  bool ok = false;
+  if (!open(context)) {
+    FailAt(LoadStatus::kCannotOpen, "cannot open file", 0);
+  } else {
+    LineSource source{read, context, buffer, 0, 0, false, true, 0};
+    ok = ReadLines(source, scratch);
+    close(context);
+    ok = ok && FinishCatalogue();
+  }
+  HeapRelease(buffer);
+  HeapRelease(scratch);
+  return ok;
+}
+
+struct FileContext {
+  const char* path;
+  std::FILE* file;
+};
+
+bool OpenFile(void* context) {
+  auto* f = static_cast<FileContext*>(context);
+  f->file = std::fopen(f->path, "rb");
+  if (!f->file) return false;
+  // A directory opens on some systems; it is no data file anywhere.
+  struct stat info;
+  if (fstat(fileno(f->file), &info) != 0 || S_ISDIR(info.st_mode)) {
+    std::fclose(f->file);
+    f->file = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void CloseFile(void* context) { std::fclose(static_cast<FileContext*>(context)->file); }
+
+// A read error ends the content like the end of the file does.
+std::size_t ReadFile(void* context, unsigned char* into, std::size_t capacity) {
+  return std::fread(into, 1, capacity, static_cast<FileContext*>(context)->file);
+}
+
+struct BytesContext {
+  const unsigned char* data;
+  std::size_t size;
+  std::size_t pos;
+  std::size_t chunkLimit;
+};
+
+bool OpenBytes(void*) { return true; }
+void CloseBytes(void*) {}
+
+std::size_t ReadBytes(void* context, unsigned char* into, std::size_t capacity) {
+  auto* b = static_cast<BytesContext*>(context);
+  std::size_t n = b->size - b->pos;
+  if (n > capacity) n = capacity;
+  if (b->chunkLimit != 0 && n > b->chunkLimit) n = b->chunkLimit;
+  std::memcpy(into, b->data + b->pos, n);
+  b->pos += n;
+  return n;
+}
+
+}  // namespace
+
+bool ReadResolutionData(const char* path) {
+  FileContext context{path, nullptr};
+  return ReadFrom(ReadFile, OpenFile, CloseFile, &context);
+}
+
+bool ReadResolutionDataFromBytes(const void* data, std::size_t size, std::size_t chunkLimit) {
+  BytesContext context{static_cast<const unsigned char*>(data), size, 0, chunkLimit};
+  return ReadFrom(ReadBytes, OpenBytes, CloseBytes, &context);
+}

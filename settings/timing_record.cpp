@@ -1,0 +1,94 @@
+#include "settings/timing_record.h"
+
+#include <cstring>
+
+#include "common/text_number.h"
+
+namespace {
+
+constexpr char kCrtTimingValueName[] = "Crttiming";
+constexpr char kPositive[] = "positive";
+constexpr std::size_t kPolarityLength = sizeof kPositive - 1;
+constexpr std::size_t kRefreshValue = 8;  // counted from 1, like the words
+constexpr double kLowestInt64 = -9223372036854775808.0;
+constexpr double kInt64Limit = 9223372036854775808.0;  // first value that does not fit
+
+std::uint32_t defaultRefresh = 0;
+
+struct BlockCursor {
+  const char* searchFrom;  // just after the previous value's equals sign
+  const char* end;         // the terminator
+};
+
+// Moves to the next value; false when the block has no further equals sign.
+bool NextValue(BlockCursor& cursor, const char** value) {
+  const void* found =
+      std::memchr(cursor.searchFrom, '=', static_cast<std::size_t>(cursor.end - cursor.searchFrom));
+  if (!found) return false;
+  cursor.searchFrom = static_cast<const char*>(found) + 1;
+  *value = cursor.searchFrom;
+  return true;
+}
+
+std::uint32_t ReadInteger(const char* value, const char* end) {
+  return static_cast<std::uint32_t>(ReadSignedDecimal(value, end));
+}
+
+std::uint32_t ReadPolarity(const char* value, const char* end) {
+  if (static_cast<std::size_t>(end - value) < kPolarityLength) return 0;
+  return EqualsIgnoreCase(std::string_view(value, kPolarityLength), kPositive) ? 1 : 0;
+}
+
+}  // namespace
+
+std::uint32_t ReadClockHundredths(const char* text, const char* end) {
+  const RealResult clock = ReadRealDecimal(text, end);
+  if (clock.status != RealStatus::kNumber) return 0;
+  // Stored, so that 32-bit x87 code rounds the product to double as well;
+  // the exact product has at most 60 significant bits, so it rounds once.
+  volatile double product = clock.value * 100.0;
+  const double hundredths = product;
+  if (!(hundredths >= kLowestInt64 && hundredths < kInt64Limit)) return 0;
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(hundredths)));
+}
+
+TimingDecode DecodeCrtTiming(const char* block, std::uint32_t refresh, CrtTimingRecord* record) {
+  BlockCursor cursor{block, block + std::strlen(block)};
+  const char* value = nullptr;
+  for (std::size_t word = 1; word <= kCrtTimingWordCount; ++word) {
+    if (!NextValue(cursor, &value)) return TimingDecode::kTooFewValues;
+    std::uint32_t& out = record->words[word - 1];
+    if (word == 1) {
+      out = ReadClockHundredths(value, cursor.end);
+    } else if (word == 7 || word == 14) {
+      out = ReadPolarity(value, cursor.end);
+    } else {
+      out = ReadInteger(value, cursor.end);
+    }
+    if (word == kRefreshValue && refresh != 0 && out != refresh) return TimingDecode::kRefreshMismatch;
+  }
+  return TimingDecode::kAccepted;
+}
+
+void EncodeCrtTiming(const CrtTimingRecord& record, unsigned char (&bytes)[kCrtTimingRecordSize]) {
+  for (std::size_t i = 0; i < kCrtTimingWordCount; ++i) {
+    const std::uint32_t w = record.words[i];
+    bytes[i * 4 + 0] = static_cast<unsigned char>(w);
+    bytes[i * 4 + 1] = static_cast<unsigned char>(w >> 8);
+    bytes[i * 4 + 2] = static_cast<unsigned char>(w >> 16);
+    bytes[i * 4 + 3] = static_cast<unsigned char>(w >> 24);
+  }
+}
+
+bool StoreCrtTiming(HKEY key, const char* block) {
+  CrtTimingRecord record;
+  if (DecodeCrtTiming(block, defaultRefresh, &record) != TimingDecode::kAccepted) return false;
+  unsigned char bytes[kCrtTimingRecordSize];
+  EncodeCrtTiming(record, bytes);
+  RegSetValueExA(key, kCrtTimingValueName, 0, REG_BINARY, bytes, sizeof bytes);
+  return true;
+}
+
+std::uint32_t GetDefaultRefresh() { return defaultRefresh; }
+
+void SetDefaultRefresh(std::uint32_t refresh) { defaultRefresh = refresh; }

@@ -1,0 +1,43 @@
+// Decoding of a timing block into the 56-byte display-timing record, and
+// storing it as the driver's Crttiming value.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/win32.h"
+
+constexpr std::size_t kCrtTimingWordCount = 14;
+constexpr std::size_t kCrtTimingRecordSize = kCrtTimingWordCount * 4;
+
+// Word 1: clock x 100; 2-6: first group; 7: first polarity; 8: refresh;
+// 9-13: second group; 14: second polarity (words counted from 1).
+struct CrtTimingRecord {
+  std::uint32_t words[kCrtTimingWordCount];
+};
+
+enum class TimingDecode {
+  kAccepted,
+  kRefreshMismatch,  // value 8 is not the default refresh rate
+  kTooFewValues,     // the block ends before a value it must supply
+};
+
+// Decodes a zero-terminated block. The record is complete only when the
+// result is kAccepted. Nothing past the terminator is read.
+TimingDecode DecodeCrtTiming(const char* block, std::uint32_t defaultRefresh, CrtTimingRecord* record);
+
+// The record's bytes: fourteen little-endian words.
+void EncodeCrtTiming(const CrtTimingRecord& record, unsigned char (&bytes)[kCrtTimingRecordSize]);
+
+// Decodes the block against GetDefaultRefresh() and, when it is accepted,
+// sets Crttiming (REG_BINARY, 56 bytes) in the open key. True when accepted.
+bool StoreCrtTiming(HKEY key, const char* block);
+
+// The driver's default refresh rate; 0 (the start value) accepts any rate.
+std::uint32_t GetDefaultRefresh();
+void SetDefaultRefresh(std::uint32_t refresh);
+
+// The clock value in hundredths, as word 1 holds it: the nearest double of
+// the text, times 100.0 rounded to double, truncated toward zero, low 32 bits;
+// 0 when out of range. [text, end) as for ReadRealDecimal.
+std::uint32_t ReadClockHundredths(const char* text, const char* end);

@@ -1,0 +1,81 @@
+#include "tests/catalogue_dump.h"
+
+#include <cstdio>
+
+#include "resdata/catalogue.h"
+#include "resdata/reader.h"
+
+namespace {
+
+std::string Escaped(const char* text) {
+  std::string out;
+  for (const char* p = text; *p; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c >= 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string DumpCatalogue() {
+  static const char* const kKeys[kHeaderKeyCount] = {"BusType", "MemAddr", "DefMode", "MemSize"};
+  std::string out;
+  for (int i = 0; i < kHeaderKeyCount; ++i) {
+    const char* value = GetHeaderValue(static_cast<HeaderKey>(i));
+    out += std::string(kKeys[i]) + (value ? "=[" + Escaped(value) + "]" : " absent") + "\n";
+  }
+  for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) {
+    out += "monitor [" + Escaped(m->name) + "]\n";
+    for (const ModeRef* r = m->modes.first; r; r = r->next) {
+      out += "  mode [" + Escaped(r->text) + "] -> " + (r->timing ? "[" + Escaped(r->timing->name) + "]" : "unlinked") +
+             "\n";
+    }
+  }
+  for (const TimingEntry* t = FirstTiming(); t; t = t->next) {
+    out += "timing [" + Escaped(t->name) + "] {" + Escaped(t->block) + "}\n";
+  }
+  return out;
+}
+
+bool LoadText(std::string_view text, std::size_t chunkLimit) {
+  ResetCatalogue();
+  return ReadResolutionDataFromBytes(text.data(), text.size(), chunkLimit);
+}
+
+std::string WriteScratchFile(const std::string& name, std::string_view bytes) {
+#ifdef _WIN32
+  const std::string path = name;  // the test's working directory
+#else
+  const std::string path = "/tmp/tq571_test_" + name;
+#endif
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f) {
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  return path;
+}
+
+std::string FixturePath(const std::string& name) { return std::string(TQ_FIXTURES_DIR) + "/" + name; }
+
+std::string ReadFixture(const std::string& name) {
+  std::string bytes;
+  std::FILE* f = std::fopen(FixturePath(name).c_str(), "rb");
+  if (!f) return bytes;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+  std::fclose(f);
+  return bytes;
+}

@@ -1,0 +1,28 @@
+// Test helpers around the Catalogue and the reader.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The whole Catalogue as text, one line per header value, monitor, mode
+// reference and timing, so that two loads can be compared at once.
+std::string DumpCatalogue();
+
+// Empties the Catalogue and reads the text as a data file from memory.
+bool LoadText(std::string_view text, std::size_t chunkLimit = 0);
+
+// Writes bytes to a scratch file and returns its path.
+std::string WriteScratchFile(const std::string& name, std::string_view bytes);
+
+// A fixture of tests/fixtures.
+std::string FixturePath(const std::string& name);
+std::string ReadFixture(const std::string& name);
+
+// Names each case of a parameterised test by its row's `name` field.
+struct CaseName {
+  template <class Param>
+  std::string operator()(const Param& info) const {
+    return info.param.name;
+  }
+};

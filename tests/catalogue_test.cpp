@@ -1,0 +1,154 @@
+#include "resdata/catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+class CatalogueTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetCatalogue(); }
+};
+
+TEST_F(CatalogueTest, NamesAreUniqueWithoutRegardToAsciiCase) {
+  ASSERT_NE(AddMonitor("Multisync"), nullptr);
+  EXPECT_EQ(AddMonitor("MULTISYNC"), nullptr);
+  EXPECT_EQ(GetLoadStatus(), LoadStatus::kBadFormat);
+  EXPECT_STREQ(GetLoadFailure().reason, "duplicate monitor name");
+  ASSERT_NE(FirstMonitor(), nullptr);
+  EXPECT_STREQ(FirstMonitor()->name, "Multisync");
+  EXPECT_EQ(FirstMonitor()->next, nullptr);
+
+  ASSERT_NE(AddTiming("T:640x480x60", "a=1\n"), nullptr);
+  EXPECT_EQ(AddTiming("t:640X480X60", "b=2\n"), nullptr);
+  EXPECT_STREQ(GetLoadFailure().reason, "duplicate timing name");
+  EXPECT_EQ(FirstTiming()->next, nullptr);
+
+  // Bytes outside A-Z are compared as they are.
+  ASSERT_NE(AddMonitor("Caf\xC9"), nullptr);
+  EXPECT_NE(AddMonitor("Caf\xE9"), nullptr);
+}
+
+TEST_F(CatalogueTest, ModeRefsAreUniquePerMonitorAndMayShareATiming) {
+  ASSERT_NE(AddMonitor("A"), nullptr);
+  ASSERT_NE(AddMonitor("B"), nullptr);
+  ASSERT_NE(AddModeRef("a", "T:640x480x60"), nullptr);
+  EXPECT_EQ(AddModeRef("A", "t:640x480x60"), nullptr);
+  EXPECT_STREQ(GetLoadFailure().reason, "duplicate mode line");
+  ASSERT_NE(AddModeRef("B", "T:640X480X60"), nullptr);
+  EXPECT_EQ(AddModeRef("C", "T:640x480x60"), nullptr);
+  EXPECT_EQ(GetLoadStatus(), LoadStatus::kBadFormat);
+
+  TimingEntry* timing = AddTiming("T:640x480x60", "");
+  ASSERT_NE(timing, nullptr);
+  ASSERT_TRUE(LinkModeRefs());
+  EXPECT_EQ(FindMonitor("A")->modes.first->timing, timing);
+  EXPECT_EQ(FindMonitor("B")->modes.first->timing, timing);
+  EXPECT_EQ(FindModeRef(FindMonitor("B")->modes, "t:640x480X60"), FindMonitor("B")->modes.first);
+  EXPECT_EQ(FindModeRef(FindMonitor("B")->modes, "T:640x480x6"), nullptr);
+}
+
+TEST_F(CatalogueTest, LinkStopsAtTheFirstModeRefWithoutTiming) {
+  AddMonitor("A");
+  AddModeRef("A", "T:1");
+  ModeRef* missing = AddModeRef("A", "T:2");
+  missing->line = 7;
+  AddModeRef("A", "T:3");
+  AddTiming("T:1", "");
+  AddTiming("T:3", "");
+  EXPECT_FALSE(LinkModeRefs());
+  const LoadFailure failure = GetLoadFailure();
+  EXPECT_EQ(failure.status, LoadStatus::kBadFormat);
+  EXPECT_EQ(failure.line, 7u);
+  EXPECT_STREQ(failure.reason, "mode line names no timing");
+  const ModeRef* first = FindMonitor("A")->modes.first;
+  EXPECT_NE(first->timing, nullptr);
+  EXPECT_EQ(first->next->timing, nullptr);
+  EXPECT_EQ(first->next->next->timing, nullptr);
+
+  // A walk skips references that were never linked.
+  const char* name = "untouched";
+  EXPECT_NE(NextMonitorTiming("A", &name), nullptr);
+  EXPECT_STREQ(name, "T:1");
+  EXPECT_EQ(NextMonitorTiming(nullptr, &name), nullptr);
+  EXPECT_STREQ(name, "T:1");
+}
+
+struct RenameCase {
+  const char* full;
+  const char* renamed;
+};
+
+TEST_F(CatalogueTest, RenameKeepsWhatLiesBetweenFirstColonAndLastLowerX) {
+  const RenameCase cases[] = {
+      {"T:640x480x60", "640x480"},  {"T:a:640x480x60", "a:640x480"}, {"T:1024X768X60", "T:1024X768X60"},
+      {"T640x480", "T640x480"},     {"Tx:640", "Tx:640"},             {"T:x", ""},
+      {"T:800x600", "800"},         {"T:", "T:"},
+  };
+  for (const RenameCase& c : cases) AddTiming(c.full, "");
+  ASSERT_TRUE(RenameTimings());
+  const TimingEntry* t = FirstTiming();
+  for (const RenameCase& c : cases) {
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t->name, c.renamed) << c.full;
+    t = t->next;
+  }
+}
+
+TEST_F(CatalogueTest, RenamedNamesMayRepeatAndSearchesFindTheFirst) {
+  TimingEntry* sixty = AddTiming("T:640x480x60", "60");
+  AddTiming("T:640x480x72", "72");
+  ASSERT_TRUE(RenameTimings());
+  EXPECT_STREQ(sixty->next->name, "640x480");
+  EXPECT_EQ(FindTiming("640X480"), sixty);
+  EXPECT_EQ(FindTiming("T:640x480x60"), nullptr);
+}
+
+TEST_F(CatalogueTest, NextMonitorNameRestartsAndStaysDoneUntilRestarted) {
+  EXPECT_EQ(NextMonitorName(true), nullptr);
+  AddMonitor("First");
+  AddMonitor("Second");
+  EXPECT_STREQ(NextMonitorName(true), "First");
+  EXPECT_STREQ(NextMonitorName(false), "Second");
+  EXPECT_EQ(NextMonitorName(false), nullptr);
+  EXPECT_EQ(NextMonitorName(false), nullptr);
+  EXPECT_STREQ(NextMonitorName(true), "First");
+}
+
+TEST_F(CatalogueTest, NextMonitorTimingFollowsModeOrderNotTimingOrder) {
+  AddTiming("T:640x480x72", "seventy-two");
+  AddTiming("T:640x480x60", "sixty");
+  AddMonitor("M");
+  AddMonitor("Empty");
+  AddModeRef("M", "T:640x480x60");
+  AddModeRef("M", "T:640x480x72");
+  ASSERT_TRUE(LinkModeRefs());
+  ASSERT_TRUE(RenameTimings());
+
+  const char* name = "untouched";
+  EXPECT_EQ(NextMonitorTiming("Empty", &name), nullptr);
+  EXPECT_EQ(NextMonitorTiming("Unknown", &name), nullptr);
+  EXPECT_STREQ(name, "untouched");
+
+  EXPECT_STREQ(NextMonitorTiming("m", &name), "sixty");
+  EXPECT_STREQ(name, "640x480");
+  name = nullptr;
+  EXPECT_STREQ(NextMonitorTiming(nullptr, &name), "seventy-two");
+  EXPECT_STREQ(name, "640x480");
+  EXPECT_EQ(NextMonitorTiming(nullptr, &name), nullptr);
+}
+
+TEST_F(CatalogueTest, TextsAreCopies) {
+  char name[] = "Changing";
+  char body[] = "x=1\n";
+  AddMonitor(name);
+  AddTiming("T:1", body);
+  std::strcpy(name, "Changed!");
+  body[0] = 'y';
+  EXPECT_STREQ(FirstMonitor()->name, "Changing");
+  EXPECT_STREQ(FirstTiming()->block, "x=1\n");
+  EXPECT_EQ(FirstTiming()->blockLength, 4u);
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// A scratch device key for the commit tests: the stand-in natively, Wine's
+// real registry in the Windows build. Message boxes are recorded natively
+// and found, read and answered on screen under Wine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/win32.h"
+
+struct StoredValue {
+  DWORD type;
+  std::vector<unsigned char> data;
+};
+
+// Removes the device key, then creates it empty when `create`.
+void ResetDeviceKey(bool create);
+void PutDeviceDword(const char* name, std::uint32_t value);
+void PutDeviceValue(const char* name, DWORD type, const void* data, std::size_t size);
+bool ReadDeviceValue(const char* name, StoredValue* value);
+std::size_t CountDeviceValues();
+// Lets everyone read the key but nobody change it.
+void MakeDeviceKeyReadOnly();
+
+struct SeenMessageBox {
+  std::string text;
+  std::string caption;
+  bool hasOk;
+  bool hasCancel;
+};
+// Runs `action`, answering with OK every message box it shows, and returns them.
+std::vector<SeenMessageBox> AnswerMessageBoxesDuring(void (*action)());
