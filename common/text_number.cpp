@@ -1,6 +1,8 @@
 #include "common/text_number.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
@@ -72,8 +74,18 @@ namespace {
 constexpr int kSignificantDigits = 780;
 // Decimal exponents beyond this are far outside a double's range either way.
 constexpr std::int64_t kExponentClamp = 100000;
-// "0." + digits + sticky digit + "e" + sign + exponent digits.
-constexpr std::size_t kNormalBufferSize = 2 + kSignificantDigits + 1 + 2 + 8;
+// Digits, sticky digit, "e", sign and exponent digits, terminator.
+constexpr std::size_t kNormalBufferSize = kSignificantDigits + 1 + 2 + 8 + 1;
+
+// Correctly rounding conversion of the normalised text. The MinGW runtime's
+// own strtod is correctly rounded; the system's older one is not.
+double ConvertNormalised(const char* text) {
+#ifdef __MINGW32__
+  return __mingw_strtod(text, nullptr);
+#else
+  return std::strtod(text, nullptr);
+#endif
+}
 
 }  // namespace
 
@@ -86,13 +98,11 @@ RealResult ReadRealDecimal(const char* text, const char* end, const char** stop)
     ++p;
   }
 
-  // The number is rewritten as 0.DDDD...e<exp> so that every accepted form,
-  // d/D exponents and long mantissas included, goes through one correctly
-  // rounding, locale-free conversion.
+  // The number is rewritten as DDDD...e<exp>, digits without a point, so
+  // that every accepted form, d/D exponents and long mantissas included,
+  // goes through one correctly rounding conversion that no locale affects.
   char normal[kNormalBufferSize];
-  std::size_t used = 2;
-  normal[0] = '0';
-  normal[1] = '.';
+  std::size_t used = 0;
   int kept = 0;
   bool dropped = false;
   std::int64_t pointShift = 0;  // decimal point position relative to the kept digits
@@ -149,15 +159,15 @@ RealResult ReadRealDecimal(const char* text, const char* end, const char** stop)
   if (!seenNonZero) return {RealStatus::kNumber, negative ? -0.0 : 0.0};
 
   if (dropped) normal[used++] = '1';
-  std::int64_t total = exponent + pointShift;
+  // The kept digits read as 0.DDDD x 10^(exponent + pointShift).
+  std::int64_t total = exponent + pointShift - static_cast<std::int64_t>(used);
   if (total > kExponentClamp) total = kExponentClamp;
   if (total < -kExponentClamp) total = -kExponentClamp;
   normal[used++] = 'e';
-  const auto tail = std::to_chars(normal + used, normal + sizeof normal, total);
-  used = static_cast<std::size_t>(tail.ptr - normal);
+  const auto tail = std::to_chars(normal + used, normal + sizeof normal - 1, total);
+  *tail.ptr = '\0';
 
-  double value = 0.0;
-  const auto parsed = std::from_chars(normal, normal + used, value);
-  if (parsed.ec != std::errc()) return {RealStatus::kOutOfRange, 0.0};
+  const double value = ConvertNormalised(normal);
+  if (std::isinf(value)) return {RealStatus::kOutOfRange, 0.0};
   return {RealStatus::kNumber, negative ? -value : value};
 }

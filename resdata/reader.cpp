@@ -145,6 +145,13 @@ std::string_view TextOf(const Piece& piece) { return std::string_view(piece.text
 
 bool IsEmptyLine(const Piece& piece) { return piece.text[0] == '\n'; }
 
+// text[from, to), with npos as the end; from never lies past the end here.
+// (substr would do, but its range check brings exception support along.)
+std::string_view Slice(std::string_view text, std::size_t from, std::size_t to) {
+  if (to == std::string_view::npos) to = text.size();
+  return std::string_view(text.data() + from, to - from);
+}
+
 // The value of a header, name or mode line; false when the line has none.
 bool FindValue(std::string_view text, std::string_view* value) {
   const std::size_t equals = text.find('=');
@@ -155,11 +162,11 @@ bool FindValue(std::string_view text, std::string_view* value) {
   if (text[p] == '"') {
     const std::size_t open = p + 1;
     const std::size_t close = text.find('"', open);
-    *value = text.substr(open, close == std::string_view::npos ? std::string_view::npos : close - open);
+    *value = Slice(text, open, close);
     return true;
   }
   const std::size_t stop = text.find_first_of(";\n", p);
-  *value = text.substr(p, stop == std::string_view::npos ? std::string_view::npos : stop - p);
+  *value = Slice(text, p, stop);
   return true;
 }
 
@@ -199,7 +206,7 @@ bool ReadTimingSection(LineSource& s, Piece& piece, char* scratch) {
   const std::uint32_t headerLine = piece.line;
   const std::string_view header = TextOf(piece);
   const std::size_t nameEnd = header.find_first_of("] \t\n", 1);
-  const std::string_view fullName = header.substr(1, nameEnd == std::string_view::npos ? nameEnd : nameEnd - 1);
+  const std::string_view fullName = Slice(header, 1, nameEnd);
   char name[kLineBufferSize];
   std::memcpy(name, fullName.data(), fullName.size());
 

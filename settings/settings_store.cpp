@@ -1,7 +1,8 @@
 #include "settings/settings_store.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
+#include <string_view>
 
 #include "common/text_number.h"
 #include "resdata/catalogue.h"
@@ -11,10 +12,14 @@ namespace {
 
 constexpr char kMessageCaption[] = "Message";
 constexpr char kAccessDeniedMessage[] = "Error: Unable to open key. Access Denied.";
-constexpr char kOpenFailureFormat[] = "Error: Unable to open key\nRegOpenKey = %d\nLine = %d";
+// "Error: Unable to open key\nRegOpenKey = %d\nLine = %d", put together here
+// rather than by a formatting library that would triple the program's size.
+constexpr std::string_view kOpenFailureHead = "Error: Unable to open key\nRegOpenKey = ";
+constexpr std::string_view kOpenFailureLineLabel = "\nLine = ";
 constexpr int kOpenFailureLine = 371;
-// The format with both numbers at their longest ("-2147483648").
-constexpr std::size_t kMessageBufferSize = sizeof kOpenFailureFormat + 2 * 11;
+constexpr std::size_t kLongestDecimal = 11;  // "-2147483648"
+constexpr std::size_t kMessageBufferSize =
+    kOpenFailureHead.size() + kLongestDecimal + kOpenFailureLineLabel.size() + kLongestDecimal + 1;
 
 struct BusTypeRow {
   const char* word;
@@ -30,13 +35,26 @@ void SetDword(HKEY key, const char* name, std::uint32_t value) {
   RegSetValueExA(key, name, 0, REG_DWORD, bytes, sizeof bytes);
 }
 
+char* Append(char* to, std::string_view text) {
+  std::memcpy(to, text.data(), text.size());
+  return to + text.size();
+}
+
+char* AppendDecimal(char* to, char* end, int value) { return std::to_chars(to, end, value).ptr; }
+
 void ReportOpenFailure(HWND owner, LONG error) {
   char message[kMessageBufferSize];
+  char* const end = message + sizeof message - 1;
+  char* p = message;
   if (error == ERROR_ACCESS_DENIED) {
-    std::snprintf(message, sizeof message, "%s", kAccessDeniedMessage);
+    p = Append(p, kAccessDeniedMessage);
   } else {
-    std::snprintf(message, sizeof message, kOpenFailureFormat, static_cast<int>(error), kOpenFailureLine);
+    p = Append(p, kOpenFailureHead);
+    p = AppendDecimal(p, end, static_cast<int>(error));
+    p = Append(p, kOpenFailureLineLabel);
+    p = AppendDecimal(p, end, kOpenFailureLine);
   }
+  *p = '\0';
   MessageBoxA(owner, message, kMessageCaption, MB_OK);
 }
 
