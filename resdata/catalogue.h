@@ -95,5 +95,6 @@ void SetLoadFailureLine(std::uint32_t line);
 const MonitorEntry* FirstMonitor();
 const TimingEntry* FirstTiming();
 
-// Tests only: release everything and start again from an empty Catalogue.
+// Tests and the companion tool only: release everything and start again
+// from an empty Catalogue. The utility itself never releases it.
 void ResetCatalogue();
