@@ -63,8 +63,8 @@ struct Piece {
 struct SpecialBytes {
   bool table[256];
   constexpr SpecialBytes() : table() {
-    table['\n'] = true;
-    table['\r'] = true;
+    table[static_cast<unsigned char>('\n')] = true;
+    table[static_cast<unsigned char>('\r')] = true;
     table[kCtrlZ] = true;
   }
 };

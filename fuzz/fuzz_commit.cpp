@@ -1,0 +1,44 @@
+// The commit over arbitrary catalogues and default modes, against the
+// registry stand-in: the walk, the decoding and the writes.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/standin.h"
+#include "resdata/catalogue.h"
+#include "resdata/reader.h"
+#include "settings/settings_store.h"
+
+namespace {
+constexpr std::size_t kModeBytes = 12;  // width, height, refresh
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < kModeBytes + 1) return 0;
+  std::uint32_t mode[3];
+  std::memcpy(mode, data, sizeof mode);
+  const std::uint8_t monitorPick = data[kModeBytes];
+  data += kModeBytes + 1;
+  size -= kModeBytes + 1;
+
+  ResetCatalogue();
+  ReadResolutionDataFromBytes(data, size);
+  standin::Reset();
+  standin::CreateKey(kDeviceKeyPath);
+  // Small widths and heights, so that names like 640x480 match often.
+  standin::PutDword(kDeviceKeyPath, kDefaultXValue, mode[0] % 2048);
+  standin::PutDword(kDeviceKeyPath, kDefaultYValue, mode[1] % 2048);
+  if (mode[2] & 0x80000000u) standin::PutDword(kDeviceKeyPath, kDefaultRefreshValue, mode[2] % 128);
+
+  // A listed monitor most of the time, otherwise whatever the bytes say.
+  Selections& selections = DialogSelections();
+  std::memset(&selections, 0, sizeof selections);
+  const char* name = NextMonitorName(true);
+  for (int i = 0; name && i < monitorPick % 8; ++i) name = NextMonitorName(false);
+  if (name) std::strncpy(selections.monitorType, name, kMonitorTypeSize - 1);
+  CommitSettings(nullptr);
+
+  standin::Value written;
+  if (standin::GetValue(kDeviceKeyPath, kCrttimingValue, &written) && written.data.size() != 56) __builtin_trap();
+  return 0;
+}

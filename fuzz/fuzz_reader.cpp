@@ -1,0 +1,23 @@
+// The reader on arbitrary file bytes, read-buffer boundaries anywhere, then
+// every walk the utility makes over what it loaded.
+#include <cstddef>
+#include <cstdint>
+
+#include "resdata/catalogue.h"
+#include "resdata/reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The first byte picks the size of each read, so CR LF pairs and pieces
+  // meet the buffer's end everywhere.
+  const std::size_t chunk = size > 0 ? data[0] % 17 : 0;
+  ResetCatalogue();
+  ReadResolutionDataFromBytes(data, size, chunk);
+  for (const char* name = NextMonitorName(true); name; name = NextMonitorName(false)) {
+    const char* timingName = nullptr;
+    for (const char* block = NextMonitorTiming(name, &timingName); block; block = NextMonitorTiming(nullptr, &timingName)) {
+      if (!timingName) __builtin_trap();
+    }
+  }
+  GetBusType();
+  return 0;
+}
