@@ -7,7 +7,8 @@
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  return StartsWithIgnoreCase(a, b);
+  // Equal names are mostly written alike; fold only when they are not.
+  return a == b || StartsWithIgnoreCase(a, b);
 }
 
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {

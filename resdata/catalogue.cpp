@@ -95,10 +95,11 @@ void PlaceSlot(Slot* slots, std::size_t capacity, const Slot& slot) {
   slots[i] = slot;
 }
 
-// Makes room for one more entry, so that the insert after it cannot fail.
-bool IndexReserveOne(Index& index) {
-  if ((index.count + 1) * 2 <= index.capacity) return true;
-  const std::size_t capacity = index.capacity ? index.capacity * 2 : 64;
+// Makes room for `more` entries, so that the inserts after it cannot fail.
+bool IndexReserve(Index& index, std::size_t more) {
+  if ((index.count + more) * 2 <= index.capacity) return true;
+  std::size_t capacity = index.capacity ? index.capacity * 2 : 64;
+  while ((index.count + more) * 2 > capacity) capacity *= 2;
   if (capacity > SIZE_MAX / sizeof(Slot)) return false;
   auto* slots = static_cast<Slot*>(HeapTake(capacity * sizeof(Slot)));
   if (!slots) return false;
@@ -177,7 +178,33 @@ TimingEntry* FindTiming(std::string_view name) {
   return nullptr;
 }
 
+namespace {
+
+// Most monitors list a handful of modes; their lists are searched in place,
+// and only a long list goes into the index.
+constexpr std::size_t kIndexedListLength = 16;
+
+ModeRef* FindInList(const ModeRefList& list, std::string_view text) {
+  for (ModeRef* ref = list.first; ref; ref = ref->next) {
+    if (EqualsIgnoreCase(ref->text, text)) return ref;
+  }
+  return nullptr;
+}
+
+// Puts a list that grows past the short length into the index.
+bool IndexList(const ModeRefList& list) {
+  for (ModeRef* ref = list.first; ref; ref = ref->next) {
+    if (!IndexReserve(modeIndex, 1)) return false;
+    const std::string_view text = ref->text;
+    IndexInsert(modeIndex, ref->text, text.size(), &list, ref, HashText(text, &list));
+  }
+  return true;
+}
+
+}  // namespace
+
 ModeRef* FindModeRef(const ModeRefList& list, std::string_view text) {
+  if (list.count <= kIndexedListLength) return FindInList(list, text);
   Slot* slot = IndexFind(modeIndex, text, &list, HashText(text, &list));
   return slot ? static_cast<ModeRef*>(slot->entry) : nullptr;
 }
@@ -188,7 +215,7 @@ MonitorEntry* AddMonitor(std::string_view name) {
     Fail(LoadStatus::kBadFormat, "duplicate monitor name");
     return nullptr;
   }
-  if (!IndexReserveOne(monitorIndex)) {
+  if (!IndexReserve(monitorIndex, 1)) {
     Fail(LoadStatus::kOutOfMemory, kOutOfMemory);
     return nullptr;
   }
@@ -200,7 +227,7 @@ MonitorEntry* AddMonitor(std::string_view name) {
   auto* monitor = reinterpret_cast<MonitorEntry*>(memory);
   monitor->name = memory + sizeof(MonitorEntry);
   CopyText(monitor->name, name);
-  monitor->modes = ModeRefList{nullptr, nullptr};
+  monitor->modes = ModeRefList{nullptr, nullptr, 0};
   monitor->next = nullptr;
   IndexInsert(monitorIndex, monitor->name, name.size(), nullptr, monitor, hash);
   if (catalogue.lastMonitor) {
@@ -213,18 +240,24 @@ MonitorEntry* AddMonitor(std::string_view name) {
 }
 
 ModeRef* AddModeRef(std::string_view monitorName, std::string_view text) {
-  MonitorEntry* monitor = FindMonitor(monitorName);
+  // The reader names the monitor it just added by that monitor's own text.
+  MonitorEntry* last = catalogue.lastMonitor;
+  MonitorEntry* monitor = last && monitorName.data() == last->name ? last : FindMonitor(monitorName);
   if (!monitor) {
     Fail(LoadStatus::kBadFormat, "mode line for an unknown monitor");
     return nullptr;
   }
   ModeRefList& list = monitor->modes;
-  const std::uint32_t hash = HashText(text, &list);
-  if (IndexFind(modeIndex, text, &list, hash)) {
+  if (FindModeRef(list, text)) {
     Fail(LoadStatus::kBadFormat, "duplicate mode line");
     return nullptr;
   }
-  if (!IndexReserveOne(modeIndex)) {
+  const bool indexed = list.count + 1 > kIndexedListLength;
+  if (indexed && list.count == kIndexedListLength && !IndexList(list)) {
+    Fail(LoadStatus::kOutOfMemory, kOutOfMemory);
+    return nullptr;
+  }
+  if (indexed && !IndexReserve(modeIndex, 1)) {
     Fail(LoadStatus::kOutOfMemory, kOutOfMemory);
     return nullptr;
   }
@@ -239,13 +272,14 @@ ModeRef* AddModeRef(std::string_view monitorName, std::string_view text) {
   ref->timing = nullptr;
   ref->line = 0;
   ref->next = nullptr;
-  IndexInsert(modeIndex, ref->text, text.size(), &list, ref, hash);
+  if (indexed) IndexInsert(modeIndex, ref->text, text.size(), &list, ref, HashText(text, &list));
   if (list.last) {
     list.last->next = ref;
   } else {
     list.first = ref;
   }
   list.last = ref;
+  ++list.count;
   return ref;
 }
 
@@ -258,7 +292,7 @@ TimingEntry* AddTiming(std::string_view fullName, std::string_view body) {
     Fail(LoadStatus::kBadFormat, "duplicate timing name");
     return nullptr;
   }
-  if (!IndexReserveOne(timingIndex)) {
+  if (!IndexReserve(timingIndex, 1)) {
     Fail(LoadStatus::kOutOfMemory, kOutOfMemory);
     return nullptr;
   }

@@ -36,6 +36,7 @@ struct ModeRef {
 struct ModeRefList {
   ModeRef* first;
   ModeRef* last;
+  std::size_t count;
 };
 
 struct MonitorEntry {

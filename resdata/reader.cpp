@@ -66,6 +66,7 @@ struct SpecialBytes {
     table[static_cast<unsigned char>('\n')] = true;
     table[static_cast<unsigned char>('\r')] = true;
     table[kCtrlZ] = true;
+    table[0] = true;
   }
 };
 constexpr SpecialBytes kSpecial;
@@ -94,6 +95,7 @@ bool AtContentEnd(LineSource& s) {
 
 bool NextPiece(LineSource& s, Piece& piece) {
   std::size_t n = 0;
+  std::size_t firstNul = kLineBufferSize;
   bool newline = false;
   while (n < kLongestPiece && !AtContentEnd(s)) {
     const unsigned char* bytes = s.buffer + s.pos;
@@ -106,6 +108,12 @@ bool NextPiece(LineSource& s, Piece& piece) {
     s.pos += i;
     if (i == run) continue;
     const unsigned char c = bytes[i];
+    if (c == '\0') {
+      if (firstNul == kLineBufferSize) firstNul = n;
+      piece.text[n++] = '\0';
+      ++s.pos;
+      continue;
+    }
     if (c == kCtrlZ) {
       s.ended = true;
       break;
@@ -129,8 +137,7 @@ bool NextPiece(LineSource& s, Piece& piece) {
   if (n == 0) return false;
   piece.text[n] = '\0';
   piece.length = n;
-  const void* nul = std::memchr(piece.text, '\0', n);
-  piece.textLength = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - piece.text) : n;
+  piece.textLength = firstNul < n ? firstNul : n;
   piece.newline = newline;
   piece.cutOff = !newline && AtContentEnd(s);
   if (s.atLineStart) ++s.line;
@@ -144,6 +151,18 @@ bool NextPiece(LineSource& s, Piece& piece) {
 std::string_view TextOf(const Piece& piece) { return std::string_view(piece.text, piece.textLength); }
 
 bool IsEmptyLine(const Piece& piece) { return piece.text[0] == '\n'; }
+
+// The first position at or after from that holds one of the stop bytes, or
+// npos. A plain scan: the library's find_first_of calls memchr per byte.
+template <std::size_t N>
+std::size_t FindFirstOf(std::string_view text, std::size_t from, const char (&stops)[N]) {
+  for (std::size_t i = from; i < text.size(); ++i) {
+    for (std::size_t k = 0; k + 1 < N; ++k) {
+      if (text[i] == stops[k]) return i;
+    }
+  }
+  return std::string_view::npos;
+}
 
 // text[from, to), with npos as the end; from never lies past the end here.
 // (substr would do, but its range check brings exception support along.)
@@ -165,7 +184,7 @@ bool FindValue(std::string_view text, std::string_view* value) {
     *value = Slice(text, open, close);
     return true;
   }
-  const std::size_t stop = text.find_first_of(";\n", p);
+  const std::size_t stop = FindFirstOf(text, p, ";\n");
   *value = Slice(text, p, stop);
   return true;
 }
@@ -205,7 +224,7 @@ bool ReadMonitorSection(LineSource& s, Piece& piece) {
 bool ReadTimingSection(LineSource& s, Piece& piece, char* scratch) {
   const std::uint32_t headerLine = piece.line;
   const std::string_view header = TextOf(piece);
-  const std::size_t nameEnd = header.find_first_of("] \t\n", 1);
+  const std::size_t nameEnd = FindFirstOf(header, 1, "] \t\n");
   const std::string_view fullName = Slice(header, 1, nameEnd);
   char name[kLineBufferSize];
   std::memcpy(name, fullName.data(), fullName.size());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -47,6 +48,27 @@ TEST_F(CatalogueTest, ModeRefsAreUniquePerMonitorAndMayShareATiming) {
   EXPECT_EQ(FindMonitor("B")->modes.first->timing, timing);
   EXPECT_EQ(FindModeRef(FindMonitor("B")->modes, "t:640x480X60"), FindMonitor("B")->modes.first);
   EXPECT_EQ(FindModeRef(FindMonitor("B")->modes, "T:640x480x6"), nullptr);
+}
+
+TEST_F(CatalogueTest, LongModeListsStayUniqueAndOrdered) {
+  AddMonitor("Long");
+  AddMonitor("Other");
+  constexpr int kCount = 40;  // well past the length searched in place
+  for (int i = 0; i < kCount; ++i) {
+    ASSERT_NE(AddModeRef("Long", "T:" + std::to_string(i) + "x1"), nullptr) << i;
+    EXPECT_EQ(AddModeRef("long", "t:" + std::to_string(i / 2) + "X1"), nullptr) << i;
+  }
+  // The same texts in another monitor are no duplicates.
+  for (int i = 0; i < kCount; ++i) ASSERT_NE(AddModeRef("Other", "T:" + std::to_string(i) + "x1"), nullptr) << i;
+  const MonitorEntry* monitor = FindMonitor("Long");
+  EXPECT_EQ(monitor->modes.count, static_cast<std::size_t>(kCount));
+  int i = 0;
+  for (const ModeRef* ref = monitor->modes.first; ref; ref = ref->next, ++i) {
+    EXPECT_EQ(std::string(ref->text), "T:" + std::to_string(i) + "x1");
+    EXPECT_EQ(FindModeRef(monitor->modes, "t:" + std::to_string(i) + "X1"), ref);
+  }
+  EXPECT_EQ(i, kCount);
+  EXPECT_EQ(FindModeRef(monitor->modes, "T:40x1"), nullptr);
 }
 
 TEST_F(CatalogueTest, LinkStopsAtTheFirstModeRefWithoutTiming) {

@@ -305,7 +305,10 @@ TEST(TextMode, LargeCrLfFileReadsLikeLfText) {
 // ---- Out of memory at every allocation.
 
 TEST(OutOfMemory, EveryAllocationFailsCleanly) {
-  const std::string text = ReadFixture("sample.dat") + "BusType=VESA\n";
+  std::string text = ReadFixture("sample.dat") + "BusType=VESA\n[M]\nN=Long list\n";
+  for (int i = 0; i < 20; ++i) text += "M=T:" + std::to_string(600 + i) + "x1\n";
+  text += "\n";
+  for (int i = 0; i < 20; ++i) text += "[T:" + std::to_string(600 + i) + "x1]\n=1\n\n";
   ASSERT_TRUE(LoadText(text));
   const std::string complete = DumpCatalogue();
   std::vector<std::string> names;

@@ -1,0 +1,143 @@
+// Throughput of ReadResolutionData on generated files of about 1, 10 and
+// 50 MB, beside two peers on the same bytes: a floor that only reads the
+// file and counts its lines, and inih loading it into memory the usual way.
+#include <benchmark/benchmark.h>
+#include <ini.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/datafile_generator.h"
+#include "resdata/catalogue.h"
+#include "resdata/reader.h"
+
+namespace {
+
+constexpr std::size_t kMegabyte = 1000 * 1000;
+constexpr std::size_t kFloorBlock = 1 << 20;
+const int kSizesMb[] = {1, 10, 50};
+
+struct DataFile {
+  std::string path;
+  std::size_t bytes;
+};
+
+// Written once per size, outside every timed loop.
+const DataFile& FileOfSize(int megabytes) {
+  static std::map<int, DataFile> files;
+  auto it = files.find(megabytes);
+  if (it != files.end()) return it->second;
+  const std::string text =
+      GenerateDataFile(GeneratorOptions{static_cast<std::size_t>(megabytes) * kMegabyte, true, 7, 5});
+  DataFile file{"/tmp/tq571_bench_" + std::to_string(megabytes) + "mb.dat", text.size()};
+  std::FILE* f = std::fopen(file.path.c_str(), "wb");
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  return files.emplace(megabytes, file).first->second;
+}
+
+void ReaderUnderTest(benchmark::State& state) {
+  const DataFile& file = FileOfSize(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    ResetCatalogue();
+    if (!ReadResolutionData(file.path.c_str())) state.SkipWithError("the generated file did not load");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes));
+}
+
+void FloorReadAndCountLines(benchmark::State& state) {
+  const DataFile& file = FileOfSize(static_cast<int>(state.range(0)));
+  std::vector<char> block(kFloorBlock);
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(file.path.c_str(), "rb");
+    std::size_t lines = 0;
+    std::size_t n;
+    while ((n = std::fread(block.data(), 1, block.size(), f)) > 0) {
+      for (const char* p = block.data(); (p = static_cast<const char*>(std::memchr(p, '\n', block.data() + n - p)));
+           ++p) {
+        ++lines;
+      }
+    }
+    std::fclose(f);
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes));
+}
+
+struct IniCopy {
+  std::vector<std::string> sections;
+  std::vector<std::pair<std::string, std::string>> values;
+};
+
+int CopyEverything(void* user, const char* section, const char* name, const char* value) {
+  auto* copy = static_cast<IniCopy*>(user);
+  if (copy->sections.empty() || copy->sections.back() != section) copy->sections.emplace_back(section);
+  copy->values.emplace_back(name, value);
+  return 1;
+}
+
+void InihPeer(benchmark::State& state) {
+  const DataFile& file = FileOfSize(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    IniCopy copy;
+    ini_parse(file.path.c_str(), CopyEverything, &copy);
+    benchmark::DoNotOptimize(copy.values.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes));
+}
+
+// Keeps each run's time per byte, to print the ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.iterations == 0) continue;
+      seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void PrintRatios() const {
+    std::printf("\nratios (lower is faster for the reader)\n");
+    for (int mb : kSizesMb) {
+      const double reader = Seconds("ReaderUnderTest", mb);
+      const double floor = Seconds("FloorReadAndCountLines", mb);
+      const double inih = Seconds("InihPeer", mb);
+      if (reader <= 0) continue;
+      std::printf("  %2d MB: reader %.1f MB/s; reader/inih %.2f (target <= 0.5); reader/floor %.2f (target <= 5)\n", mb,
+                  static_cast<double>(FileOfSize(mb).bytes) / kMegabyte / reader, inih > 0 ? reader / inih : 0.0,
+                  floor > 0 ? reader / floor : 0.0);
+    }
+    const double perByteSmall = Seconds("ReaderUnderTest", 1) / FileOfSize(1).bytes;
+    const double perByteLarge = Seconds("ReaderUnderTest", 50) / FileOfSize(50).bytes;
+    if (perByteSmall > 0 && perByteLarge > 0) {
+      std::printf("  time per MB at 50 MB / at 1 MB: %.2f (target <= 1.2)\n", perByteLarge / perByteSmall);
+    }
+  }
+
+ private:
+  double Seconds(const std::string& name, int mb) const {
+    auto it = seconds_.find(name + "/" + std::to_string(mb) + "/real_time");
+    if (it == seconds_.end()) it = seconds_.find(name + "/" + std::to_string(mb));
+    return it == seconds_.end() ? 0.0 : it->second;
+  }
+  std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+BENCHMARK(ReaderUnderTest)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FloorReadAndCountLines)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(InihPeer)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}
