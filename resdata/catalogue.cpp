@@ -322,18 +322,69 @@ TimingEntry* AddTiming(std::string_view fullName, std::string_view body) {
   return timing;
 }
 
-bool LinkModeRefs() {
-  for (MonitorEntry* monitor = catalogue.firstMonitor; monitor; monitor = monitor->next) {
-    for (ModeRef* ref = monitor->modes.first; ref; ref = ref->next) {
-      TimingEntry* timing = FindTiming(ref->text);
-      if (!timing) {
-        SetLoadFailure(LoadStatus::kBadFormat, "mode line names no timing", ref->line);
-        return false;
-      }
-      ref->timing = timing;
+namespace {
+
+// The link pass looks up every mode line in a large index at random; it asks
+// for a batch of slots ahead, so that their memory comes in together.
+constexpr std::size_t kLinkBatch = 16;
+
+struct PendingLink {
+  ModeRef* ref;
+  std::uint32_t hash;
+};
+
+bool LinkBatch(const PendingLink* batch, std::size_t count) {
+  // The slots asked for have come by now; ask for the names they point at.
+  const std::size_t mask = timingIndex.capacity - 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    const char* key = timingIndex.slots[batch[i].hash & mask].key;
+    if (key) __builtin_prefetch(key);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    ModeRef* ref = batch[i].ref;
+    Slot* slot = IndexFind(timingIndex, ref->text, nullptr, batch[i].hash);
+    if (!slot) {
+      SetLoadFailure(LoadStatus::kBadFormat, "mode line names no timing", ref->line);
+      return false;
     }
+    ref->timing = static_cast<TimingEntry*>(slot->entry);
   }
   return true;
+}
+
+}  // namespace
+
+bool LinkModeRefs() {
+  // Full names are unique and indexed until the rename pass; after it, a
+  // search must walk the list, and the batches would gain nothing.
+  if (catalogue.timingNamesRenamed || timingIndex.capacity == 0) {
+    for (MonitorEntry* monitor = catalogue.firstMonitor; monitor; monitor = monitor->next) {
+      for (ModeRef* ref = monitor->modes.first; ref; ref = ref->next) {
+        TimingEntry* timing = FindTiming(ref->text);
+        if (!timing) {
+          SetLoadFailure(LoadStatus::kBadFormat, "mode line names no timing", ref->line);
+          return false;
+        }
+        ref->timing = timing;
+      }
+    }
+    return true;
+  }
+  PendingLink batch[kLinkBatch];
+  std::size_t count = 0;
+  const std::size_t mask = timingIndex.capacity - 1;
+  for (MonitorEntry* monitor = catalogue.firstMonitor; monitor; monitor = monitor->next) {
+    for (ModeRef* ref = monitor->modes.first; ref; ref = ref->next) {
+      const std::uint32_t hash = HashText(ref->text, nullptr);
+      __builtin_prefetch(&timingIndex.slots[hash & mask]);
+      batch[count++] = PendingLink{ref, hash};
+      if (count == kLinkBatch) {
+        if (!LinkBatch(batch, count)) return false;
+        count = 0;
+      }
+    }
+  }
+  return LinkBatch(batch, count);
 }
 
 bool RenameTimings() {

@@ -35,7 +35,8 @@ constexpr HeaderKeyRow kHeaderKeyTable[] = {
 
 // ---- Line source: text-mode reading of raw bytes, in the pieces a
 // 256-byte fgets would return. CR LF reads as LF, a lone CR stays, Ctrl-Z
-// ends the content.
+// ends the content. Pieces are handed out where they lie in the read buffer,
+// which always holds a whole piece and the byte after it.
 
 using ReadFunction = std::size_t (*)(void* context, unsigned char* into, std::size_t capacity);
 
@@ -44,22 +45,22 @@ struct LineSource {
   void* context;
   unsigned char* buffer;  // kReadBufferSize bytes
   std::size_t pos;
-  std::size_t end;
-  bool ended;  // Ctrl-Z seen, or the bytes ran out
+  std::size_t end;        // end of the content in the buffer
+  bool drained;           // no more bytes will come: end of file, read error or Ctrl-Z
   bool atLineStart;
   std::uint32_t line;
 };
 
 struct Piece {
-  char text[kLineBufferSize];
-  std::size_t length;      // bytes read; text[length] is 0
+  const char* text;        // in the read buffer; valid until the next piece
+  std::size_t length;      // bytes read, at most kLongestPiece
   std::size_t textLength;  // up to the first NUL: what string handling sees
   bool newline;            // ends with its line feed
   bool cutOff;             // ends without one because the content ended
   std::uint32_t line;
 };
 
-// Bytes that need a look in the piece loop; all others are copied in runs.
+// Bytes that need a look in the piece loop.
 struct SpecialBytes {
   bool table[256];
   constexpr SpecialBytes() : table() {
@@ -71,75 +72,104 @@ struct SpecialBytes {
 };
 constexpr SpecialBytes kSpecial;
 
-// Keeps the unread bytes and appends more. False when nothing more came.
-bool Refill(LineSource& s) {
-  if (s.ended) return false;
+// The first special byte in start[from, to), or to. Eight bytes at a time:
+// a word with none of them is skipped whole.
+std::size_t FindSpecial(const unsigned char* start, std::size_t from, std::size_t to) {
+  std::size_t i = from;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  // Flags the bytes of v equal to b; the lowest flag is always exact.
+  auto equalBytes = [](std::uint64_t v, unsigned char b) {
+    const std::uint64_t x = v ^ (kOnes * b);
+    return (x - kOnes) & ~x & kHighs;
+  };
+  for (; i + 8 <= to; i += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, start + i, sizeof v);
+    const std::uint64_t found = equalBytes(v, '\n') | equalBytes(v, '\r') | equalBytes(v, kCtrlZ) | equalBytes(v, 0);
+    if (found) return i + static_cast<std::size_t>(__builtin_ctzll(found) >> 3);
+  }
+#endif
+  while (i < to && !kSpecial.table[start[i]]) ++i;
+  return i;
+}
+
+// Moves the unread bytes to the front and reads until a whole piece and the
+// byte after it are in the buffer, or no more bytes come.
+void EnsureLookahead(LineSource& s) {
+  if (s.drained || s.end - s.pos > kLongestPiece) return;
   const std::size_t kept = s.end - s.pos;
   if (kept != 0 && s.pos != 0) std::memmove(s.buffer, s.buffer + s.pos, kept);
   s.pos = 0;
   s.end = kept;
-  const std::size_t got = s.read(s.context, s.buffer + kept, kReadBufferSize - kept);
-  s.end += got;
-  return got != 0;
+  while (s.end <= kLongestPiece) {
+    const std::size_t got = s.read(s.context, s.buffer + s.end, kReadBufferSize - s.end);
+    if (got == 0) {
+      s.drained = true;
+      return;
+    }
+    s.end += got;
+  }
+}
+
+// True when no content follows the bytes in the buffer; a Ctrl-Z ahead ends
+// it here. Reads nothing, so the piece just handed out stays where it is.
+bool ContentEndsHere(LineSource& s) {
+  if (s.pos < s.end && s.buffer[s.pos] == kCtrlZ) {
+    s.end = s.pos;
+    s.drained = true;
+  }
+  return s.pos == s.end && s.drained;
 }
 
 bool AtContentEnd(LineSource& s) {
-  if (s.ended) return true;
-  if (s.pos == s.end && !Refill(s)) {
-    s.ended = true;
-    return true;
-  }
-  if (s.buffer[s.pos] == kCtrlZ) s.ended = true;
-  return s.ended;
+  EnsureLookahead(s);
+  return ContentEndsHere(s);
 }
 
 bool NextPiece(LineSource& s, Piece& piece) {
-  std::size_t n = 0;
+  if (AtContentEnd(s)) return false;
+  unsigned char* const start = s.buffer + s.pos;
+  const std::size_t available = s.end - s.pos;
+  const std::size_t limit = available < kLongestPiece ? available : kLongestPiece;
   std::size_t firstNul = kLineBufferSize;
+  std::size_t length = limit;  // a piece of the longest length, unless something ends it sooner
+  std::size_t consumed = limit;
   bool newline = false;
-  while (n < kLongestPiece && !AtContentEnd(s)) {
-    const unsigned char* bytes = s.buffer + s.pos;
-    std::size_t run = s.end - s.pos;
-    if (run > kLongestPiece - n) run = kLongestPiece - n;
-    std::size_t i = 0;
-    while (i < run && !kSpecial.table[bytes[i]]) ++i;
-    std::memcpy(piece.text + n, bytes, i);
-    n += i;
-    s.pos += i;
-    if (i == run) continue;
-    const unsigned char c = bytes[i];
+  for (std::size_t i = FindSpecial(start, 0, limit); i < limit; i = FindSpecial(start, i + 1, limit)) {
+    const unsigned char c = start[i];
     if (c == '\0') {
-      if (firstNul == kLineBufferSize) firstNul = n;
-      piece.text[n++] = '\0';
-      ++s.pos;
+      if (firstNul == kLineBufferSize) firstNul = i;
       continue;
     }
     if (c == kCtrlZ) {
-      s.ended = true;
+      s.end = s.pos + i;
+      s.drained = true;
+      length = consumed = i;
       break;
     }
     if (c == '\r') {
-      // A CR at the end of the buffer needs the next byte to decide.
-      if (s.pos + 1 == s.end) Refill(s);
-      if (s.pos + 1 < s.end && s.buffer[s.pos + 1] == '\n') {
-        ++s.pos;
-      } else {
-        ++s.pos;
-        piece.text[n++] = '\r';
-        continue;
-      }
+      if (i + 1 == available || start[i + 1] != '\n') continue;  // a lone CR stays
+      start[i] = '\n';  // the pair reads as its LF, in place
+      length = i + 1;
+      consumed = i + 2;
+      newline = true;
+      break;
     }
-    ++s.pos;
-    piece.text[n++] = '\n';
+    length = consumed = i + 1;
     newline = true;
     break;
   }
-  if (n == 0) return false;
-  piece.text[n] = '\0';
-  piece.length = n;
-  piece.textLength = firstNul < n ? firstNul : n;
+  if (length == 0) return false;  // a Ctrl-Z at once
+  s.pos += consumed;
+  piece.text = reinterpret_cast<const char*>(start);
+  piece.length = length;
+  piece.textLength = firstNul < length ? firstNul : length;
   piece.newline = newline;
-  piece.cutOff = !newline && AtContentEnd(s);
+  // Without a line feed, the piece ended at the longest length, which left
+  // the byte after it in the buffer, or at the end of the content.
+  piece.cutOff = !newline && ContentEndsHere(s);
   if (s.atLineStart) ++s.line;
   piece.line = s.line;
   s.atLineStart = newline;
