@@ -31,15 +31,22 @@ struct Magnitude {
   const char* stop;
 };
 
-// Reads white space, sign and digits; the magnitude saturates at limit.
-Magnitude ReadMagnitude(const char* text, const char* end, std::uint64_t limit) {
-  const char* p = text;
+// Skips the leading white space and one optional sign; where the number's
+// digits may begin.
+const char* SkipSpaceAndSign(const char* p, const char* end, bool* negative) {
   while (p < end && IsDecimalSpace(static_cast<unsigned char>(*p))) ++p;
-  bool negative = false;
+  *negative = false;
   if (p < end && (*p == '+' || *p == '-')) {
-    negative = (*p == '-');
+    *negative = (*p == '-');
     ++p;
   }
+  return p;
+}
+
+// Reads white space, sign and digits; the magnitude saturates at limit.
+Magnitude ReadMagnitude(const char* text, const char* end, std::uint64_t limit) {
+  bool negative;
+  const char* p = SkipSpaceAndSign(text, end, &negative);
   Magnitude m{0, negative, false, text};
   while (p < end && IsDecimalDigit(static_cast<unsigned char>(*p))) {
     const unsigned digit = static_cast<unsigned>(*p - '0');
@@ -91,13 +98,8 @@ double ConvertNormalised(const char* text) {
 }  // namespace
 
 RealResult ReadRealDecimal(const char* text, const char* end, const char** stop) {
-  const char* p = text;
-  while (p < end && IsDecimalSpace(static_cast<unsigned char>(*p))) ++p;
-  bool negative = false;
-  if (p < end && (*p == '+' || *p == '-')) {
-    negative = (*p == '-');
-    ++p;
-  }
+  bool negative;
+  const char* p = SkipSpaceAndSign(text, end, &negative);
 
   // The number is rewritten as DDDD...e<exp>, digits without a point, so
   // that every accepted form, d/D exponents and long mantissas included,

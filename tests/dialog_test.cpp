@@ -32,16 +32,6 @@ class Dialog : public ::testing::Test {
     ResetDeviceKey(false);
     RemoveDataFile();
   }
-
-  static StoredValue Value(const char* name) {
-    StoredValue v{REG_NONE, {}};
-    EXPECT_TRUE(ReadDeviceValue(name, &v)) << name;
-    return v;
-  }
-  static bool Has(const char* name) {
-    StoredValue v;
-    return ReadDeviceValue(name, &v);
-  }
 };
 
 TEST_F(Dialog, TypicalRun) {
@@ -70,14 +60,14 @@ TEST_F(Dialog, TypicalRun) {
   app.Click(IDOK);
   EXPECT_EQ(app.ExitCode(), 1);
 
-  EXPECT_EQ(Value(kBustypeValue).data, Dword(3));
-  EXPECT_EQ(Value(kMembaseValue).data, Dword(0xD0000000u));
-  EXPECT_EQ(Value(kMemsizeValue).data, Dword(2));
-  EXPECT_EQ(Value(kFontsizeValue).data, Dword(1));
-  EXPECT_EQ(Value(kMonitortypeValue).type, static_cast<DWORD>(REG_SZ));
-  EXPECT_EQ(Value(kMonitortypeValue).data, Text("Super VGA 800x600"));
-  EXPECT_EQ(Value(kCrttimingValue).type, static_cast<DWORD>(REG_BINARY));
-  EXPECT_EQ(Value(kCrttimingValue).data, kVga60);
+  EXPECT_EQ(DeviceValue(kBustypeValue).data, Dword(3));
+  EXPECT_EQ(DeviceValue(kMembaseValue).data, Dword(0xD0000000u));
+  EXPECT_EQ(DeviceValue(kMemsizeValue).data, Dword(2));
+  EXPECT_EQ(DeviceValue(kFontsizeValue).data, Dword(1));
+  EXPECT_EQ(DeviceValue(kMonitortypeValue).type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(DeviceValue(kMonitortypeValue).data, Text("Super VGA 800x600"));
+  EXPECT_EQ(DeviceValue(kCrttimingValue).type, static_cast<DWORD>(REG_BINARY));
+  EXPECT_EQ(DeviceValue(kCrttimingValue).data, kVga60);
 }
 
 TEST_F(Dialog, IncompleteOkAsksAndKeepsTheDialogOpen) {
@@ -100,9 +90,9 @@ TEST_F(Dialog, IncompleteOkAsksAndKeepsTheDialogOpen) {
   app.Click(IDC_BASE_C0000000);
   app.Click(IDOK);
   EXPECT_EQ(app.ExitCode(), 1);
-  EXPECT_EQ(Value(kFontsizeValue).data, Dword(0)) << "no font chosen commits small";
-  EXPECT_EQ(Value(kMembaseValue).data, Dword(0xC0000000u));
-  EXPECT_EQ(Value(kCrttimingValue).data, kVga60);
+  EXPECT_EQ(DeviceValue(kFontsizeValue).data, Dword(0)) << "no font chosen commits small";
+  EXPECT_EQ(DeviceValue(kMembaseValue).data, Dword(0xC0000000u));
+  EXPECT_EQ(DeviceValue(kCrttimingValue).data, kVga60);
 }
 
 TEST_F(Dialog, StoredValuesPresetTheButtons) {
@@ -117,8 +107,8 @@ TEST_F(Dialog, StoredValuesPresetTheButtons) {
   EXPECT_EQ(app.CurrentEntry(), LB_ERR) << "the stored monitor is shown, not highlighted";
   app.Click(IDOK);
   EXPECT_EQ(app.ExitCode(), 1);
-  EXPECT_EQ(Value(kMemsizeValue).data, Dword(3));
-  EXPECT_EQ(Value(kCrttimingValue).data, kVga60);
+  EXPECT_EQ(DeviceValue(kMemsizeValue).data, Dword(3));
+  EXPECT_EQ(DeviceValue(kCrttimingValue).data, kVga60);
 }
 
 TEST_F(Dialog, StoredValuesThatNoButtonStandsForAreKept) {
@@ -133,11 +123,11 @@ TEST_F(Dialog, StoredValuesThatNoButtonStandsForAreKept) {
   EXPECT_EQ(app.Display(), "Unlisted Monitor");
   app.Click(IDOK);
   EXPECT_EQ(app.ExitCode(), 1);
-  EXPECT_EQ(Value(kMemsizeValue).data, Dword(8));
-  EXPECT_EQ(Value(kMembaseValue).data, Dword(0x12345678u));
-  EXPECT_EQ(Value(kFontsizeValue).data, Dword(2));
-  EXPECT_EQ(Value(kMonitortypeValue).data, Text("Unlisted Monitor"));
-  EXPECT_FALSE(Has(kCrttimingValue)) << "a monitor the data file does not list has no timing";
+  EXPECT_EQ(DeviceValue(kMemsizeValue).data, Dword(8));
+  EXPECT_EQ(DeviceValue(kMembaseValue).data, Dword(0x12345678u));
+  EXPECT_EQ(DeviceValue(kFontsizeValue).data, Dword(2));
+  EXPECT_EQ(DeviceValue(kMonitortypeValue).data, Text("Unlisted Monitor"));
+  EXPECT_FALSE(HasDeviceValue(kCrttimingValue)) << "a monitor the data file does not list has no timing";
 }
 
 TEST_F(Dialog, LongestStoredMonitorTypeIsCommittedWhole) {
@@ -150,7 +140,7 @@ TEST_F(Dialog, LongestStoredMonitorTypeIsCommittedWhole) {
   EXPECT_EQ(app.Display(), longest);
   app.Click(IDOK);
   EXPECT_EQ(app.ExitCode(), 1);
-  EXPECT_EQ(Value(kMonitortypeValue).data, Text(longest));
+  EXPECT_EQ(DeviceValue(kMonitortypeValue).data, Text(longest));
 }
 
 TEST_F(Dialog, CancelAnsweredBothWays) {
@@ -196,9 +186,9 @@ TEST_F(Dialog, MissingDataFile) {
   EXPECT_EQ(app.Display(), "Super VGA 800x600");
   app.Click(IDOK);
   EXPECT_EQ(app.ExitCode(), 1);
-  EXPECT_EQ(Value(kMemsizeValue).data, Dword(2));
-  EXPECT_EQ(Value(kBustypeValue).data, Dword(1)) << "no data file, no bus type";
-  EXPECT_FALSE(Has(kCrttimingValue));
+  EXPECT_EQ(DeviceValue(kMemsizeValue).data, Dword(2));
+  EXPECT_EQ(DeviceValue(kBustypeValue).data, Dword(1)) << "no data file, no bus type";
+  EXPECT_FALSE(HasDeviceValue(kCrttimingValue));
 }
 
 TEST_F(Dialog, MissingDeviceKey) {
@@ -256,7 +246,7 @@ TEST_F(Dialog, BusTypeForms) {
     ASSERT_TRUE(app.Start());
     app.Click(IDOK);
     EXPECT_EQ(app.ExitCode(), 1);
-    EXPECT_EQ(Value(kBustypeValue).data, Dword(row.stored));
+    EXPECT_EQ(DeviceValue(kBustypeValue).data, Dword(row.stored));
   }
 }
 
@@ -286,9 +276,9 @@ TEST_F(Dialog, CrttimingChosenAndAbsent) {
     app.Click(IDOK);
     EXPECT_EQ(app.ExitCode(), 1);
     if (row.expected.empty()) {
-      EXPECT_FALSE(Has(kCrttimingValue));
+      EXPECT_FALSE(HasDeviceValue(kCrttimingValue));
     } else {
-      EXPECT_EQ(Value(kCrttimingValue).data, row.expected);
+      EXPECT_EQ(DeviceValue(kCrttimingValue).data, row.expected);
     }
   }
 }

@@ -2,6 +2,17 @@
 
 #include "settings/settings_store.h"
 
+bool HasDeviceValue(const char* name) {
+  StoredValue v;
+  return ReadDeviceValue(name, &v);
+}
+
+StoredValue DeviceValue(const char* name) {
+  StoredValue v{REG_NONE, {}};
+  if (!ReadDeviceValue(name, &v)) v = StoredValue{REG_NONE, {}};
+  return v;
+}
+
 #ifndef _WIN32
 
 void ResetDeviceKey(bool create) {

@@ -19,6 +19,9 @@ void ResetDeviceKey(bool create);
 void PutDeviceDword(const char* name, std::uint32_t value);
 void PutDeviceValue(const char* name, DWORD type, const void* data, std::size_t size);
 bool ReadDeviceValue(const char* name, StoredValue* value);
+bool HasDeviceValue(const char* name);
+// The value, or REG_NONE with no bytes when it is missing.
+StoredValue DeviceValue(const char* name);
 std::size_t CountDeviceValues();
 // Lets everyone read the key but nobody change it.
 void MakeDeviceKeyReadOnly();

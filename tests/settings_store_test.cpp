@@ -52,17 +52,6 @@ class Commit : public ::testing::Test {
     PutDeviceDword(kDefaultYValue, height);
   }
 
-  static StoredValue Value(const char* name) {
-    StoredValue v{REG_NONE, {}};
-    EXPECT_TRUE(ReadDeviceValue(name, &v)) << name;
-    return v;
-  }
-
-  static bool Has(const char* name) {
-    StoredValue v;
-    return ReadDeviceValue(name, &v);
-  }
-
   static void CommitWithoutOwner() { CommitSettings(nullptr); }
 };
 
@@ -70,15 +59,15 @@ TEST_F(Commit, WritesTheSelectionsBusTypeAndChosenTiming) {
   Load(kTwoRates);
   DefaultMode(640, 480);
   CommitSettings(nullptr);
-  EXPECT_EQ(Value(kBustypeValue).data, Dword(2));
-  EXPECT_EQ(Value(kBustypeValue).type, static_cast<DWORD>(REG_DWORD));
-  EXPECT_EQ(Value(kMembaseValue).data, Dword(0xD0000000u));
-  EXPECT_EQ(Value(kMemsizeValue).data, Dword(2));
-  EXPECT_EQ(Value(kFontsizeValue).data, Dword(1));
-  const StoredValue monitor = Value(kMonitortypeValue);
+  EXPECT_EQ(DeviceValue(kBustypeValue).data, Dword(2));
+  EXPECT_EQ(DeviceValue(kBustypeValue).type, static_cast<DWORD>(REG_DWORD));
+  EXPECT_EQ(DeviceValue(kMembaseValue).data, Dword(0xD0000000u));
+  EXPECT_EQ(DeviceValue(kMemsizeValue).data, Dword(2));
+  EXPECT_EQ(DeviceValue(kFontsizeValue).data, Dword(1));
+  const StoredValue monitor = DeviceValue(kMonitortypeValue);
   EXPECT_EQ(monitor.type, static_cast<DWORD>(REG_SZ));
   EXPECT_EQ(monitor.data, std::vector<unsigned char>({'D', 'u', 'a', 'l', 0}));
-  const StoredValue timing = Value(kCrttimingValue);
+  const StoredValue timing = DeviceValue(kCrttimingValue);
   EXPECT_EQ(timing.type, static_cast<DWORD>(REG_BINARY));
   EXPECT_EQ(timing.data, kSixty);
 }
@@ -99,9 +88,9 @@ TEST_F(Commit, RefreshChoosesAmongTimingsOfTheSameResolution) {
     CommitSettings(nullptr);
     SCOPED_TRACE(row.refresh);
     if (row.expected) {
-      EXPECT_EQ(Value(kCrttimingValue).data, *row.expected);
+      EXPECT_EQ(DeviceValue(kCrttimingValue).data, *row.expected);
     } else {
-      EXPECT_FALSE(Has(kCrttimingValue));
+      EXPECT_FALSE(HasDeviceValue(kCrttimingValue));
     }
     EXPECT_EQ(GetDefaultRefresh(), row.refresh);
   }
@@ -119,7 +108,7 @@ TEST_F(Commit, BusTypeIsWrittenOnlyForTheThreeWords) {
     PutDeviceDword(kBustypeValue, 7);
     Load(std::string("DefMode=1\nMemSize=1\n") + row.line);
     CommitSettings(nullptr);
-    EXPECT_EQ(Value(kBustypeValue).data, Dword(row.stored)) << row.line;
+    EXPECT_EQ(DeviceValue(kBustypeValue).data, Dword(row.stored)) << row.line;
   }
 }
 
@@ -141,14 +130,14 @@ TEST_F(Commit, NoMatchingTimingLeavesCrttimingDeleted) {
     if (row.putWidth) PutDeviceDword(kDefaultXValue, row.width);
     if (row.putHeight) PutDeviceDword(kDefaultYValue, 480);
     CommitSettings(nullptr);
-    EXPECT_FALSE(Has(kCrttimingValue)) << row.name;
-    EXPECT_EQ(Value(kMemsizeValue).data, Dword(2)) << row.name;
+    EXPECT_FALSE(HasDeviceValue(kCrttimingValue)) << row.name;
+    EXPECT_EQ(DeviceValue(kMemsizeValue).data, Dword(2)) << row.name;
   }
   ResetDeviceKey(true);
   Load("DefMode=1\nMemSize=1\n[M]\nN=Dual\nM=T:0x0\n\n[T:0x0]\n=1=2=3=4=5=6=p=0=1=2=3=4=5=p\n\n");
   PutDeviceDword(kDefaultYValue, 0);
   CommitSettings(nullptr);
-  EXPECT_FALSE(Has(kCrttimingValue));
+  EXPECT_FALSE(HasDeviceValue(kCrttimingValue));
 }
 
 TEST_F(Commit, DefaultModeValuesAreTakenAsStoredBytes) {
@@ -158,14 +147,14 @@ TEST_F(Commit, DefaultModeValuesAreTakenAsStoredBytes) {
   PutDeviceValue(kDefaultYValue, REG_SZ, "\xE0\x01", 3);
   PutDeviceValue(kDefaultRefreshValue, REG_BINARY, "\x48\0\0\0\0", 5);  // too large: unreadable, any rate
   CommitSettings(nullptr);
-  EXPECT_EQ(Value(kCrttimingValue).data, kSixty);
+  EXPECT_EQ(DeviceValue(kCrttimingValue).data, kSixty);
   EXPECT_EQ(GetDefaultRefresh(), 0u);
 
   ResetDeviceKey(true);
   PutDeviceValue(kDefaultXValue, REG_SZ, "640", 4);  // "640" is not the number 640
   PutDeviceDword(kDefaultYValue, 480);
   CommitSettings(nullptr);
-  EXPECT_FALSE(Has(kCrttimingValue));
+  EXPECT_FALSE(HasDeviceValue(kCrttimingValue));
 }
 
 TEST_F(Commit, MonitorNotInTheCatalogueStillWritesTheSelections) {
@@ -174,17 +163,17 @@ TEST_F(Commit, MonitorNotInTheCatalogueStillWritesTheSelections) {
   DefaultMode(640, 480);
   PutDeviceValue(kCrttimingValue, REG_BINARY, kSixty.data(), kSixty.size());
   CommitSettings(nullptr);
-  EXPECT_EQ(Value(kMonitortypeValue).data.size(), std::strlen("From the registry") + 1);
-  EXPECT_EQ(Value(kFontsizeValue).data, Dword(0));
-  EXPECT_FALSE(Has(kCrttimingValue));
-  EXPECT_FALSE(Has(kBustypeValue));
+  EXPECT_EQ(DeviceValue(kMonitortypeValue).data.size(), std::strlen("From the registry") + 1);
+  EXPECT_EQ(DeviceValue(kFontsizeValue).data, Dword(0));
+  EXPECT_FALSE(HasDeviceValue(kCrttimingValue));
+  EXPECT_FALSE(HasDeviceValue(kBustypeValue));
 }
 
 TEST_F(Commit, LongestMonitorTypeIsWrittenWhole) {
   std::memset(DialogSelections().monitorType, 'w', kMonitorTypeSize);  // no terminator at all
   CommitSettings(nullptr);
-  EXPECT_EQ(Value(kMonitortypeValue).data.size(), kMonitorTypeSize);
-  EXPECT_EQ(Value(kMonitortypeValue).data.back(), 0);
+  EXPECT_EQ(DeviceValue(kMonitortypeValue).data.size(), kMonitorTypeSize);
+  EXPECT_EQ(DeviceValue(kMonitortypeValue).data.back(), 0);
 }
 
 TEST_F(Commit, MissingKeyIsReported) {
@@ -207,8 +196,8 @@ TEST_F(Commit, KeyThatMayOnlyBeReadIsReportedAndUnchanged) {
   EXPECT_EQ(boxes[0].caption, "Message");
   EXPECT_FALSE(boxes[0].hasCancel);
   EXPECT_EQ(CountDeviceValues(), 2u);
-  EXPECT_EQ(Value(kMemsizeValue).data, Dword(4));
-  EXPECT_EQ(Value(kCrttimingValue).data, kSixty);
+  EXPECT_EQ(DeviceValue(kMemsizeValue).data, Dword(4));
+  EXPECT_EQ(DeviceValue(kCrttimingValue).data, kSixty);
 }
 
 TEST(TimingResolution, ReadsWidthOneCharacterThenHeight) {
@@ -268,7 +257,7 @@ TEST_F(Commit, FailingWritesDoNotStopTheLaterSteps) {
     EXPECT_EQ(standin::Journal().back(), "close") << nth;
     for (std::size_t i = 0; i < 7; ++i) {
       if (!writes[i]) continue;
-      EXPECT_EQ(Has(writes[i]), i + 1 != nth) << writes[i] << " with write " << nth << " failing";
+      EXPECT_EQ(HasDeviceValue(writes[i]), i + 1 != nth) << writes[i] << " with write " << nth << " failing";
     }
   }
 }

@@ -69,6 +69,35 @@ INSTANTIATE_TEST_SUITE_P(
                       ClockCase{"beyond_int64_below", "-1e17", 0}),
     CaseName());
 
+// Twenty thousand clocks of every length and exponent, against a sum worked
+// out independently from correctly rounded conversion and multiplication.
+// Both builds must give it: 32-bit x87 code and a runtime's own conversion
+// are where they would part.
+TEST(Clock, ManyClocksMatchCorrectRounding) {
+  std::uint64_t state = 12345;
+  auto next = [&state](std::uint64_t n) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<int>((state >> 33) % n);
+  };
+  std::uint64_t total = 0;
+  for (std::uint64_t i = 1; i <= 20000; ++i) {
+    std::string text;
+    if (next(4) == 0) text += '-';
+    for (int d = 1 + next(18); d > 0; --d) text += static_cast<char>('0' + next(10));
+    if (next(2)) {
+      text += '.';
+      for (int d = next(20); d > 0; --d) text += static_cast<char>('0' + next(10));
+    }
+    if (next(3) == 0) {
+      text += 'e';
+      if (next(2)) text += '-';
+      text += std::to_string(next(25));
+    }
+    total += ReadClockHundredths(text.data(), text.data() + text.size()) * i;
+  }
+  EXPECT_EQ(total, 262002171400071975ull);
+}
+
 struct PolarityCase {
   const char* name;
   const char* text;
