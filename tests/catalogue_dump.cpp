@@ -1,6 +1,11 @@
 #include "tests/catalogue_dump.h"
 
 #include <cstdio>
+#include <string>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "resdata/catalogue.h"
 #include "resdata/reader.h"
@@ -57,7 +62,8 @@ std::string WriteScratchFile(const std::string& name, std::string_view bytes) {
 #ifdef _WIN32
   const std::string path = name;  // the test's working directory
 #else
-  const std::string path = "/tmp/tq571_test_" + name;
+  // One name per process, so that test runs side by side keep apart.
+  const std::string path = "/tmp/tq571_test_" + std::to_string(getpid()) + "_" + name;
 #endif
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f) {
