@@ -32,6 +32,13 @@ class Dialog : public ::testing::Test {
     ResetDeviceKey(false);
     RemoveDataFile();
   }
+
+  // What an earlier run would have stored, the monitor type with its terminator.
+  static void StoreChoices(std::uint32_t memorySize, std::uint32_t memoryBase, const std::string& monitor) {
+    PutDeviceDword(kMemsizeValue, memorySize);
+    PutDeviceDword(kMembaseValue, memoryBase);
+    PutDeviceValue(kMonitortypeValue, REG_SZ, monitor.c_str(), monitor.size() + 1);
+  }
 };
 
 TEST_F(Dialog, TypicalRun) {
@@ -209,9 +216,7 @@ TEST_F(Dialog, MissingDeviceKey) {
 }
 
 TEST_F(Dialog, KeyThatMayOnlyBeRead) {
-  PutDeviceDword(kMemsizeValue, 4);
-  PutDeviceDword(kMembaseValue, 0xC0000000u);
-  PutDeviceValue(kMonitortypeValue, REG_SZ, "Standard VGA 640x480", 21);
+  StoreChoices(4, 0xC0000000u, "Standard VGA 640x480");
   MakeDeviceKeyReadOnly();
   const Snapshot before = TakeSnapshot();
   Utility app;
@@ -238,9 +243,7 @@ TEST_F(Dialog, BusTypeForms) {
     SCOPED_TRACE(row.line);
     ResetDeviceKey(true);
     PutDeviceDword(kBustypeValue, 9);
-    PutDeviceDword(kMemsizeValue, 1);
-    PutDeviceDword(kMembaseValue, 0xC0000000u);
-    PutDeviceValue(kMonitortypeValue, REG_SZ, "Standard VGA 640x480", 21);
+    StoreChoices(1, 0xC0000000u, "Standard VGA 640x480");
     InstallDataFile(row.line + sample);
     Utility app;
     ASSERT_TRUE(app.Start());
@@ -268,9 +271,7 @@ TEST_F(Dialog, CrttimingChosenAndAbsent) {
     PutDeviceDword(kDefaultYValue, row.height);
     PutDeviceDword(kDefaultRefreshValue, row.refresh);
     PutDeviceValue(kCrttimingValue, REG_BINARY, kVga60.data(), kVga60.size());
-    PutDeviceDword(kMemsizeValue, 1);
-    PutDeviceDword(kMembaseValue, 0xC0000000u);
-    PutDeviceValue(kMonitortypeValue, REG_SZ, "Multisync 1024x768", 19);
+    StoreChoices(1, 0xC0000000u, "Multisync 1024x768");
     Utility app;
     ASSERT_TRUE(app.Start());
     app.Click(IDOK);
