@@ -1,5 +1,6 @@
 #include "resdata/catalogue.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -13,7 +14,8 @@ namespace {
 
 constexpr std::size_t kFirstChunkSize = 4096;
 constexpr std::size_t kLargestChunkSize = 1 << 20;
-constexpr std::size_t kAlignment = alignof(std::max_align_t);
+// Enough for every record carved here; texts need none.
+constexpr std::size_t kAlignment = std::max({alignof(MonitorEntry), alignof(ModeRef), alignof(TimingEntry)});
 
 struct Chunk {
   Chunk* previous;
