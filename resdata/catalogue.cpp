@@ -1,6 +1,7 @@
 #include "resdata/catalogue.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -24,28 +25,46 @@ struct Chunk {
 };
 constexpr std::size_t kChunkHeader = (sizeof(Chunk) + kAlignment - 1) & ~(kAlignment - 1);
 
-Chunk* currentChunk = nullptr;
-std::size_t nextChunkSize = kFirstChunkSize;
+struct Arena {
+  Chunk* current;
+  std::size_t nextChunkSize;
+};
+
+// Timing records and their names have an arena of their own, apart from the
+// bulky blocks: the link pass looks them up at random, and packed together
+// they stay in the caches.
+Arena timingArena = {nullptr, kFirstChunkSize};
+Arena mainArena = {nullptr, kFirstChunkSize};
 
 std::size_t AlignUp(std::size_t n) { return (n + kAlignment - 1) & ~(kAlignment - 1); }
 
-char* ArenaTake(std::size_t size) {
+char* ArenaTake(Arena& arena, std::size_t size) {
   size = AlignUp(size == 0 ? 1 : size);
-  if (currentChunk && currentChunk->size - currentChunk->used >= size) {
-    char* p = reinterpret_cast<char*>(currentChunk) + kChunkHeader + currentChunk->used;
-    currentChunk->used += size;
+  Chunk* current = arena.current;
+  if (current && current->size - current->used >= size) {
+    char* p = reinterpret_cast<char*>(current) + kChunkHeader + current->used;
+    current->used += size;
     return p;
   }
   if (size > SIZE_MAX - kChunkHeader) return nullptr;
-  const std::size_t chunkSize = size > nextChunkSize ? size : nextChunkSize;
+  const std::size_t chunkSize = size > arena.nextChunkSize ? size : arena.nextChunkSize;
   auto* chunk = static_cast<Chunk*>(HeapTake(kChunkHeader + chunkSize));
   if (!chunk) return nullptr;
-  if (nextChunkSize < kLargestChunkSize) nextChunkSize *= 2;
-  chunk->previous = currentChunk;
+  if (arena.nextChunkSize < kLargestChunkSize) arena.nextChunkSize *= 2;
+  chunk->previous = current;
   chunk->size = chunkSize;
   chunk->used = size;
-  currentChunk = chunk;
+  arena.current = chunk;
   return reinterpret_cast<char*>(chunk) + kChunkHeader;
+}
+
+void ArenaRelease(Arena& arena) {
+  while (arena.current) {
+    Chunk* previous = arena.current->previous;
+    HeapRelease(arena.current);
+    arena.current = previous;
+  }
+  arena.nextChunkSize = kFirstChunkSize;
 }
 
 void CopyText(char* to, std::string_view text) {
@@ -55,13 +74,13 @@ void CopyText(char* to, std::string_view text) {
 
 // ---- Name index: open addressing over (owner, folded text), so the
 // searches stay constant-time while keeping first-in-list-order semantics
-// (an equal name is never inserted twice).
+// (an equal name is never inserted twice). Slots are kept small, so that
+// more of a large index stays in the caches: the key is the entry's name,
+// which every entry holds as its first member.
 
 struct Slot {
-  const char* key;  // nullptr: empty
-  std::size_t length;
+  void* entry;  // nullptr: empty
   const void* owner;
-  void* entry;
   std::uint32_t hash;
 };
 
@@ -70,6 +89,23 @@ struct Index {
   std::size_t capacity;  // power of two, or 0
   std::size_t count;
 };
+
+static_assert(offsetof(MonitorEntry, name) == 0 && offsetof(TimingEntry, name) == 0 && offsetof(ModeRef, text) == 0,
+              "an index finds the name at the start of its entry");
+
+const char* KeyOf(const Slot& slot) { return *static_cast<char* const*>(slot.entry); }
+
+// Names hold no NUL, so a key equals text when it ends where text does.
+bool KeyEquals(const char* key, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (key[i] == '\0') return false;
+    if (key[i] != text[i] && AsciiToLower(static_cast<unsigned char>(key[i])) !=
+                                 AsciiToLower(static_cast<unsigned char>(text[i]))) {
+      return false;
+    }
+  }
+  return key[text.size()] == '\0';
+}
 
 std::uint32_t HashText(std::string_view text, const void* owner) {
   std::uint32_t h = 2166136261u ^ static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(owner));
@@ -82,18 +118,15 @@ Slot* IndexFind(const Index& index, std::string_view text, const void* owner, st
   const std::size_t mask = index.capacity - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     Slot& slot = index.slots[i];
-    if (!slot.key) return nullptr;
-    if (slot.hash == hash && slot.owner == owner && slot.length == text.size() &&
-        EqualsIgnoreCase(std::string_view(slot.key, slot.length), text)) {
-      return &slot;
-    }
+    if (!slot.entry) return nullptr;
+    if (slot.hash == hash && slot.owner == owner && KeyEquals(KeyOf(slot), text)) return &slot;
   }
 }
 
 void PlaceSlot(Slot* slots, std::size_t capacity, const Slot& slot) {
   const std::size_t mask = capacity - 1;
   std::size_t i = slot.hash & mask;
-  while (slots[i].key) i = (i + 1) & mask;
+  while (slots[i].entry) i = (i + 1) & mask;
   slots[i] = slot;
 }
 
@@ -105,9 +138,9 @@ bool IndexReserve(Index& index, std::size_t more) {
   if (capacity > SIZE_MAX / sizeof(Slot)) return false;
   auto* slots = static_cast<Slot*>(HeapTake(capacity * sizeof(Slot)));
   if (!slots) return false;
-  for (std::size_t i = 0; i < capacity; ++i) slots[i].key = nullptr;
+  for (std::size_t i = 0; i < capacity; ++i) slots[i].entry = nullptr;
   for (std::size_t i = 0; i < index.capacity; ++i) {
-    if (index.slots[i].key) PlaceSlot(slots, capacity, index.slots[i]);
+    if (index.slots[i].entry) PlaceSlot(slots, capacity, index.slots[i]);
   }
   HeapRelease(index.slots);
   index.slots = slots;
@@ -115,9 +148,8 @@ bool IndexReserve(Index& index, std::size_t more) {
   return true;
 }
 
-void IndexInsert(Index& index, const char* key, std::size_t length, const void* owner, void* entry,
-                 std::uint32_t hash) {
-  PlaceSlot(index.slots, index.capacity, Slot{key, length, owner, entry, hash});
+void IndexInsert(Index& index, void* entry, const void* owner, std::uint32_t hash) {
+  PlaceSlot(index.slots, index.capacity, Slot{entry, owner, hash});
   ++index.count;
 }
 
@@ -188,7 +220,7 @@ constexpr std::size_t kIndexedListLength = 16;
 
 ModeRef* FindInList(const ModeRefList& list, std::string_view text) {
   for (ModeRef* ref = list.first; ref; ref = ref->next) {
-    if (EqualsIgnoreCase(ref->text, text)) return ref;
+    if (KeyEquals(ref->text, text)) return ref;
   }
   return nullptr;
 }
@@ -198,7 +230,7 @@ bool IndexList(const ModeRefList& list) {
   for (ModeRef* ref = list.first; ref; ref = ref->next) {
     if (!IndexReserve(modeIndex, 1)) return false;
     const std::string_view text = ref->text;
-    IndexInsert(modeIndex, ref->text, text.size(), &list, ref, HashText(text, &list));
+    IndexInsert(modeIndex, ref, &list, HashText(text, &list));
   }
   return true;
 }
@@ -221,7 +253,7 @@ MonitorEntry* AddMonitor(std::string_view name) {
     Fail(LoadStatus::kOutOfMemory, kOutOfMemory);
     return nullptr;
   }
-  char* memory = ArenaTake(sizeof(MonitorEntry) + name.size() + 1);
+  char* memory = ArenaTake(mainArena, sizeof(MonitorEntry) + name.size() + 1);
   if (!memory) {
     Fail(LoadStatus::kOutOfMemory, kOutOfMemory);
     return nullptr;
@@ -231,7 +263,7 @@ MonitorEntry* AddMonitor(std::string_view name) {
   CopyText(monitor->name, name);
   monitor->modes = ModeRefList{nullptr, nullptr, 0};
   monitor->next = nullptr;
-  IndexInsert(monitorIndex, monitor->name, name.size(), nullptr, monitor, hash);
+  IndexInsert(monitorIndex, monitor, nullptr, hash);
   if (catalogue.lastMonitor) {
     catalogue.lastMonitor->next = monitor;
   } else {
@@ -263,7 +295,7 @@ ModeRef* AddModeRef(std::string_view monitorName, std::string_view text) {
     Fail(LoadStatus::kOutOfMemory, kOutOfMemory);
     return nullptr;
   }
-  char* memory = ArenaTake(sizeof(ModeRef) + text.size() + 1);
+  char* memory = ArenaTake(mainArena, sizeof(ModeRef) + text.size() + 1);
   if (!memory) {
     Fail(LoadStatus::kOutOfMemory, kOutOfMemory);
     return nullptr;
@@ -274,7 +306,7 @@ ModeRef* AddModeRef(std::string_view monitorName, std::string_view text) {
   ref->timing = nullptr;
   ref->line = 0;
   ref->next = nullptr;
-  if (indexed) IndexInsert(modeIndex, ref->text, text.size(), &list, ref, HashText(text, &list));
+  if (indexed) IndexInsert(modeIndex, ref, &list, HashText(text, &list));
   if (list.last) {
     list.last->next = ref;
   } else {
@@ -298,22 +330,24 @@ TimingEntry* AddTiming(std::string_view fullName, std::string_view body) {
     Fail(LoadStatus::kOutOfMemory, kOutOfMemory);
     return nullptr;
   }
-  // Record, name and block in one piece: the copies succeed or fail together.
-  char* memory = ArenaTake(sizeof(TimingEntry) + fullName.size() + 1 + body.size() + 1);
-  if (!memory) {
+  // Both pieces are taken before anything is linked: on failure the
+  // Catalogue stays as it was.
+  char* memory = ArenaTake(timingArena, sizeof(TimingEntry) + fullName.size() + 1);
+  char* block = memory ? ArenaTake(mainArena, body.size() + 1) : nullptr;
+  if (!block) {
     Fail(LoadStatus::kOutOfMemory, kOutOfMemory);
     return nullptr;
   }
   auto* timing = reinterpret_cast<TimingEntry*>(memory);
   timing->name = memory + sizeof(TimingEntry);
   CopyText(timing->name, fullName);
-  timing->block = timing->name + fullName.size() + 1;
+  timing->block = block;
   CopyText(timing->block, body);
   timing->blockLength = body.size();
   timing->line = 0;
   timing->next = nullptr;
   if (!catalogue.timingNamesRenamed) {
-    IndexInsert(timingIndex, timing->name, fullName.size(), nullptr, timing, hash);
+    IndexInsert(timingIndex, timing, nullptr, hash);
   }
   if (catalogue.lastTiming) {
     catalogue.lastTiming->next = timing;
@@ -326,30 +360,58 @@ TimingEntry* AddTiming(std::string_view fullName, std::string_view body) {
 
 namespace {
 
-// The link pass looks up every mode line in a large index at random; it asks
-// for a batch of slots ahead, so that their memory comes in together.
-constexpr std::size_t kLinkBatch = 16;
+// The link pass looks up every mode line in a large index at random, so it
+// runs as a pipeline over the mode lines: some lines ahead of the lookup it
+// asks for the slot, half as far ahead for the record the slot points at.
+// Lookups still run in mode-line order, so the first failure is reported.
+constexpr std::size_t kLinkStage = 16;  // lines between the stages
+constexpr std::size_t kLinkRing = 64;   // a power of two above 2 * kLinkStage
+static_assert((kLinkRing & (kLinkRing - 1)) == 0 && kLinkRing > 2 * kLinkStage, "the ring holds every pending line");
 
 struct PendingLink {
   ModeRef* ref;
+  std::string_view text;
   std::uint32_t hash;
 };
 
-bool LinkBatch(const PendingLink* batch, std::size_t count) {
-  // The slots asked for have come by now; ask for the names they point at.
-  const std::size_t mask = timingIndex.capacity - 1;
-  for (std::size_t i = 0; i < count; ++i) {
-    const char* key = timingIndex.slots[batch[i].hash & mask].key;
-    if (key) __builtin_prefetch(key);
+const Slot& HomeSlot(std::uint32_t hash) { return timingIndex.slots[hash & (timingIndex.capacity - 1)]; }
+
+void PrefetchRecord(const PendingLink& link) {
+  const Slot& slot = HomeSlot(link.hash);
+  if (!slot.entry) return;
+  // The record, and the name that AddTiming put right after it.
+  __builtin_prefetch(slot.entry);
+  __builtin_prefetch(static_cast<const char*>(slot.entry) + sizeof(TimingEntry));
+}
+
+bool Link(const PendingLink& link) {
+  Slot* slot = IndexFind(timingIndex, link.text, nullptr, link.hash);
+  if (!slot) {
+    SetLoadFailure(LoadStatus::kBadFormat, "mode line names no timing", link.ref->line);
+    return false;
   }
-  for (std::size_t i = 0; i < count; ++i) {
-    ModeRef* ref = batch[i].ref;
-    Slot* slot = IndexFind(timingIndex, ref->text, nullptr, batch[i].hash);
-    if (!slot) {
-      SetLoadFailure(LoadStatus::kBadFormat, "mode line names no timing", ref->line);
-      return false;
+  link.ref->timing = static_cast<TimingEntry*>(slot->entry);
+  return true;
+}
+
+bool LinkThroughIndex() {
+  PendingLink ring[kLinkRing];
+  constexpr std::size_t kMask = kLinkRing - 1;
+  std::size_t taken = 0;   // lines whose slot has been asked for
+  std::size_t linked = 0;  // lines looked up
+  for (MonitorEntry* monitor = catalogue.firstMonitor; monitor; monitor = monitor->next) {
+    for (ModeRef* ref = monitor->modes.first; ref; ref = ref->next) {
+      const std::string_view text = ref->text;
+      PendingLink& link = ring[taken++ & kMask];
+      link = PendingLink{ref, text, HashText(text, nullptr)};
+      __builtin_prefetch(&HomeSlot(link.hash));
+      if (taken > kLinkStage) PrefetchRecord(ring[(taken - 1 - kLinkStage) & kMask]);
+      if (taken > 2 * kLinkStage && !Link(ring[linked++ & kMask])) return false;
     }
-    ref->timing = static_cast<TimingEntry*>(slot->entry);
+  }
+  for (std::size_t i = taken > kLinkStage ? taken - kLinkStage : 0; i < taken; ++i) PrefetchRecord(ring[i & kMask]);
+  while (linked < taken) {
+    if (!Link(ring[linked++ & kMask])) return false;
   }
   return true;
 }
@@ -358,35 +420,19 @@ bool LinkBatch(const PendingLink* batch, std::size_t count) {
 
 bool LinkModeRefs() {
   // Full names are unique and indexed until the rename pass; after it, a
-  // search must walk the list, and the batches would gain nothing.
-  if (catalogue.timingNamesRenamed || timingIndex.capacity == 0) {
-    for (MonitorEntry* monitor = catalogue.firstMonitor; monitor; monitor = monitor->next) {
-      for (ModeRef* ref = monitor->modes.first; ref; ref = ref->next) {
-        TimingEntry* timing = FindTiming(ref->text);
-        if (!timing) {
-          SetLoadFailure(LoadStatus::kBadFormat, "mode line names no timing", ref->line);
-          return false;
-        }
-        ref->timing = timing;
-      }
-    }
-    return true;
-  }
-  PendingLink batch[kLinkBatch];
-  std::size_t count = 0;
-  const std::size_t mask = timingIndex.capacity - 1;
+  // search must walk the list, and the pipeline would gain nothing.
+  if (!catalogue.timingNamesRenamed && timingIndex.capacity != 0) return LinkThroughIndex();
   for (MonitorEntry* monitor = catalogue.firstMonitor; monitor; monitor = monitor->next) {
     for (ModeRef* ref = monitor->modes.first; ref; ref = ref->next) {
-      const std::uint32_t hash = HashText(ref->text, nullptr);
-      __builtin_prefetch(&timingIndex.slots[hash & mask]);
-      batch[count++] = PendingLink{ref, hash};
-      if (count == kLinkBatch) {
-        if (!LinkBatch(batch, count)) return false;
-        count = 0;
+      TimingEntry* timing = FindTiming(ref->text);
+      if (!timing) {
+        SetLoadFailure(LoadStatus::kBadFormat, "mode line names no timing", ref->line);
+        return false;
       }
+      ref->timing = timing;
     }
   }
-  return LinkBatch(batch, count);
+  return true;
 }
 
 bool RenameTimings() {
@@ -433,7 +479,7 @@ const char* GetBusType() { return GetHeaderValue(HeaderKey::kBusType); }
 const char* GetHeaderValue(HeaderKey key) { return catalogue.header[static_cast<int>(key)]; }
 
 bool SetHeaderValue(HeaderKey key, std::string_view value) {
-  char* copy = ArenaTake(value.size() + 1);
+  char* copy = ArenaTake(mainArena, value.size() + 1);
   if (!copy) {
     Fail(LoadStatus::kOutOfMemory, kOutOfMemory);
     return false;
@@ -448,12 +494,8 @@ const MonitorEntry* FirstMonitor() { return catalogue.firstMonitor; }
 const TimingEntry* FirstTiming() { return catalogue.firstTiming; }
 
 void ResetCatalogue() {
-  while (currentChunk) {
-    Chunk* previous = currentChunk->previous;
-    HeapRelease(currentChunk);
-    currentChunk = previous;
-  }
-  nextChunkSize = kFirstChunkSize;
+  ArenaRelease(timingArena);
+  ArenaRelease(mainArena);
   IndexRelease(monitorIndex);
   IndexRelease(timingIndex);
   IndexRelease(modeIndex);
