@@ -3,6 +3,7 @@
 // file and counts its lines, and inih loading it into memory the usual way.
 #include <benchmark/benchmark.h>
 #include <ini.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@ namespace {
 
 constexpr std::size_t kMegabyte = 1000 * 1000;
 constexpr std::size_t kFloorBlock = 1 << 20;
+constexpr int kKeptBlockLimit = 512 << 20;
 const int kSizesMb[] = {1, 10, 50};
 
 struct DataFile {
@@ -142,6 +144,12 @@ BENCHMARK(FloorReadAndCountLines)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMi
 BENCHMARK(InihPeer)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
+  // Freed memory stays with the process, so that every case and every run
+  // works in memory it already has. Left to itself, glibc hands large blocks
+  // back to the system at first and keeps them later, which shifts the cost
+  // of fresh pages from case to case.
+  mallopt(M_MMAP_THRESHOLD, kKeptBlockLimit);
+  mallopt(M_TRIM_THRESHOLD, kKeptBlockLimit);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
