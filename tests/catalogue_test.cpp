@@ -97,6 +97,47 @@ TEST_F(CatalogueTest, LinkStopsAtTheFirstModeRefWithoutTiming) {
   EXPECT_STREQ(name, "T:1");
 }
 
+// Enough mode lines that lookups overlap; each must still find its own
+// timing, and a failure must be the first missing one in mode-line order.
+TEST_F(CatalogueTest, ManyModeRefsLinkInModeLineOrder) {
+  constexpr int kMonitors = 10;
+  constexpr int kModesEach = 20;
+  constexpr int kRefs = kMonitors * kModesEach;
+  constexpr int kLaterMissing = 23;  // a second one this far after the first
+  for (const int missing : {-1, 0, 17, 40, 149, kRefs - 1}) {
+    ResetCatalogue();
+    for (int m = 0; m < kMonitors; ++m) {
+      const std::string monitor = "M" + std::to_string(m);
+      AddMonitor(monitor);
+      for (int j = 0; j < kModesEach; ++j) {
+        const int k = m * kModesEach + j;
+        AddModeRef(monitor, "T:" + std::to_string(k))->line = static_cast<std::uint32_t>(k + 1);
+      }
+    }
+    // Timings in reverse order, written in another case.
+    for (int k = kRefs - 1; k >= 0; --k) {
+      if (missing >= 0 && (k == missing || k == missing + kLaterMissing)) continue;
+      ASSERT_NE(AddTiming("t:" + std::to_string(k), std::to_string(k)), nullptr);
+    }
+    const int firstMissing = missing < 0 ? kRefs : missing;
+    EXPECT_EQ(LinkModeRefs(), missing < 0) << missing;
+    if (missing >= 0) {
+      EXPECT_EQ(GetLoadFailure().line, static_cast<std::uint32_t>(missing + 1));
+    }
+    int k = 0;
+    for (const MonitorEntry* monitor = FirstMonitor(); monitor; monitor = monitor->next) {
+      for (const ModeRef* ref = monitor->modes.first; ref; ref = ref->next, ++k) {
+        if (k < firstMissing) {
+          ASSERT_NE(ref->timing, nullptr) << missing << " " << k;
+          EXPECT_STREQ(ref->timing->block, std::to_string(k).c_str()) << missing;
+        } else {
+          EXPECT_EQ(ref->timing, nullptr) << missing << " " << k;
+        }
+      }
+    }
+  }
+}
+
 struct RenameCase {
   const char* full;
   const char* renamed;
