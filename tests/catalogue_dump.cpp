@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -59,10 +61,14 @@ bool LoadText(std::string_view text, std::size_t chunkLimit) {
 }
 
 std::string WriteScratchFile(const std::string& name, std::string_view bytes) {
+  // In the temp folder, one name per process, so that runs side by side keep apart
+  // and nothing lands in whatever folder the test was started from.
 #ifdef _WIN32
-  const std::string path = name;  // the test's working directory
+  char folder[MAX_PATH + 1] = "";
+  const DWORD length = GetTempPathA(sizeof folder, folder);
+  const std::string temp = (length > 0 && length < sizeof folder) ? std::string(folder, length) : std::string(".\\");
+  const std::string path = temp + "tq571_test_" + std::to_string(GetCurrentProcessId()) + "_" + name;
 #else
-  // One name per process, so that test runs side by side keep apart.
   const std::string path = "/tmp/tq571_test_" + std::to_string(getpid()) + "_" + name;
 #endif
   std::FILE* f = std::fopen(path.c_str(), "wb");
