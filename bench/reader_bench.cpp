@@ -4,12 +4,14 @@
 #include <benchmark/benchmark.h>
 #include <ini.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/datafile_generator.h"
@@ -96,6 +98,8 @@ void InihPeer(benchmark::State& state) {
 // repetitions, their median, since single runs here vary.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred || run.iterations == 0) continue;
@@ -116,9 +120,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const double floor = Seconds("FloorReadAndCountLines", mb);
       const double inih = Seconds("InihPeer", mb);
       if (reader <= 0) continue;
-      std::printf("  %2d MB: reader %.1f MB/s; reader/inih %.2f (target <= 0.5); reader/floor %.2f (target <= 5)\n", mb,
-                  static_cast<double>(FileOfSize(mb).bytes) / kMegabyte / reader, inih > 0 ? reader / inih : 0.0,
-                  floor > 0 ? reader / floor : 0.0);
+      std::printf("  %2d MB: reader %.1f MB/s", mb, static_cast<double>(FileOfSize(mb).bytes) / kMegabyte / reader);
+      if (inih > 0) std::printf("; reader/inih %.2f (target <= 0.5)", reader / inih);
+      if (floor > 0) std::printf("; reader/floor %.2f (target <= 5)", reader / floor);
+      std::printf("\n");
     }
     const double perByteSmall = Seconds("ReaderUnderTest", 1) / FileOfSize(1).bytes;
     const double perByteLarge = Seconds("ReaderUnderTest", 50) / FileOfSize(50).bytes;
@@ -150,8 +155,17 @@ int main(int argc, char** argv) {
   // of fresh pages from case to case.
   mallopt(M_MMAP_THRESHOLD, kKeptBlockLimit);
   mallopt(M_TRIM_THRESHOLD, kKeptBlockLimit);
+  // A reporter of our own does not see the library's colour flag.
+  bool color = isatty(STDOUT_FILENO) != 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    constexpr std::string_view kColorFlag = "--benchmark_color=";
+    if (arg.substr(0, kColorFlag.size()) != kColorFlag) continue;
+    const std::string_view value = arg.substr(kColorFlag.size());
+    if (value != "auto") color = value == "true" || value == "yes" || value == "1";
+  }
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  RatioReporter reporter(color ? benchmark::ConsoleReporter::OO_ColorTabular : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
   benchmark::Shutdown();
