@@ -1,7 +1,9 @@
 #include "tests/catalogue_dump.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -60,6 +62,19 @@ bool LoadText(std::string_view text, std::size_t chunkLimit) {
   return ReadResolutionDataFromBytes(text.data(), text.size(), chunkLimit);
 }
 
+namespace {
+
+std::vector<std::string>& ScratchPaths() {
+  static std::vector<std::string> paths;
+  return paths;
+}
+
+void RemoveScratchFiles() {
+  for (const std::string& path : ScratchPaths()) std::remove(path.c_str());
+}
+
+}  // namespace
+
 std::string WriteScratchFile(const std::string& name, std::string_view bytes) {
   // In the temp folder, one name per process, so that runs side by side keep apart
   // and nothing lands in whatever folder the test was started from.
@@ -71,6 +86,8 @@ std::string WriteScratchFile(const std::string& name, std::string_view bytes) {
 #else
   const std::string path = "/tmp/tq571_test_" + std::to_string(getpid()) + "_" + name;
 #endif
+  if (ScratchPaths().empty()) std::atexit(RemoveScratchFiles);
+  ScratchPaths().push_back(path);
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f) {
     std::fwrite(bytes.data(), 1, bytes.size(), f);

@@ -12,7 +12,8 @@ std::string DumpCatalogue();
 // Empties the Catalogue and reads the text as a data file from memory.
 bool LoadText(std::string_view text, std::size_t chunkLimit = 0);
 
-// Writes bytes to a scratch file and returns its path.
+// Writes bytes to a scratch file in the temp folder and returns its path; the
+// file is removed when the test process ends.
 std::string WriteScratchFile(const std::string& name, std::string_view bytes);
 
 // A fixture of tests/fixtures.
