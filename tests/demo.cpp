@@ -44,7 +44,7 @@ void PrintKey(const char* heading) {
     if (name == kCrttimingValue && value.data.size() == 56) {
       for (std::size_t i = 0; i < 14; ++i) {
         const std::uint32_t w = Little(value.data, i * 4);
-        std::printf("      word %2u  %-16s %11ld  (0x%08lX)\n", static_cast<unsigned>(i + 1), kWordMeanings[i],
+        std::printf("      word %2u  %-17s %11ld  (0x%08lX)\n", static_cast<unsigned>(i + 1), kWordMeanings[i],
                     static_cast<long>(static_cast<std::int32_t>(w)), static_cast<unsigned long>(w));
       }
     }
