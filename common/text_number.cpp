@@ -79,7 +79,7 @@ namespace {
 
 // Enough significant digits to round any decimal correctly to a double; past
 // them only whether a non-zero digit was dropped matters (a sticky digit).
-constexpr int kSignificantDigits = 780;
+constexpr std::size_t kSignificantDigits = 780;
 // Decimal exponents beyond this are far outside a double's range either way.
 constexpr std::int64_t kExponentClamp = 100000;
 // Digits, sticky digit, "e", sign and exponent digits, terminator.
@@ -95,82 +95,100 @@ double ConvertNormalised(const char* text) {
 #endif
 }
 
+// The significant digits of a number as DDDD, without a point: every
+// accepted form, d/D exponents and long mantissas included, then goes
+// through one correctly rounding conversion that no locale affects.
+struct Mantissa {
+  char digits[kNormalBufferSize];
+  std::size_t used = 0;
+  bool dropped = false;          // a non-zero digit past the kept ones
+  std::int64_t pointShift = 0;   // decimal point position relative to the kept digits
+  bool anyDigit = false;
+  bool seenNonZero = false;
+};
+
+void TakeDigit(Mantissa& m, char c, bool beforePoint) {
+  m.anyDigit = true;
+  if (!m.seenNonZero && c == '0') {
+    if (!beforePoint) --m.pointShift;
+    return;
+  }
+  m.seenNonZero = true;
+  if (beforePoint) ++m.pointShift;
+  if (m.used < kSignificantDigits) {
+    m.digits[m.used++] = c;
+  } else if (c != '0') {
+    m.dropped = true;
+  }
+}
+
+const char* TakeDigits(Mantissa& m, const char* p, const char* end, bool beforePoint) {
+  while (p < end && IsDecimalDigit(static_cast<unsigned char>(*p))) TakeDigit(m, *p++, beforePoint);
+  return p;
+}
+
+// Digits, then a point and a fraction; a point needs a digit on one side.
+const char* ReadMantissa(Mantissa& m, const char* p, const char* end) {
+  p = TakeDigits(m, p, end, true);
+  if (p < end && *p == '.') {
+    const char* afterPoint = p + 1;
+    if (m.anyDigit || (afterPoint < end && IsDecimalDigit(static_cast<unsigned char>(*afterPoint)))) {
+      p = TakeDigits(m, afterPoint, end, false);
+    }
+  }
+  return p;
+}
+
+bool IsExponentLetter(char c) { return c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
+
+// An exponent letter, an optional sign and digits; without a digit the
+// number ends before the letter and *exponent stays 0.
+const char* ReadExponent(const char* p, const char* end, std::int64_t* exponent) {
+  *exponent = 0;
+  if (p >= end || !IsExponentLetter(*p)) return p;
+  const char* q = p + 1;
+  bool negative = false;
+  if (q < end && (*q == '+' || *q == '-')) {
+    negative = (*q == '-');
+    ++q;
+  }
+  if (q >= end || !IsDecimalDigit(static_cast<unsigned char>(*q))) return p;
+  std::int64_t value = 0;
+  for (; q < end && IsDecimalDigit(static_cast<unsigned char>(*q)); ++q) {
+    if (value < kExponentClamp) value = value * 10 + (*q - '0');
+  }
+  *exponent = negative ? -value : value;
+  return q;
+}
+
+// The nearest double to 0.DDDD x 10^(exponent + pointShift), at least one
+// kept digit being non-zero.
+double NearestDouble(Mantissa& m, std::int64_t exponent) {
+  if (m.dropped) m.digits[m.used++] = '1';  // a sticky digit
+  std::int64_t total = exponent + m.pointShift - static_cast<std::int64_t>(m.used);
+  if (total > kExponentClamp) total = kExponentClamp;
+  if (total < -kExponentClamp) total = -kExponentClamp;
+  m.digits[m.used++] = 'e';
+  const auto tail = std::to_chars(m.digits + m.used, m.digits + sizeof m.digits - 1, total);
+  *tail.ptr = '\0';
+  return ConvertNormalised(m.digits);
+}
+
 }  // namespace
 
 RealResult ReadRealDecimal(const char* text, const char* end, const char** stop) {
   bool negative;
-  const char* p = SkipSpaceAndSign(text, end, &negative);
-
-  // The number is rewritten as DDDD...e<exp>, digits without a point, so
-  // that every accepted form, d/D exponents and long mantissas included,
-  // goes through one correctly rounding conversion that no locale affects.
-  char normal[kNormalBufferSize];
-  std::size_t used = 0;
-  int kept = 0;
-  bool dropped = false;
-  std::int64_t pointShift = 0;  // decimal point position relative to the kept digits
-  bool anyDigit = false;
-  bool seenNonZero = false;
-
-  auto takeDigit = [&](char c, bool beforePoint) {
-    anyDigit = true;
-    if (!seenNonZero && c == '0') {
-      if (!beforePoint) --pointShift;
-      return;
-    }
-    seenNonZero = true;
-    if (beforePoint) ++pointShift;
-    if (kept < kSignificantDigits) {
-      normal[used++] = c;
-      ++kept;
-    } else if (c != '0') {
-      dropped = true;
-    }
-  };
-
-  while (p < end && IsDecimalDigit(static_cast<unsigned char>(*p))) takeDigit(*p++, true);
-  if (p < end && *p == '.') {
-    const char* afterPoint = p + 1;
-    if (anyDigit || (afterPoint < end && IsDecimalDigit(static_cast<unsigned char>(*afterPoint)))) {
-      p = afterPoint;
-      while (p < end && IsDecimalDigit(static_cast<unsigned char>(*p))) takeDigit(*p++, false);
-    }
-  }
-  if (!anyDigit) {
+  Mantissa mantissa;
+  const char* p = ReadMantissa(mantissa, SkipSpaceAndSign(text, end, &negative), end);
+  if (!mantissa.anyDigit) {
     if (stop) *stop = text;
     return {RealStatus::kNoNumber, 0.0};
   }
-
-  std::int64_t exponent = 0;
-  if (p < end && (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D')) {
-    const char* q = p + 1;
-    bool exponentNegative = false;
-    if (q < end && (*q == '+' || *q == '-')) {
-      exponentNegative = (*q == '-');
-      ++q;
-    }
-    if (q < end && IsDecimalDigit(static_cast<unsigned char>(*q))) {
-      while (q < end && IsDecimalDigit(static_cast<unsigned char>(*q))) {
-        if (exponent < kExponentClamp) exponent = exponent * 10 + (*q - '0');
-        ++q;
-      }
-      if (exponentNegative) exponent = -exponent;
-      p = q;
-    }
-  }
+  std::int64_t exponent;
+  p = ReadExponent(p, end, &exponent);
   if (stop) *stop = p;
-  if (!seenNonZero) return {RealStatus::kNumber, negative ? -0.0 : 0.0};
-
-  if (dropped) normal[used++] = '1';
-  // The kept digits read as 0.DDDD x 10^(exponent + pointShift).
-  std::int64_t total = exponent + pointShift - static_cast<std::int64_t>(used);
-  if (total > kExponentClamp) total = kExponentClamp;
-  if (total < -kExponentClamp) total = -kExponentClamp;
-  normal[used++] = 'e';
-  const auto tail = std::to_chars(normal + used, normal + sizeof normal - 1, total);
-  *tail.ptr = '\0';
-
-  const double value = ConvertNormalised(normal);
+  if (!mantissa.seenNonZero) return {RealStatus::kNumber, negative ? -0.0 : 0.0};
+  const double value = NearestDouble(mantissa, exponent);
   if (std::isinf(value)) return {RealStatus::kOutOfRange, 0.0};
   return {RealStatus::kNumber, negative ? -value : value};
 }

@@ -47,12 +47,45 @@ struct MonitorEntry {
 
 enum class HeaderKey : int { kBusType, kMemAddr, kDefMode, kMemSize };
 constexpr int kHeaderKeyCount = 4;
+// The data file's key names, in HeaderKey order.
+constexpr const char* kHeaderKeyNames[kHeaderKeyCount] = {"BusType", "MemAddr", "DefMode", "MemSize"};
 
-// Add operations copy their texts. On failure they set LoadStatus (and the
-// failure reason), return nullptr and leave the Catalogue as it was.
-MonitorEntry* AddMonitor(std::string_view name);
-ModeRef* AddModeRef(std::string_view monitorName, std::string_view text);
-TimingEntry* AddTiming(std::string_view fullName, std::string_view body);
+// Why a load failed: its LoadStatus, the text the tools show, and a stable
+// short code for programs. One constant per reason; a failure points at one.
+struct LoadReason {
+  LoadStatus status;
+  const char* text;
+  const char* code;
+};
+namespace load_reason {
+inline constexpr LoadReason kNoFailure{LoadStatus::kNone, "no failure", "none"};
+inline constexpr LoadReason kOutOfMemory{LoadStatus::kOutOfMemory, "out of memory", "out-of-memory"};
+inline constexpr LoadReason kCannotOpen{LoadStatus::kCannotOpen, "cannot open file", "cannot-open"};
+inline constexpr LoadReason kDuplicateMonitor{LoadStatus::kBadFormat, "duplicate monitor name", "duplicate-monitor"};
+inline constexpr LoadReason kDuplicateTiming{LoadStatus::kBadFormat, "duplicate timing name", "duplicate-timing"};
+inline constexpr LoadReason kDuplicateMode{LoadStatus::kBadFormat, "duplicate mode line", "duplicate-mode"};
+inline constexpr LoadReason kUnknownMonitor{LoadStatus::kBadFormat, "mode line for an unknown monitor",
+                                            "unknown-monitor"};
+inline constexpr LoadReason kUnlinkedMode{LoadStatus::kBadFormat, "mode line names no timing", "unlinked-mode"};
+inline constexpr LoadReason kUnknownSection{LoadStatus::kBadFormat, "unknown section", "unknown-section"};
+inline constexpr LoadReason kNoNameLine{LoadStatus::kBadFormat, "monitor section ends before its name line",
+                                        "no-name-line"};
+inline constexpr LoadReason kNameWithoutValue{LoadStatus::kBadFormat, "monitor name line has no value",
+                                              "name-without-value"};
+inline constexpr LoadReason kBodyTooLong{LoadStatus::kBadFormat, "timing body too long", "body-too-long"};
+inline constexpr LoadReason kMissingDefMode{LoadStatus::kBadFormat, "missing DefMode", "missing-defmode"};
+inline constexpr LoadReason kMissingMemSize{LoadStatus::kBadFormat, "missing MemSize", "missing-memsize"};
+}  // namespace load_reason
+
+// Add operations copy their texts. On failure they record the failure (with
+// `line`, the data file line they come from, 0 when none), return nullptr
+// and leave the Catalogue as it was.
+MonitorEntry* AddMonitor(std::string_view name, std::uint32_t line = 0);
+ModeRef* AddModeRef(std::string_view monitorName, std::string_view text, std::uint32_t line = 0);
+TimingEntry* AddTiming(std::string_view fullName, std::string_view body, std::uint32_t line = 0);
+// AddModeRef for a monitor the caller holds, as the reader does for the one
+// it just added.
+ModeRef* AddModeRefTo(MonitorEntry* monitor, std::string_view text, std::uint32_t line = 0);
 
 // First match in list order, or nullptr.
 MonitorEntry* FindMonitor(std::string_view name);
@@ -73,24 +106,27 @@ const char* NextMonitorName(bool restart);
 // block and writes its name to *timingName, or returns nullptr and leaves
 // *timingName alone. Mode references without a link are skipped.
 const char* NextMonitorTiming(const char* monitorName, const char** timingName);
+// The same walk, on the same cursor, yielding the mode reference itself.
+const ModeRef* NextMonitorMode(const char* monitorName);
 
 const char* GetBusType();
 
 // Header values: nullptr when absent. Setting copies the text; a failed copy
-// sets LoadStatus 1 and keeps the old value.
+// records out of memory at `line` and keeps the old value.
 const char* GetHeaderValue(HeaderKey key);
-bool SetHeaderValue(HeaderKey key, std::string_view value);
+bool SetHeaderValue(HeaderKey key, std::string_view value, std::uint32_t line = 0);
 
 // Why the last load failed. line is 0 when the failure has none.
 struct LoadFailure {
   LoadStatus status;
   std::uint32_t line;
-  const char* reason;  // short text, never nullptr
+  const LoadReason* reason;  // never nullptr
 };
 LoadStatus GetLoadStatus();
 LoadFailure GetLoadFailure();
-void SetLoadFailure(LoadStatus status, const char* reason, std::uint32_t line = 0);
-void SetLoadFailureLine(std::uint32_t line);
+// Records a failure, its status and its line in one step. Always false, so
+// that a failing step can return it.
+bool FailLoad(const LoadReason& reason, std::uint32_t line);
 
 // Whole lists, for the tools that show a Catalogue.
 const MonitorEntry* FirstMonitor();

@@ -20,18 +20,18 @@ constexpr std::size_t kReadBufferSize = 64 * 1024;
 constexpr unsigned char kCtrlZ = 26;
 
 struct HeaderKeyRow {
-  std::string_view name;
   HeaderKey key;
-  bool required;
-  const char* missingReason;
+  const LoadReason* missing;  // nullptr: the key is optional
 };
 
 constexpr HeaderKeyRow kHeaderKeyTable[] = {
-    {"BusType", HeaderKey::kBusType, false, nullptr},
-    {"MemAddr", HeaderKey::kMemAddr, false, nullptr},
-    {"DefMode", HeaderKey::kDefMode, true, "missing DefMode"},
-    {"MemSize", HeaderKey::kMemSize, true, "missing MemSize"},
+    {HeaderKey::kBusType, nullptr},
+    {HeaderKey::kMemAddr, nullptr},
+    {HeaderKey::kDefMode, &load_reason::kMissingDefMode},
+    {HeaderKey::kMemSize, &load_reason::kMissingMemSize},
 };
+
+std::string_view NameOf(const HeaderKeyRow& row) { return kHeaderKeyNames[static_cast<int>(row.key)]; }
 
 // ---- Line source: text-mode reading of raw bytes, in the pieces a
 // 256-byte fgets would return. CR LF reads as LF, a lone CR stays, Ctrl-Z
@@ -128,51 +128,68 @@ bool AtContentEnd(LineSource& s) {
   return ContentEndsHere(s);
 }
 
-bool NextPiece(LineSource& s, Piece& piece) {
-  if (AtContentEnd(s)) return false;
-  unsigned char* const start = s.buffer + s.pos;
-  const std::size_t available = s.end - s.pos;
+// Where a piece ends in the bytes at start, and how.
+struct PieceScan {
+  std::size_t length;    // bytes in the piece
+  std::size_t consumed;  // bytes it takes from the buffer: a CR LF pair is two
+  std::size_t firstNul;  // where string handling stops, or kLineBufferSize
+  bool newline;          // ends with its line feed
+  bool endMark;          // a Ctrl-Z ends the content right after it
+};
+
+bool IsCrLf(const unsigned char* start, std::size_t at, std::size_t available) {
+  return at + 1 < available && start[at + 1] == '\n';
+}
+
+// Scans at most one longest piece of the available bytes. The line feed of
+// a CR LF pair is moved onto the CR in place, so the piece reads as its LF.
+PieceScan ScanPiece(unsigned char* start, std::size_t available) {
   const std::size_t limit = available < kLongestPiece ? available : kLongestPiece;
-  std::size_t firstNul = kLineBufferSize;
-  std::size_t length = limit;  // a piece of the longest length, unless something ends it sooner
-  std::size_t consumed = limit;
-  bool newline = false;
+  PieceScan scan{limit, limit, kLineBufferSize, false, false};
   for (std::size_t i = FindSpecial(start, 0, limit); i < limit; i = FindSpecial(start, i + 1, limit)) {
     const unsigned char c = start[i];
     if (c == '\0') {
-      if (firstNul == kLineBufferSize) firstNul = i;
-      continue;
+      if (scan.firstNul == kLineBufferSize) scan.firstNul = i;
+    } else if (c == kCtrlZ) {
+      scan.length = scan.consumed = i;
+      scan.endMark = true;
+      return scan;
+    } else if (c == '\n') {
+      scan.length = scan.consumed = i + 1;
+      scan.newline = true;
+      return scan;
+    } else if (IsCrLf(start, i, available)) {
+      start[i] = '\n';
+      scan.length = i + 1;
+      scan.consumed = i + 2;
+      scan.newline = true;
+      return scan;
     }
-    if (c == kCtrlZ) {
-      s.end = s.pos + i;
-      s.drained = true;
-      length = consumed = i;
-      break;
-    }
-    if (c == '\r') {
-      if (i + 1 == available || start[i + 1] != '\n') continue;  // a lone CR stays
-      start[i] = '\n';  // the pair reads as its LF, in place
-      length = i + 1;
-      consumed = i + 2;
-      newline = true;
-      break;
-    }
-    length = consumed = i + 1;
-    newline = true;
-    break;
+    // A lone CR stays in the line.
   }
-  if (length == 0) return false;  // a Ctrl-Z at once
-  s.pos += consumed;
+  return scan;
+}
+
+bool NextPiece(LineSource& s, Piece& piece) {
+  if (AtContentEnd(s)) return false;
+  unsigned char* const start = s.buffer + s.pos;
+  const PieceScan scan = ScanPiece(start, s.end - s.pos);
+  if (scan.endMark) {
+    s.end = s.pos + scan.length;
+    s.drained = true;
+  }
+  if (scan.length == 0) return false;  // a Ctrl-Z at once
+  s.pos += scan.consumed;
   piece.text = reinterpret_cast<const char*>(start);
-  piece.length = length;
-  piece.textLength = firstNul < length ? firstNul : length;
-  piece.newline = newline;
+  piece.length = scan.length;
+  piece.textLength = scan.firstNul < scan.length ? scan.firstNul : scan.length;
+  piece.newline = scan.newline;
   // Without a line feed, the piece ended at the longest length, which left
   // the byte after it in the buffer, or at the end of the content.
-  piece.cutOff = !newline && ContentEndsHere(s);
+  piece.cutOff = !scan.newline && ContentEndsHere(s);
   if (s.atLineStart) ++s.line;
   piece.line = s.line;
-  s.atLineStart = newline;
+  s.atLineStart = scan.newline;
   return true;
 }
 
@@ -219,34 +236,21 @@ bool FindValue(std::string_view text, std::string_view* value) {
   return true;
 }
 
-bool FailAt(LoadStatus status, const char* reason, std::uint32_t line) {
-  SetLoadFailure(status, reason, line);
-  return false;
-}
-
-// The Catalogue operations set status and reason; the reader adds the line.
-bool FailedAt(std::uint32_t line) {
-  SetLoadFailureLine(line);
-  return false;
-}
-
 bool ReadMonitorSection(LineSource& s, Piece& piece) {
   const std::uint32_t headerLine = piece.line;
   if (!NextPiece(s, piece)) {
-    return FailAt(LoadStatus::kBadFormat, "monitor section ends before its name line", headerLine);
+    return FailLoad(load_reason::kNoNameLine, headerLine);
   }
   std::string_view name;
   if (!FindValue(TextOf(piece), &name)) {
-    return FailAt(LoadStatus::kBadFormat, "monitor name line has no value", piece.line);
+    return FailLoad(load_reason::kNameWithoutValue, piece.line);
   }
-  MonitorEntry* monitor = AddMonitor(name);
-  if (!monitor) return FailedAt(piece.line);
+  MonitorEntry* monitor = AddMonitor(name, piece.line);
+  if (!monitor) return false;
   while (NextPiece(s, piece) && !IsEmptyLine(piece) && !piece.cutOff) {
     std::string_view text;
     if (!FindValue(TextOf(piece), &text)) continue;
-    ModeRef* ref = AddModeRef(monitor->name, text);
-    if (!ref) return FailedAt(piece.line);
-    ref->line = piece.line;
+    if (!AddModeRefTo(monitor, text, piece.line)) return false;
   }
   return true;
 }
@@ -262,25 +266,21 @@ bool ReadTimingSection(LineSource& s, Piece& piece, char* scratch) {
   std::size_t used = 0;
   while (NextPiece(s, piece) && !IsEmptyLine(piece) && !piece.cutOff) {
     if (used + piece.textLength + 1 > kScratchSize) {
-      return FailAt(LoadStatus::kBadFormat, "timing body too long", piece.line);
+      return FailLoad(load_reason::kBodyTooLong, piece.line);
     }
     std::memcpy(scratch + used, piece.text, piece.textLength);
     used += piece.textLength;
   }
   scratch[used] = '\0';
-  TimingEntry* timing = AddTiming(std::string_view(name, fullName.size()), std::string_view(scratch, used));
-  if (!timing) return FailedAt(headerLine);
-  timing->line = headerLine;
-  return true;
+  return AddTiming(std::string_view(name, fullName.size()), std::string_view(scratch, used), headerLine) != nullptr;
 }
 
 bool ReadHeaderLine(const Piece& piece) {
   const std::string_view text = TextOf(piece);
   for (const HeaderKeyRow& row : kHeaderKeyTable) {
-    if (!StartsWithIgnoreCase(text, row.name)) continue;
+    if (!StartsWithIgnoreCase(text, NameOf(row))) continue;
     std::string_view value;
-    if (FindValue(text, &value) && !SetHeaderValue(row.key, value)) return FailedAt(piece.line);
-    return true;
+    return !FindValue(text, &value) || SetHeaderValue(row.key, value, piece.line);
   }
   return true;
 }
@@ -297,7 +297,7 @@ bool ReadLines(LineSource& s, char* scratch) {
       } else if (kind == 'T') {
         if (!ReadTimingSection(s, piece, scratch)) return false;
       } else {
-        return FailAt(LoadStatus::kBadFormat, "unknown section", piece.line);
+        return FailLoad(load_reason::kUnknownSection, piece.line);
       }
       continue;
     }
@@ -308,10 +308,10 @@ bool ReadLines(LineSource& s, char* scratch) {
 
 bool FinishCatalogue() {
   for (const HeaderKeyRow& row : kHeaderKeyTable) {
-    if (row.required && !GetHeaderValue(row.key)) return FailAt(LoadStatus::kBadFormat, row.missingReason, 0);
+    if (row.missing && !GetHeaderValue(row.key)) return FailLoad(*row.missing, 0);
   }
   if (!LinkModeRefs()) return false;
-  if (!RenameTimings()) return FailAt(LoadStatus::kOutOfMemory, "out of memory", 0);
+  if (!RenameTimings()) return FailLoad(load_reason::kOutOfMemory, 0);
   return true;
 }
 
@@ -324,11 +324,11 @@ bool ReadFrom(ReadFunction read, OpenFunction open, CloseFunction close, void* c
   if (!scratch || !buffer) {
     HeapRelease(scratch);
     HeapRelease(buffer);
-    return FailAt(LoadStatus::kOutOfMemory, "out of memory", 0);
+    return FailLoad(load_reason::kOutOfMemory, 0);
   }
   bool ok = false;
   if (!open(context)) {
-    FailAt(LoadStatus::kCannotOpen, "cannot open file", 0);
+    FailLoad(load_reason::kCannotOpen, 0);
   } else {
     LineSource source{read, context, buffer, 0, 0, false, true, 0};
     ok = ReadLines(source, scratch);

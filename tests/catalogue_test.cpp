@@ -16,14 +16,14 @@ TEST_F(CatalogueTest, NamesAreUniqueWithoutRegardToAsciiCase) {
   ASSERT_NE(AddMonitor("Multisync"), nullptr);
   EXPECT_EQ(AddMonitor("MULTISYNC"), nullptr);
   EXPECT_EQ(GetLoadStatus(), LoadStatus::kBadFormat);
-  EXPECT_STREQ(GetLoadFailure().reason, "duplicate monitor name");
+  EXPECT_STREQ(GetLoadFailure().reason->text, "duplicate monitor name");
   ASSERT_NE(FirstMonitor(), nullptr);
   EXPECT_STREQ(FirstMonitor()->name, "Multisync");
   EXPECT_EQ(FirstMonitor()->next, nullptr);
 
   ASSERT_NE(AddTiming("T:640x480x60", "a=1\n"), nullptr);
   EXPECT_EQ(AddTiming("t:640X480X60", "b=2\n"), nullptr);
-  EXPECT_STREQ(GetLoadFailure().reason, "duplicate timing name");
+  EXPECT_STREQ(GetLoadFailure().reason->text, "duplicate timing name");
   EXPECT_EQ(FirstTiming()->next, nullptr);
 
   // Bytes outside A-Z are compared as they are.
@@ -36,7 +36,7 @@ TEST_F(CatalogueTest, ModeRefsAreUniquePerMonitorAndMayShareATiming) {
   ASSERT_NE(AddMonitor("B"), nullptr);
   ASSERT_NE(AddModeRef("a", "T:640x480x60"), nullptr);
   EXPECT_EQ(AddModeRef("A", "t:640x480x60"), nullptr);
-  EXPECT_STREQ(GetLoadFailure().reason, "duplicate mode line");
+  EXPECT_STREQ(GetLoadFailure().reason->text, "duplicate mode line");
   ASSERT_NE(AddModeRef("B", "T:640X480X60"), nullptr);
   EXPECT_EQ(AddModeRef("C", "T:640x480x60"), nullptr);
   EXPECT_EQ(GetLoadStatus(), LoadStatus::kBadFormat);
@@ -83,7 +83,7 @@ TEST_F(CatalogueTest, LinkStopsAtTheFirstModeRefWithoutTiming) {
   const LoadFailure failure = GetLoadFailure();
   EXPECT_EQ(failure.status, LoadStatus::kBadFormat);
   EXPECT_EQ(failure.line, 7u);
-  EXPECT_STREQ(failure.reason, "mode line names no timing");
+  EXPECT_STREQ(failure.reason->text, "mode line names no timing");
   const ModeRef* first = FindMonitor("A")->modes.first;
   EXPECT_NE(first->timing, nullptr);
   EXPECT_EQ(first->next->timing, nullptr);

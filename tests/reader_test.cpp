@@ -139,7 +139,7 @@ TEST_P(Failures, StopAtTheFirstAndKeepWhatCameBefore) {
   const LoadFailure failure = GetLoadFailure();
   EXPECT_EQ(failure.status, c.status);
   EXPECT_EQ(failure.line, c.line);
-  EXPECT_STREQ(failure.reason, c.reason);
+  EXPECT_STREQ(failure.reason->text, c.reason);
   EXPECT_EQ(DumpCatalogue(), c.dump);
 }
 
@@ -324,7 +324,7 @@ TEST(OutOfMemory, EveryAllocationFailsCleanly) {
     if (succeeded) break;
     const LoadFailure failure = GetLoadFailure();
     ASSERT_EQ(failure.status, LoadStatus::kOutOfMemory) << "allocation " << nth;
-    EXPECT_STREQ(failure.reason, "out of memory");
+    EXPECT_STREQ(failure.reason->text, "out of memory");
     // What was added before the failure is a prefix of the complete load.
     std::size_t i = 0;
     for (const MonitorEntry* m = FirstMonitor(); m; m = m->next, ++i) {
@@ -355,7 +355,8 @@ TEST(Reader, HundredThousandMonitorsAndTimings) {
   std::string text = kRequired;
   constexpr int kCount = 100000;
   for (int i = 0; i < kCount; ++i) text += "[T:" + std::to_string(i) + "x1x1]\n\n";
-  for (int i = 0; i < kCount; ++i) text += "[M]\nN=Monitor " + std::to_string(i) + "\nM=T:" + std::to_string(i) + "x1x1\n\n";
+  for (int i = 0; i < kCount; ++i)
+    text += "[M]\nN=Monitor " + std::to_string(i) + "\nM=T:" + std::to_string(i) + "x1x1\n\n";
   ASSERT_TRUE(LoadText(text));
   const char* name = nullptr;
   ASSERT_NE(NextMonitorTiming("monitor 99999", &name), nullptr);

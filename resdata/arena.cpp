@@ -1,0 +1,58 @@
+#include "resdata/arena.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "common/heap.h"
+#include "resdata/catalogue.h"
+
+namespace {
+
+constexpr std::size_t kFirstChunkSize = 4096;
+constexpr std::size_t kLargestChunkSize = 1 << 20;
+// Enough for every record carved here; texts need none.
+constexpr std::size_t kAlignment = std::max({alignof(MonitorEntry), alignof(ModeRef), alignof(TimingEntry)});
+
+std::size_t AlignUp(std::size_t n) { return (n + kAlignment - 1) & ~(kAlignment - 1); }
+
+}  // namespace
+
+struct ArenaChunk {
+  ArenaChunk* previous;
+  std::size_t size;  // usable bytes after the header
+  std::size_t used;
+};
+
+namespace {
+constexpr std::size_t kChunkHeader = (sizeof(ArenaChunk) + kAlignment - 1) & ~(kAlignment - 1);
+}  // namespace
+
+char* ArenaTake(Arena& arena, std::size_t size) {
+  size = AlignUp(size == 0 ? 1 : size);
+  ArenaChunk* current = arena.current;
+  if (current && current->size - current->used >= size) {
+    char* p = reinterpret_cast<char*>(current) + kChunkHeader + current->used;
+    current->used += size;
+    return p;
+  }
+  if (size > SIZE_MAX - kChunkHeader) return nullptr;
+  const std::size_t nextSize = arena.nextChunkSize == 0 ? kFirstChunkSize : arena.nextChunkSize;
+  const std::size_t chunkSize = std::max(size, nextSize);
+  auto* chunk = static_cast<ArenaChunk*>(HeapTake(kChunkHeader + chunkSize));
+  if (!chunk) return nullptr;
+  arena.nextChunkSize = nextSize < kLargestChunkSize ? nextSize * 2 : nextSize;
+  chunk->previous = current;
+  chunk->size = chunkSize;
+  chunk->used = size;
+  arena.current = chunk;
+  return reinterpret_cast<char*>(chunk) + kChunkHeader;
+}
+
+void ArenaRelease(Arena& arena) {
+  while (arena.current) {
+    ArenaChunk* previous = arena.current->previous;
+    HeapRelease(arena.current);
+    arena.current = previous;
+  }
+  arena = Arena{};
+}

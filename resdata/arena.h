@@ -1,0 +1,20 @@
+// Bump allocation for the Catalogue, which is never released piecemeal:
+// records and texts are carved from a few large blocks of the heap helper
+// instead of one heap call each.
+#pragma once
+
+#include <cstddef>
+
+struct ArenaChunk;
+
+struct Arena {
+  ArenaChunk* current = nullptr;
+  std::size_t nextChunkSize = 0;  // 0: the first chunk's size
+};
+
+// `size` bytes (at least one), aligned for any Catalogue record; nullptr
+// when the heap helper fails, with the arena unchanged.
+char* ArenaTake(Arena& arena, std::size_t size);
+
+// Gives every chunk back to the heap; the arena is empty afterwards.
+void ArenaRelease(Arena& arena);

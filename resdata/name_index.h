@@ -1,0 +1,44 @@
+// Open-addressing index over (owner, folded text), so that the Catalogue's
+// searches stay constant-time. An entry is found by its name, which every
+// indexed record holds as its first member. Names compare as whole texts
+// with only A-Z folded; an equal name is never inserted twice, so a search
+// finds the one entry that list order would find first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+struct IndexSlot {
+  void* entry;  // nullptr: empty
+  const void* owner;
+  std::uint32_t hash;
+};
+
+struct NameIndex {
+  IndexSlot* slots = nullptr;
+  std::size_t capacity = 0;  // a power of two, or 0
+  std::size_t count = 0;
+};
+
+// The hash of text (A-Z folded) within owner's part of an index.
+std::uint32_t HashName(std::string_view text, const void* owner);
+
+// True when the zero-terminated name equals text under the folded comparison.
+bool NameEquals(const char* name, std::string_view text);
+
+// The slot of the entry named text within owner, or nullptr.
+IndexSlot* IndexFind(const NameIndex& index, std::string_view text, const void* owner, std::uint32_t hash);
+
+// The slot a search for hash starts at; the index must not be empty.
+const IndexSlot& IndexHomeSlot(const NameIndex& index, std::uint32_t hash);
+
+// Makes room for `more` entries, so that the inserts after it cannot fail.
+// False, with the index unchanged, when the heap helper fails.
+bool IndexReserve(NameIndex& index, std::size_t more);
+
+// Inserts into room that IndexReserve made.
+void IndexInsert(NameIndex& index, void* entry, const void* owner, std::uint32_t hash);
+
+// Gives the slots back to the heap; the index is empty afterwards.
+void IndexRelease(NameIndex& index);
