@@ -11,7 +11,6 @@
 namespace {
 
 constexpr char kDataFileName[] = "TQ571RES.DAT";
-constexpr char kMessageCaption[] = "Message";
 constexpr char kIncompleteMessage[] = "Please fill out all information before exit";
 constexpr char kCancelQuestion[] = "Do not update the information?";
 // Room for any directory the system can report, a backslash and the name.

@@ -8,6 +8,7 @@
 #include "resdata/catalogue.h"
 #include "resdata/reader.h"
 #include "settings/settings_store.h"
+#include "settings/timing_record.h"
 
 namespace {
 constexpr std::size_t kModeBytes = 12;  // width, height, refresh
@@ -31,14 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (mode[2] & 0x80000000u) standin::PutDword(kDeviceKeyPath, kDefaultRefreshValue, mode[2] % 128);
 
   // A listed monitor most of the time, otherwise whatever the bytes say.
-  Selections& selections = DialogSelections();
+  Selections selections;
   std::memset(&selections, 0, sizeof selections);
   const char* name = NextMonitorName(true);
   for (int i = 0; name && i < monitorPick % 8; ++i) name = NextMonitorName(false);
   if (name) std::strncpy(selections.monitorType, name, kMonitorTypeSize - 1);
-  CommitSettings(nullptr);
+  const CommitOutcome outcome = CommitSelections(selections, GetBusType());
 
   standin::Value written;
-  if (standin::GetValue(kDeviceKeyPath, kCrttimingValue, &written) && written.data.size() != 56) __builtin_trap();
+  const bool stored = standin::GetValue(kDeviceKeyPath, kCrttimingValue, &written);
+  if (stored != (outcome.chosen != nullptr)) __builtin_trap();
+  if (stored && written.data.size() != kCrtTimingRecordSize) __builtin_trap();
   return 0;
 }

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <map>
 
+#include "common/little_endian.h"
+
 namespace {
 
 std::string Folded(const std::string& text) {
@@ -122,8 +124,8 @@ void PutValue(const std::string& path, const std::string& name, DWORD type, cons
 }
 
 void PutDword(const std::string& path, const std::string& name, DWORD value) {
-  const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
-                         static_cast<BYTE>(value >> 24)};
+  BYTE bytes[4];
+  PutLittleEndian32(bytes, value);
   PutValue(path, name, REG_DWORD, bytes, sizeof bytes);
 }
 

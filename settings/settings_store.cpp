@@ -4,13 +4,11 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/little_endian.h"
 #include "common/text_number.h"
-#include "resdata/catalogue.h"
-#include "settings/timing_record.h"
 
 namespace {
 
-constexpr char kMessageCaption[] = "Message";
 constexpr char kAccessDeniedMessage[] = "Error: Unable to open key. Access Denied.";
 // "Error: Unable to open key\nRegOpenKey = %d\nLine = %d", put together here
 // rather than by a formatting library that would triple the program's size.
@@ -18,8 +16,12 @@ constexpr std::string_view kOpenFailureHead = "Error: Unable to open key\nRegOpe
 constexpr std::string_view kOpenFailureLineLabel = "\nLine = ";
 constexpr int kOpenFailureLine = 371;
 constexpr std::size_t kLongestDecimal = 11;  // "-2147483648"
-constexpr std::size_t kMessageBufferSize =
-    kOpenFailureHead.size() + kLongestDecimal + kOpenFailureLineLabel.size() + kLongestDecimal + 1;
+static_assert(kOpenFailureMessageSize >=
+                  kOpenFailureHead.size() + kLongestDecimal + kOpenFailureLineLabel.size() + kLongestDecimal + 1,
+              "the message buffer holds the longest message");
+static_assert(sizeof kAccessDeniedMessage <= kOpenFailureMessageSize, "the message buffer holds the longest message");
+
+constexpr REGSAM kCommitAccess = KEY_QUERY_VALUE | KEY_SET_VALUE;
 
 struct BusTypeRow {
   const char* word;
@@ -27,13 +29,11 @@ struct BusTypeRow {
 };
 constexpr BusTypeRow kBusTypes[] = {{"OPTI", 1}, {"VESA", 2}, {"PCI", 3}};
 
-Selections selections = {0, 0, 0, {}};
+constexpr const char* kStepValueNames[kCommitStepCount] = {kBustypeValue,     kMembaseValue,   kMemsizeValue,
+                                                           kFontsizeValue,    kMonitortypeValue, kCrttimingValue,
+                                                           kCrttimingValue};
 
-void SetDword(HKEY key, const char* name, std::uint32_t value) {
-  const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
-                         static_cast<BYTE>(value >> 24)};
-  RegSetValueExA(key, name, 0, REG_DWORD, bytes, sizeof bytes);
-}
+Selections selections = {0, 0, 0, {}};
 
 char* Append(char* to, std::string_view text) {
   std::memcpy(to, text.data(), text.size());
@@ -42,27 +42,30 @@ char* Append(char* to, std::string_view text) {
 
 char* AppendDecimal(char* to, char* end, int value) { return std::to_chars(to, end, value).ptr; }
 
-void ReportOpenFailure(HWND owner, LONG error) {
-  char message[kMessageBufferSize];
-  char* const end = message + sizeof message - 1;
-  char* p = message;
-  if (error == ERROR_ACCESS_DENIED) {
-    p = Append(p, kAccessDeniedMessage);
-  } else {
-    p = Append(p, kOpenFailureHead);
-    p = AppendDecimal(p, end, static_cast<int>(error));
-    p = Append(p, kOpenFailureLineLabel);
-    p = AppendDecimal(p, end, kOpenFailureLine);
-  }
-  *p = '\0';
-  MessageBoxA(owner, message, kMessageCaption, MB_OK);
+void PlanDword(CommitPlan& plan, CommitStep step, std::uint32_t value) {
+  PlannedValue& v = plan.values[plan.count++];
+  v.step = step;
+  v.type = REG_DWORD;
+  v.size = 4;
+  PutLittleEndian32(v.data, value);
 }
 
-bool StoreIntoKey(void* context, const char* block) { return StoreCrtTiming(static_cast<HKEY>(context), block); }
+struct StoreContext {
+  HKEY key;
+  CrtTimingRecord record;
+  LONG result;
+};
+
+bool StoreIntoKey(void* context, const char* block) {
+  auto* store = static_cast<StoreContext*>(context);
+  return StoreCrtTiming(store->key, block, &store->record, &store->result);
+}
 
 }  // namespace
 
 Selections& DialogSelections() { return selections; }
+
+const char* CommitStepValueName(CommitStep step) { return kStepValueNames[static_cast<int>(step)]; }
 
 std::uint32_t BusTypeCode(const char* busType) {
   if (!busType) return 0;
@@ -82,54 +85,98 @@ TimingResolution ReadTimingResolution(const char* name) {
 }
 
 bool QueryDword(HKEY key, const char* name, std::uint32_t* value) {
-  BYTE bytes[4] = {static_cast<BYTE>(*value), static_cast<BYTE>(*value >> 8), static_cast<BYTE>(*value >> 16),
-                   static_cast<BYTE>(*value >> 24)};
+  BYTE bytes[4];
+  PutLittleEndian32(bytes, *value);
   DWORD size = sizeof bytes;
   if (RegQueryValueExA(key, name, nullptr, nullptr, bytes, &size) != ERROR_SUCCESS) return false;
-  *value = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+  *value = GetLittleEndian32(bytes);
   return true;
 }
 
-const char* ChooseTiming(const char* monitorType, std::uint32_t width, std::uint32_t height, TimingAcceptor accept,
-                         void* context) {
-  const char* name = nullptr;
-  for (const char* block = NextMonitorTiming(monitorType, &name); block; block = NextMonitorTiming(nullptr, &name)) {
-    const TimingResolution resolution = ReadTimingResolution(name);
+const ModeRef* ChooseTiming(const char* monitorType, std::uint32_t width, std::uint32_t height,
+                            TimingAcceptor accept, void* context) {
+  for (const ModeRef* ref = NextMonitorMode(monitorType); ref; ref = NextMonitorMode(nullptr)) {
+    const TimingResolution resolution = ReadTimingResolution(ref->timing->name);
     if (resolution.width != width || resolution.height != height) continue;
-    if (accept(context, block)) return block;
+    if (accept(context, ref->timing->block)) return ref;
   }
   return nullptr;
 }
 
-void CommitSettings(HWND owner) {
-  HKEY key = nullptr;
-  const LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDeviceKeyPath, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key);
-  if (opened != ERROR_SUCCESS) {
-    ReportOpenFailure(owner, opened);
-    return;
+void FormatOpenFailure(LONG error, char (&message)[kOpenFailureMessageSize]) {
+  char* const end = message + sizeof message - 1;
+  char* p = message;
+  if (error == ERROR_ACCESS_DENIED) {
+    p = Append(p, kAccessDeniedMessage);
+  } else {
+    p = Append(p, kOpenFailureHead);
+    p = AppendDecimal(p, end, static_cast<int>(error));
+    p = Append(p, kOpenFailureLineLabel);
+    p = AppendDecimal(p, end, kOpenFailureLine);
   }
+  *p = '\0';
+}
 
-  const std::uint32_t busType = BusTypeCode(GetBusType());
-  if (busType != 0) SetDword(key, kBustypeValue, busType);
-  SetDword(key, kMembaseValue, selections.memoryBase);
-  SetDword(key, kMemsizeValue, selections.memorySizeCode);
-  SetDword(key, kFontsizeValue, selections.fontSize);
-  // The buffer always holds a terminator; the data size counts it.
-  selections.monitorType[kMonitorTypeSize - 1] = '\0';
-  RegSetValueExA(key, kMonitortypeValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(selections.monitorType),
-                 static_cast<DWORD>(std::strlen(selections.monitorType) + 1));
-  RegDeleteValueA(key, kCrttimingValue);
+CommitPlan PlanCommitValues(const Selections& chosen, const char* busType) {
+  CommitPlan plan{};
+  const std::uint32_t busTypeCode = BusTypeCode(busType);
+  if (busTypeCode != 0) PlanDword(plan, CommitStep::kBustype, busTypeCode);
+  PlanDword(plan, CommitStep::kMembase, chosen.memoryBase);
+  PlanDword(plan, CommitStep::kMemsize, chosen.memorySizeCode);
+  PlanDword(plan, CommitStep::kFontsize, chosen.fontSize);
+  // The buffer's last byte is kept for the terminator; the data size counts it.
+  PlannedValue& text = plan.values[plan.count++];
+  text.step = CommitStep::kMonitortype;
+  text.type = REG_SZ;
+  std::memcpy(text.data, chosen.monitorType, kMonitorTypeSize);
+  text.data[kMonitorTypeSize - 1] = '\0';
+  text.size = static_cast<DWORD>(std::strlen(reinterpret_cast<const char*>(text.data)) + 1);
+  return plan;
+}
 
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  const bool haveWidth = QueryDword(key, kDefaultXValue, &width);
-  const bool haveHeight = QueryDword(key, kDefaultYValue, &height);
-  std::uint32_t refresh = 0;  // stays 0, any rate, when it cannot be read
-  QueryDword(key, kDefaultRefreshValue, &refresh);
-  SetDefaultRefresh(refresh);
+CommitOutcome CommitSelections(const Selections& chosen, const char* busType) {
+  CommitOutcome outcome{};
+  HKEY key = nullptr;
+  outcome.openResult = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDeviceKeyPath, 0, kCommitAccess, &key);
+  if (outcome.openResult != ERROR_SUCCESS) return outcome;
+
+  const CommitPlan plan = PlanCommitValues(chosen, busType);
+  const char* monitorType = reinterpret_cast<const char*>(plan.values[plan.count - 1].data);
+  for (int i = 0; i < plan.count; ++i) {
+    const PlannedValue& v = plan.values[i];
+    const int step = static_cast<int>(v.step);
+    outcome.taken[step] = true;
+    outcome.results[step] = RegSetValueExA(key, CommitStepValueName(v.step), 0, v.type, v.data, v.size);
+  }
+  const int deleteStep = static_cast<int>(CommitStep::kDeleteCrttiming);
+  outcome.taken[deleteStep] = true;
+  outcome.results[deleteStep] = RegDeleteValueA(key, kCrttimingValue);
+
+  const bool haveWidth = QueryDword(key, kDefaultXValue, &outcome.width);
+  const bool haveHeight = QueryDword(key, kDefaultYValue, &outcome.height);
+  QueryDword(key, kDefaultRefreshValue, &outcome.refresh);  // stays 0, any rate, when it cannot be read
+  SetDefaultRefresh(outcome.refresh);
+  outcome.haveDefaultResolution = haveWidth && haveHeight;
 
   // Without the default resolution no timing can be the right one.
-  if (haveWidth && haveHeight) ChooseTiming(selections.monitorType, width, height, StoreIntoKey, key);
+  if (outcome.haveDefaultResolution) {
+    StoreContext store{key, {}, ERROR_SUCCESS};
+    outcome.chosen = ChooseTiming(monitorType, outcome.width, outcome.height, StoreIntoKey, &store);
+    if (outcome.chosen) {
+      const int step = static_cast<int>(CommitStep::kCrttiming);
+      outcome.taken[step] = true;
+      outcome.results[step] = store.result;
+      outcome.record = store.record;
+    }
+  }
   RegCloseKey(key);
+  return outcome;
+}
+
+void CommitSettings(HWND owner) {
+  const CommitOutcome outcome = CommitSelections(selections, GetBusType());
+  if (outcome.openResult == ERROR_SUCCESS) return;
+  char message[kOpenFailureMessageSize];
+  FormatOpenFailure(outcome.openResult, message);
+  MessageBoxA(owner, message, kMessageCaption, MB_OK);
 }

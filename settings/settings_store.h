@@ -6,18 +6,12 @@
 #include <cstdint>
 
 #include "platform/win32.h"
+#include "resdata/catalogue.h"
+#include "settings/device_key.h"
+#include "settings/timing_record.h"
 
-constexpr char kDeviceKeyPath[] = "SYSTEM\\CurrentControlSet\\Services\\tq571\\Device0";
-
-constexpr char kMemsizeValue[] = "Memsize";
-constexpr char kMembaseValue[] = "Membase";
-constexpr char kFontsizeValue[] = "Fontsize";
-constexpr char kMonitortypeValue[] = "Monitortype";
-constexpr char kBustypeValue[] = "Bustype";
-constexpr char kCrttimingValue[] = "Crttiming";
-constexpr char kDefaultXValue[] = "DefaultSettings.XResolution";
-constexpr char kDefaultYValue[] = "DefaultSettings.YResolution";
-constexpr char kDefaultRefreshValue[] = "DefaultSettings.VRefresh";
+// Caption of every message box the utility shows.
+constexpr char kMessageCaption[] = "Message";
 
 constexpr std::size_t kMonitorTypeSize = 256;  // 255 characters and the terminator
 
@@ -30,13 +24,60 @@ struct Selections {
   char monitorType[kMonitorTypeSize];
 };
 
-// The Selections of this process, held for the dialog and read by the commit.
+// The Selections of this process, held for the dialog.
 Selections& DialogSelections();
 
-// Writes the Selections, the data file's bus type and the timing that
-// matches the driver's default mode to the device key. Reports a key that
-// cannot be opened in a message box owned by owner; returns nothing.
+// The commit's steps on the device key, in the order it takes them. Each
+// result is the registry's; a failing step does not stop the ones after it.
+enum class CommitStep { kBustype, kMembase, kMemsize, kFontsize, kMonitortype, kDeleteCrttiming, kCrttiming };
+constexpr int kCommitStepCount = 7;
+
+// The value a step sets or deletes.
+const char* CommitStepValueName(CommitStep step);
+
+// What one commit did.
+struct CommitOutcome {
+  LONG openResult;  // RegOpenKeyExA's; nothing else was done unless ERROR_SUCCESS
+  bool taken[kCommitStepCount];  // Bustype when the bus type is known, Crttiming when a timing was chosen
+  LONG results[kCommitStepCount];
+  bool haveDefaultResolution;  // DefaultSettings.XResolution and .YResolution were read
+  std::uint32_t width;
+  std::uint32_t height;
+  std::uint32_t refresh;  // DefaultSettings.VRefresh, 0 when it cannot be read
+  const ModeRef* chosen;  // the mode line whose timing went into Crttiming, or nullptr
+  CrtTimingRecord record;  // complete when chosen
+};
+
+// Writes the Selections, the bus type and the timing that matches the
+// driver's default mode to the device key, and sets the default refresh
+// rate. Shows nothing; the outcome says what happened.
+CommitOutcome CommitSelections(const Selections& selections, const char* busType);
+
+// The dialog's commit: CommitSelections over this process's Selections and
+// the data file's bus type. Reports a key that cannot be opened in a
+// message box owned by owner; returns nothing.
 void CommitSettings(HWND owner);
+
+// The text of that message box for an open that failed with error.
+constexpr std::size_t kOpenFailureMessageSize = 96;  // the longest message and its terminator
+void FormatOpenFailure(LONG error, char (&message)[kOpenFailureMessageSize]);
+
+// A value the commit sets, with its exact type and data.
+struct PlannedValue {
+  CommitStep step;
+  DWORD type;
+  DWORD size;
+  BYTE data[kMonitorTypeSize];
+};
+// The values the commit sets before it deletes Crttiming, in its order:
+// Bustype (only when the bus type is known), Membase, Memsize, Fontsize,
+// and Monitortype (the text within its buffer, at most 255 characters,
+// with its terminator counted).
+struct CommitPlan {
+  PlannedValue values[5];
+  int count;
+};
+CommitPlan PlanCommitValues(const Selections& selections, const char* busType);
 
 // Bus type code of a BusType header value: 1 OPTI, 2 VESA, 3 PCI (whole
 // text, A-Z folded); 0 for anything else or none.
@@ -56,7 +97,7 @@ bool QueryDword(HKEY key, const char* name, std::uint32_t* value);
 
 // The commit's choice of timing: walks the monitor's timings in mode-line
 // order and offers each whose name reads width x height to accept, until
-// one is accepted. Returns that timing's block, or nullptr when none is.
+// one is accepted. Returns the mode line of that timing, or nullptr.
 using TimingAcceptor = bool (*)(void* context, const char* block);
-const char* ChooseTiming(const char* monitorType, std::uint32_t width, std::uint32_t height,
-                         TimingAcceptor accept, void* context);
+const ModeRef* ChooseTiming(const char* monitorType, std::uint32_t width, std::uint32_t height,
+                            TimingAcceptor accept, void* context);

@@ -2,14 +2,19 @@
 
 #include <cstring>
 
+#include "common/little_endian.h"
 #include "common/text_number.h"
+#include "settings/device_key.h"
 
 namespace {
 
-constexpr char kCrtTimingValueName[] = "Crttiming";
 constexpr char kPositive[] = "positive";
 constexpr std::size_t kPolarityLength = sizeof kPositive - 1;
-constexpr std::size_t kRefreshValue = 8;  // counted from 1, like the words
+// Values counted from 1, like the words.
+constexpr std::size_t kClockValue = 1;
+constexpr std::size_t kFirstPolarityValue = 7;
+constexpr std::size_t kRefreshValue = 8;
+constexpr std::size_t kSecondPolarityValue = 14;
 constexpr double kLowestInt64 = -9223372036854775808.0;
 constexpr double kInt64Limit = 9223372036854775808.0;  // first value that does not fit
 
@@ -58,9 +63,9 @@ TimingDecode DecodeCrtTiming(const char* block, std::uint32_t refresh, CrtTiming
   for (std::size_t word = 1; word <= kCrtTimingWordCount; ++word) {
     if (!NextValue(cursor, &value)) return TimingDecode::kTooFewValues;
     std::uint32_t& out = record->words[word - 1];
-    if (word == 1) {
+    if (word == kClockValue) {
       out = ReadClockHundredths(value, cursor.end);
-    } else if (word == 7 || word == 14) {
+    } else if (word == kFirstPolarityValue || word == kSecondPolarityValue) {
       out = ReadPolarity(value, cursor.end);
     } else {
       out = ReadInteger(value, cursor.end);
@@ -71,21 +76,17 @@ TimingDecode DecodeCrtTiming(const char* block, std::uint32_t refresh, CrtTiming
 }
 
 void EncodeCrtTiming(const CrtTimingRecord& record, unsigned char (&bytes)[kCrtTimingRecordSize]) {
-  for (std::size_t i = 0; i < kCrtTimingWordCount; ++i) {
-    const std::uint32_t w = record.words[i];
-    bytes[i * 4 + 0] = static_cast<unsigned char>(w);
-    bytes[i * 4 + 1] = static_cast<unsigned char>(w >> 8);
-    bytes[i * 4 + 2] = static_cast<unsigned char>(w >> 16);
-    bytes[i * 4 + 3] = static_cast<unsigned char>(w >> 24);
-  }
+  for (std::size_t i = 0; i < kCrtTimingWordCount; ++i) PutLittleEndian32(bytes + i * 4, record.words[i]);
 }
 
-bool StoreCrtTiming(HKEY key, const char* block) {
+bool StoreCrtTiming(HKEY key, const char* block, CrtTimingRecord* stored, LONG* writeResult) {
   CrtTimingRecord record;
   if (DecodeCrtTiming(block, defaultRefresh, &record) != TimingDecode::kAccepted) return false;
   unsigned char bytes[kCrtTimingRecordSize];
   EncodeCrtTiming(record, bytes);
-  RegSetValueExA(key, kCrtTimingValueName, 0, REG_BINARY, bytes, sizeof bytes);
+  const LONG result = RegSetValueExA(key, kCrttimingValue, 0, REG_BINARY, bytes, sizeof bytes);
+  if (stored) *stored = record;
+  if (writeResult) *writeResult = result;
   return true;
 }
 

@@ -12,6 +12,11 @@ constexpr std::size_t kCrtTimingRecordSize = kCrtTimingWordCount * 4;
 
 // Word 1: clock x 100; 2-6: first group; 7: first polarity; 8: refresh;
 // 9-13: second group; 14: second polarity (words counted from 1).
+constexpr const char* kCrtTimingWordMeanings[kCrtTimingWordCount] = {
+    "pixel clock x 100", "first group 1",  "first group 2",  "first group 3",  "first group 4",
+    "first group 5",     "first polarity", "refresh rate",   "second group 1", "second group 2",
+    "second group 3",    "second group 4", "second group 5", "second polarity"};
+
 struct CrtTimingRecord {
   std::uint32_t words[kCrtTimingWordCount];
 };
@@ -30,8 +35,9 @@ TimingDecode DecodeCrtTiming(const char* block, std::uint32_t defaultRefresh, Cr
 void EncodeCrtTiming(const CrtTimingRecord& record, unsigned char (&bytes)[kCrtTimingRecordSize]);
 
 // Decodes the block against GetDefaultRefresh() and, when it is accepted,
-// sets Crttiming (REG_BINARY, 56 bytes) in the open key. True when accepted.
-bool StoreCrtTiming(HKEY key, const char* block);
+// sets Crttiming (REG_BINARY, 56 bytes) in the open key. True when accepted;
+// then *stored, when given, holds the record and *writeResult the write's.
+bool StoreCrtTiming(HKEY key, const char* block, CrtTimingRecord* stored = nullptr, LONG* writeResult = nullptr);
 
 // The driver's default refresh rate; 0 (the start value) accepts any rate.
 std::uint32_t GetDefaultRefresh();

@@ -9,19 +9,13 @@
 #include <cstring>
 #include <string>
 
+#include "common/little_endian.h"
+#include "settings/timing_record.h"
 #include "tests/dialog_driver.h"
 
 namespace {
 
-const char* const kWordMeanings[14] = {
-    "pixel clock x 100",  "first group 1", "first group 2",  "first group 3",  "first group 4",
-    "first group 5",      "first polarity", "refresh rate", "second group 1", "second group 2",
-    "second group 3",     "second group 4", "second group 5", "second polarity"};
-
-std::uint32_t Little(const std::vector<unsigned char>& data, std::size_t at) {
-  return static_cast<std::uint32_t>(data[at]) | static_cast<std::uint32_t>(data[at + 1]) << 8 |
-         static_cast<std::uint32_t>(data[at + 2]) << 16 | static_cast<std::uint32_t>(data[at + 3]) << 24;
-}
+std::uint32_t Little(const std::vector<unsigned char>& data, std::size_t at) { return GetLittleEndian32(&data[at]); }
 
 void PrintKey(const char* heading) {
   std::printf("%s\n", heading);
@@ -44,7 +38,7 @@ void PrintKey(const char* heading) {
     if (name == kCrttimingValue && value.data.size() == 56) {
       for (std::size_t i = 0; i < 14; ++i) {
         const std::uint32_t w = Little(value.data, i * 4);
-        std::printf("      word %2u  %-17s %11ld  (0x%08lX)\n", static_cast<unsigned>(i + 1), kWordMeanings[i],
+        std::printf("      word %2u  %-17s %11ld  (0x%08lX)\n", static_cast<unsigned>(i + 1), kCrtTimingWordMeanings[i],
                     static_cast<long>(static_cast<std::int32_t>(w)), static_cast<unsigned long>(w));
       }
     }

@@ -29,7 +29,6 @@ constexpr DWORD kStartTimeoutMs = 20000;
 constexpr DWORD kStepTimeoutMs = 10000;
 constexpr DWORD kPollMs = 20;
 constexpr char kDialogTitle[] = "Additional Information";
-constexpr int kMessageTextId = 0xFFFF;
 
 inline std::string DataFilePath() {
   char directory[MAX_PATH];
@@ -48,26 +47,6 @@ inline void InstallDataFile(const std::string& bytes) {
 }
 
 inline void RemoveDataFile() { DeleteFileA(DataFilePath().c_str()); }
-
-inline std::vector<unsigned char> Dword(std::uint32_t value) {
-  return {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-          static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
-}
-
-inline std::vector<unsigned char> Record(std::initializer_list<std::uint32_t> words) {
-  std::vector<unsigned char> bytes;
-  for (std::uint32_t w : words) {
-    const auto b = Dword(w);
-    bytes.insert(bytes.end(), b.begin(), b.end());
-  }
-  return bytes;
-}
-
-inline std::vector<unsigned char> Text(const std::string& s) {
-  std::vector<unsigned char> bytes(s.begin(), s.end());
-  bytes.push_back(0);
-  return bytes;
-}
 
 struct Snapshot {
   std::vector<std::pair<std::string, StoredValue>> values;
@@ -117,12 +96,6 @@ inline BOOL CALLBACK FindTopLevel(HWND window, LPARAM context) {
   }
   return TRUE;
 }
-
-struct MessageBoxSeen {
-  std::string text;
-  bool hasOk;
-  bool hasCancel;
-};
 
 // The utility, running: started, driven and waited for within bounded times.
 class Utility {
@@ -245,16 +218,13 @@ class Utility {
   }
 
   // Waits for the message box, reads it and answers with `answer`.
-  MessageBoxSeen Answer(int answer) {
-    MessageBoxSeen seen{"", false, false};
-    HWND box = WaitForWindow("Message", kStepTimeoutMs);
+  SeenMessageBox Answer(int answer) {
+    HWND box = WaitForWindow(kMessageCaption, kStepTimeoutMs);
     if (!box) {
       ReportDriverFailure("no message box came up");
-      return seen;
+      return SeenMessageBox{"", "", false, false};
     }
-    seen.text = WindowText(GetDlgItem(box, kMessageTextId));
-    seen.hasOk = Shows(box, IDOK);
-    seen.hasCancel = Shows(box, IDCANCEL);
+    const SeenMessageBox seen = ReadMessageBox(box);
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, answer)));
     for (DWORD waited = 0; IsWindow(box) && waited < kStepTimeoutMs; waited += kPollMs) Sleep(kPollMs);
     if (IsWindow(box)) ReportDriverFailure("the message box stayed");
@@ -272,11 +242,6 @@ class Utility {
   bool Running() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
 
  private:
-  static bool Shows(HWND box, int id) {
-    HWND button = GetDlgItem(box, id);
-    return button && IsWindowVisible(button);
-  }
-
   HWND WaitForWindow(const char* title, DWORD timeout) const {
     for (DWORD waited = 0; waited < timeout; waited += kPollMs) {
       FoundWindow find{process_.dwProcessId, title, nullptr};

@@ -82,7 +82,7 @@ TEST_F(Dialog, IncompleteOkAsksAndKeepsTheDialogOpen) {
   Utility app;
   ASSERT_TRUE(app.Start());
   app.ClickToAsk(IDOK);
-  const MessageBoxSeen box = app.Answer(IDOK);
+  const SeenMessageBox box = app.Answer(IDOK);
   EXPECT_EQ(box.text, "Please fill out all information before exit");
   EXPECT_TRUE(box.hasOk);
   EXPECT_FALSE(box.hasCancel);
@@ -157,7 +157,7 @@ TEST_F(Dialog, CancelAnsweredBothWays) {
   ASSERT_TRUE(app.Start());
   app.Click(IDC_MEMORY_4MEG);
   app.ClickToAsk(IDCANCEL);
-  const MessageBoxSeen question = app.Answer(IDCANCEL);
+  const SeenMessageBox question = app.Answer(IDCANCEL);
   EXPECT_EQ(question.text, "Do not update the information?");
   EXPECT_TRUE(question.hasOk);
   EXPECT_TRUE(question.hasCancel);
@@ -208,7 +208,7 @@ TEST_F(Dialog, MissingDeviceKey) {
   app.Click(IDC_MEMORY_1MEG);
   app.Click(IDC_BASE_E0000000);
   app.ClickToAsk(IDOK);
-  const MessageBoxSeen box = app.Answer(IDOK);
+  const SeenMessageBox box = app.Answer(IDOK);
   EXPECT_EQ(box.text, "Error: Unable to open key\nRegOpenKey = 2\nLine = 371");
   EXPECT_FALSE(box.hasCancel);
   EXPECT_EQ(app.ExitCode(), 1);
@@ -224,7 +224,7 @@ TEST_F(Dialog, KeyThatMayOnlyBeRead) {
   EXPECT_EQ(app.CheckedButtons(), (std::vector<int>{IDC_MEMORY_4MEG, IDC_BASE_C0000000}));
   app.Click(IDC_MEMORY_2MEG);
   app.ClickToAsk(IDOK);
-  const MessageBoxSeen box = app.Answer(IDOK);
+  const SeenMessageBox box = app.Answer(IDOK);
   EXPECT_EQ(box.text, "Error: Unable to open key. Access Denied.");
   EXPECT_FALSE(box.hasCancel);
   EXPECT_EQ(app.ExitCode(), 1);
@@ -233,14 +233,17 @@ TEST_F(Dialog, KeyThatMayOnlyBeRead) {
 
 TEST_F(Dialog, BusTypeForms) {
   struct Row {
+    const char* name;
     const char* line;
     std::uint32_t stored;
   };
-  const Row rows[] = {{"BusType=vesa\r\n", 2}, {"BusType=ISA\r\n", 9}, {"BusType=OPTI ;old\r\n", 9}};
+  const Row rows[] = {{"vesa_lower_case", "BusType=vesa\r\n", 2},
+                      {"isa_unknown", "BusType=ISA\r\n", 9},
+                      {"opti_trailing_blank", "BusType=OPTI ;old\r\n", 9}};
   std::string sample = ReadFixture("sample.dat");
   sample.erase(sample.find("BusType=PCI\r\n"), 13);
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.line);
+    SCOPED_TRACE(row.name);
     ResetDeviceKey(true);
     PutDeviceDword(kBustypeValue, 9);
     StoreChoices(1, 0xC0000000u, "Standard VGA 640x480");
@@ -255,17 +258,18 @@ TEST_F(Dialog, BusTypeForms) {
 
 TEST_F(Dialog, CrttimingChosenAndAbsent) {
   struct Row {
+    const char* name;
     std::uint32_t width, height, refresh;
     std::vector<unsigned char> expected;  // empty: none chosen
   };
   const Row rows[] = {
-      {1024, 768, 70, Record({7500, 1024, 24, 136, 144, 1328, 0, 70, 768, 3, 6, 29, 806, 0})},
-      {1024, 768, 0, Record({6500, 1024, 24, 136, 160, 1344, 0, 60, 768, 3, 6, 29, 806, 0})},
-      {1024, 768, 85, {}},
-      {1280, 1024, 0, {}},
+      {"refresh_70", 1024, 768, 70, Record({7500, 1024, 24, 136, 144, 1328, 0, 70, 768, 3, 6, 29, 806, 0})},
+      {"any_refresh_takes_first", 1024, 768, 0, Record({6500, 1024, 24, 136, 160, 1344, 0, 60, 768, 3, 6, 29, 806, 0})},
+      {"refresh_85_listed_nowhere", 1024, 768, 85, {}},
+      {"resolution_not_listed", 1280, 1024, 0, {}},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.width * 1000 + row.refresh);
+    SCOPED_TRACE(row.name);
     ResetDeviceKey(true);
     PutDeviceDword(kDefaultXValue, row.width);
     PutDeviceDword(kDefaultYValue, row.height);

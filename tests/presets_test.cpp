@@ -82,6 +82,7 @@ TEST(RadioGroups, ButtonsAndValuesBothWays) {
               {kMemoryBaseGroup, IDC_BASE_E0000000, 0xE0000000u}, {kFontSizeGroup, IDC_FONT_SMALL, 0},
               {kFontSizeGroup, IDC_FONT_BIG, 1}};
   for (const auto& row : rows) {
+    SCOPED_TRACE("button " + std::to_string(row.id));
     EXPECT_EQ(ButtonForValue(row.group, row.value), row.id);
     std::uint32_t value = 99;
     EXPECT_TRUE(ValueForButton(row.group, row.id, &value));

@@ -1,6 +1,28 @@
 #include "tests/registry_fixture.h"
 
+#include "common/little_endian.h"
 #include "settings/settings_store.h"
+
+std::vector<unsigned char> Dword(std::uint32_t value) {
+  std::vector<unsigned char> bytes(4);
+  PutLittleEndian32(bytes.data(), value);
+  return bytes;
+}
+
+std::vector<unsigned char> Record(std::initializer_list<std::uint32_t> words) {
+  std::vector<unsigned char> bytes;
+  for (std::uint32_t w : words) {
+    const auto b = Dword(w);
+    bytes.insert(bytes.end(), b.begin(), b.end());
+  }
+  return bytes;
+}
+
+std::vector<unsigned char> Text(const std::string& text) {
+  std::vector<unsigned char> bytes(text.begin(), text.end());
+  bytes.push_back(0);
+  return bytes;
+}
 
 bool HasDeviceValue(const char* name) {
   StoredValue v;
@@ -14,6 +36,28 @@ StoredValue DeviceValue(const char* name) {
 }
 
 #ifndef _WIN32
+
+namespace {
+
+constexpr UINT kButtonSetMask = 0xF;
+
+// The buttons a message box of this style shows.
+SeenMessageBox SeenFromStyle(const std::string& text, const std::string& caption, UINT style) {
+  struct ButtonSet {
+    UINT style;
+    bool ok;
+    bool cancel;
+  };
+  // MB_OK, MB_OKCANCEL, MB_ABORTRETRYIGNORE, MB_YESNOCANCEL, MB_YESNO, MB_RETRYCANCEL
+  constexpr ButtonSet kButtonSets[] = {{0, true, false}, {1, true, true},  {2, false, false},
+                                       {3, false, true}, {4, false, false}, {5, false, true}};
+  for (const ButtonSet& set : kButtonSets) {
+    if (set.style == (style & kButtonSetMask)) return SeenMessageBox{text, caption, set.ok, set.cancel};
+  }
+  return SeenMessageBox{text, caption, false, false};
+}
+
+}  // namespace
 
 void ResetDeviceKey(bool create) {
   standin::Reset();
@@ -44,8 +88,7 @@ std::vector<SeenMessageBox> AnswerMessageBoxesDuring(void (*action)()) {
   std::vector<SeenMessageBox> seen;
   const auto& boxes = standin::MessageBoxes();
   for (std::size_t i = before; i < boxes.size(); ++i) {
-    const UINT buttons = boxes[i].style & 0xF;
-    seen.push_back(SeenMessageBox{boxes[i].text, boxes[i].caption, true, buttons == MB_OKCANCEL});
+    seen.push_back(SeenFromStyle(boxes[i].text, boxes[i].caption, boxes[i].style));
   }
   return seen;
 }
@@ -93,8 +136,8 @@ void ResetDeviceKey(bool create) {
 }
 
 void PutDeviceDword(const char* name, std::uint32_t value) {
-  const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
-                         static_cast<BYTE>(value >> 24)};
+  BYTE bytes[4];
+  PutLittleEndian32(bytes, value);
   PutDeviceValue(name, REG_DWORD, bytes, sizeof bytes);
 }
 
@@ -158,7 +201,23 @@ bool ShowsButton(HWND box, int id) {
   return button && IsWindowVisible(button);
 }
 
+// Texts are read in UTF-16, the form Wine carries between processes; the
+// utility's texts are all ASCII.
+std::string WindowTextOf(HWND window) {
+  wchar_t text[512] = {};
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 10000, &copied);
+  std::string narrow;
+  for (const wchar_t* p = text; *p; ++p) narrow += static_cast<char>(*p);
+  return narrow;
+}
+
 }  // namespace
+
+SeenMessageBox ReadMessageBox(HWND box) {
+  return SeenMessageBox{WindowTextOf(GetDlgItem(box, kMessageTextId)), WindowTextOf(box), ShowsButton(box, IDOK),
+                        ShowsButton(box, IDCANCEL)};
+}
 
 std::vector<SeenMessageBox> AnswerMessageBoxesDuring(void (*action)()) {
   Watch watch;
@@ -168,11 +227,7 @@ std::vector<SeenMessageBox> AnswerMessageBoxesDuring(void (*action)()) {
       HWND box = nullptr;
       EnumThreadWindows(watch.threadId, FindMessageBox, reinterpret_cast<LPARAM>(&box));
       if (box) {
-        char text[512] = {};
-        char caption[128] = {};
-        GetDlgItemTextA(box, kMessageTextId, text, sizeof text);
-        GetWindowTextA(box, caption, sizeof caption);
-        watch.seen.push_back(SeenMessageBox{text, caption, ShowsButton(box, IDOK), ShowsButton(box, IDCANCEL)});
+        watch.seen.push_back(ReadMessageBox(box));
         PostMessageA(box, WM_COMMAND, IDOK, 0);
         // Wait for it to go before looking again.
         for (int i = 0; i < 500 && IsWindow(box) && IsWindowVisible(box); ++i) Sleep(10);

@@ -3,7 +3,9 @@
 // and found, read and answered on screen under Wine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,12 @@ struct StoredValue {
   DWORD type;
   std::vector<unsigned char> data;
 };
+
+// Value bytes as the registry holds them: a DWORD, a record of words, a
+// REG_SZ text with its terminator.
+std::vector<unsigned char> Dword(std::uint32_t value);
+std::vector<unsigned char> Record(std::initializer_list<std::uint32_t> words);
+std::vector<unsigned char> Text(const std::string& text);
 
 // Removes the device key, then creates it empty when `create`.
 void ResetDeviceKey(bool create);
@@ -34,3 +42,9 @@ struct SeenMessageBox {
 };
 // Runs `action`, answering with OK every message box it shows, and returns them.
 std::vector<SeenMessageBox> AnswerMessageBoxesDuring(void (*action)());
+
+#ifdef _WIN32
+// Reads a message box on screen, in this process or another: its text,
+// caption and the buttons it shows.
+SeenMessageBox ReadMessageBox(HWND box);
+#endif

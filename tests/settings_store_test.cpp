@@ -20,18 +20,8 @@ const std::string kTwoRates =
     "[T:640x480x72]\nc=31.5\n=640\n=24\n=40\n=128\n=832\n=negative\nr=72\n=480\n=9\n=3\n=28\n=520\n=negative\n\n"
     "[T:800x600x60]\nc=40\n=800\n=40\n=128\n=88\n=1056\n=positive\nr=60\n=600\n=1\n=4\n=23\n=628\n=positive\n\n";
 
-std::vector<unsigned char> Record(std::initializer_list<std::uint32_t> words) {
-  std::vector<unsigned char> bytes;
-  for (std::uint32_t w : words) {
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<unsigned char>(w >> shift));
-  }
-  return bytes;
-}
-
 const std::vector<unsigned char> kSixty = Record({2517, 640, 16, 96, 48, 800, 0, 60, 480, 10, 2, 33, 525, 0});
 const std::vector<unsigned char> kSeventyTwo = Record({3150, 640, 24, 40, 128, 832, 0, 72, 480, 9, 3, 28, 520, 0});
-
-std::vector<unsigned char> Dword(std::uint32_t value) { return Record({value}); }
 
 class Commit : public ::testing::Test {
  protected:
@@ -39,9 +29,9 @@ class Commit : public ::testing::Test {
     ResetDeviceKey(true);
     ResetCatalogue();
     SetDefaultRefresh(0);
-    Selections& s = DialogSelections();
-    s = Selections{2, 0xD0000000u, 1, {}};
-    std::strcpy(s.monitorType, "Dual");
+    chosen = Selections{2, 0xD0000000u, 1, {}};
+    std::strcpy(chosen.monitorType, "Dual");
+    DialogSelections() = chosen;
   }
   void TearDown() override { ResetDeviceKey(false); }
 
@@ -52,13 +42,32 @@ class Commit : public ::testing::Test {
     PutDeviceDword(kDefaultYValue, height);
   }
 
+  // The dialog's commit, over the process's Selections.
   static void CommitWithoutOwner() { CommitSettings(nullptr); }
+
+  CommitOutcome Run() const { return CommitSelections(chosen, GetBusType()); }
+
+  Selections chosen;
 };
 
 TEST_F(Commit, WritesTheSelectionsBusTypeAndChosenTiming) {
   Load(kTwoRates);
   DefaultMode(640, 480);
-  CommitSettings(nullptr);
+  PutDeviceValue(kCrttimingValue, REG_BINARY, "old", 3);  // so that the delete has something to delete
+  const CommitOutcome outcome = Run();
+  EXPECT_EQ(outcome.openResult, ERROR_SUCCESS);
+  ASSERT_NE(outcome.chosen, nullptr);
+  EXPECT_STREQ(outcome.chosen->text, "T:640x480x60");
+  EXPECT_EQ(outcome.chosen->line, 6u);
+  EXPECT_EQ(Record({outcome.record.words[0], outcome.record.words[1], outcome.record.words[2], outcome.record.words[3],
+                    outcome.record.words[4], outcome.record.words[5], outcome.record.words[6], outcome.record.words[7],
+                    outcome.record.words[8], outcome.record.words[9], outcome.record.words[10],
+                    outcome.record.words[11], outcome.record.words[12], outcome.record.words[13]}),
+            kSixty);
+  for (int step = 0; step < kCommitStepCount; ++step) {
+    EXPECT_TRUE(outcome.taken[step]) << CommitStepValueName(static_cast<CommitStep>(step));
+    EXPECT_EQ(outcome.results[step], ERROR_SUCCESS) << CommitStepValueName(static_cast<CommitStep>(step));
+  }
   EXPECT_EQ(DeviceValue(kBustypeValue).data, Dword(2));
   EXPECT_EQ(DeviceValue(kBustypeValue).type, static_cast<DWORD>(REG_DWORD));
   EXPECT_EQ(DeviceValue(kMembaseValue).data, Dword(0xD0000000u));
@@ -75,18 +84,22 @@ TEST_F(Commit, WritesTheSelectionsBusTypeAndChosenTiming) {
 TEST_F(Commit, RefreshChoosesAmongTimingsOfTheSameResolution) {
   Load(kTwoRates);
   struct Row {
+    const char* name;
     bool store;
     std::uint32_t refresh;
     const std::vector<unsigned char>* expected;  // nullptr: none chosen
   };
-  const Row rows[] = {{false, 0, &kSixty}, {true, 0, &kSixty}, {true, 72, &kSeventyTwo}, {true, 75, nullptr}};
+  const Row rows[] = {{"refresh_missing_takes_first", false, 0, &kSixty},
+                      {"refresh_0_takes_first", true, 0, &kSixty},
+                      {"refresh_72_takes_second", true, 72, &kSeventyTwo},
+                      {"refresh_75_takes_none", true, 75, nullptr}};
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
     ResetDeviceKey(true);
     DefaultMode(640, 480);
     PutDeviceValue(kCrttimingValue, REG_BINARY, "old", 3);
     if (row.store) PutDeviceDword(kDefaultRefreshValue, row.refresh);
-    CommitSettings(nullptr);
-    SCOPED_TRACE(row.refresh);
+    Run();
     if (row.expected) {
       EXPECT_EQ(DeviceValue(kCrttimingValue).data, *row.expected);
     } else {
@@ -98,17 +111,21 @@ TEST_F(Commit, RefreshChoosesAmongTimingsOfTheSameResolution) {
 
 TEST_F(Commit, BusTypeIsWrittenOnlyForTheThreeWords) {
   struct Row {
+    const char* name;
     const char* line;  // the data file's BusType line, or ""
     std::uint32_t stored;
   };
-  const Row rows[] = {{"BusType=OPTI\n", 1}, {"BusType=vesa\n", 2}, {"BusType=\"PcI\"\n", 3},
-                      {"BusType=ISA\n", 7},  {"BusType=PCI ;x\n", 7}, {"", 7}, {"BusType=PCIX\n", 7}};
+  const Row rows[] = {{"opti", "BusType=OPTI\n", 1},          {"vesa_lower_case", "BusType=vesa\n", 2},
+                      {"pci_quoted", "BusType=\"PcI\"\n", 3},  {"isa_unknown", "BusType=ISA\n", 7},
+                      {"pci_trailing_blank", "BusType=PCI ;x\n", 7}, {"no_line", "", 7},
+                      {"pcix_longer", "BusType=PCIX\n", 7}};
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
     ResetDeviceKey(true);
     PutDeviceDword(kBustypeValue, 7);
     Load(std::string("DefMode=1\nMemSize=1\n") + row.line);
-    CommitSettings(nullptr);
-    EXPECT_EQ(DeviceValue(kBustypeValue).data, Dword(row.stored)) << row.line;
+    Run();
+    EXPECT_EQ(DeviceValue(kBustypeValue).data, Dword(row.stored));
   }
 }
 
@@ -129,14 +146,14 @@ TEST_F(Commit, NoMatchingTimingLeavesCrttimingDeleted) {
     PutDeviceValue(kCrttimingValue, REG_BINARY, kSixty.data(), kSixty.size());
     if (row.putWidth) PutDeviceDword(kDefaultXValue, row.width);
     if (row.putHeight) PutDeviceDword(kDefaultYValue, 480);
-    CommitSettings(nullptr);
+    Run();
     EXPECT_FALSE(HasDeviceValue(kCrttimingValue)) << row.name;
     EXPECT_EQ(DeviceValue(kMemsizeValue).data, Dword(2)) << row.name;
   }
   ResetDeviceKey(true);
   Load("DefMode=1\nMemSize=1\n[M]\nN=Dual\nM=T:0x0\n\n[T:0x0]\n=1=2=3=4=5=6=p=0=1=2=3=4=5=p\n\n");
   PutDeviceDword(kDefaultYValue, 0);
-  CommitSettings(nullptr);
+  Run();
   EXPECT_FALSE(HasDeviceValue(kCrttimingValue));
 }
 
@@ -146,23 +163,23 @@ TEST_F(Commit, DefaultModeValuesAreTakenAsStoredBytes) {
   PutDeviceValue(kDefaultXValue, REG_BINARY, width640, sizeof width640);
   PutDeviceValue(kDefaultYValue, REG_SZ, "\xE0\x01", 3);
   PutDeviceValue(kDefaultRefreshValue, REG_BINARY, "\x48\0\0\0\0", 5);  // too large: unreadable, any rate
-  CommitSettings(nullptr);
+  Run();
   EXPECT_EQ(DeviceValue(kCrttimingValue).data, kSixty);
   EXPECT_EQ(GetDefaultRefresh(), 0u);
 
   ResetDeviceKey(true);
   PutDeviceValue(kDefaultXValue, REG_SZ, "640", 4);  // "640" is not the number 640
   PutDeviceDword(kDefaultYValue, 480);
-  CommitSettings(nullptr);
+  Run();
   EXPECT_FALSE(HasDeviceValue(kCrttimingValue));
 }
 
 TEST_F(Commit, MonitorNotInTheCatalogueStillWritesTheSelections) {
-  std::strcpy(DialogSelections().monitorType, "From the registry");
-  DialogSelections().fontSize = 0;
+  std::strcpy(chosen.monitorType, "From the registry");
+  chosen.fontSize = 0;
   DefaultMode(640, 480);
   PutDeviceValue(kCrttimingValue, REG_BINARY, kSixty.data(), kSixty.size());
-  CommitSettings(nullptr);
+  Run();
   EXPECT_EQ(DeviceValue(kMonitortypeValue).data.size(), std::strlen("From the registry") + 1);
   EXPECT_EQ(DeviceValue(kFontsizeValue).data, Dword(0));
   EXPECT_FALSE(HasDeviceValue(kCrttimingValue));
@@ -170,8 +187,8 @@ TEST_F(Commit, MonitorNotInTheCatalogueStillWritesTheSelections) {
 }
 
 TEST_F(Commit, LongestMonitorTypeIsWrittenWhole) {
-  std::memset(DialogSelections().monitorType, 'w', kMonitorTypeSize);  // no terminator at all
-  CommitSettings(nullptr);
+  std::memset(chosen.monitorType, 'w', kMonitorTypeSize);  // no terminator at all
+  Run();
   EXPECT_EQ(DeviceValue(kMonitortypeValue).data.size(), kMonitorTypeSize);
   EXPECT_EQ(DeviceValue(kMonitortypeValue).data.back(), 0);
 }
@@ -225,7 +242,7 @@ TEST_F(Commit, RegistryCallsInOrder) {
   Load(kTwoRates);
   DefaultMode(640, 480);
   PutDeviceDword(kDefaultRefreshValue, 72);
-  CommitSettings(nullptr);
+  Run();
   const std::vector<std::string> expected = {
       "open SYSTEM\\CurrentControlSet\\Services\\tq571\\Device0 3",
       "set Bustype 4 4",
@@ -251,8 +268,12 @@ TEST_F(Commit, FailingWritesDoNotStopTheLaterSteps) {
   for (std::size_t nth = 1; nth <= 7; ++nth) {
     ResetDeviceKey(true);
     DefaultMode(640, 480);
+    PutDeviceValue(kCrttimingValue, REG_BINARY, "old", 3);
     standin::FailWrite(nth);
-    CommitSettings(nullptr);
+    const CommitOutcome outcome = Run();
+    for (std::size_t step = 0; step < 7; ++step) {
+      EXPECT_EQ(outcome.results[step] != ERROR_SUCCESS, step + 1 == nth) << "step " << step << ", write " << nth;
+    }
     EXPECT_EQ(standin::Journal().size(), 12u) << nth;
     EXPECT_EQ(standin::Journal().back(), "close") << nth;
     for (std::size_t i = 0; i < 7; ++i) {
@@ -264,15 +285,17 @@ TEST_F(Commit, FailingWritesDoNotStopTheLaterSteps) {
 
 TEST_F(Commit, OpenFailuresShowTheirCodeAndOwner) {
   struct Row {
+    const char* name;
     LONG code;
     const char* text;
   };
-  const Row rows[] = {{ERROR_ACCESS_DENIED, "Error: Unable to open key. Access Denied."},
-                      {ERROR_FILE_NOT_FOUND, "Error: Unable to open key\nRegOpenKey = 2\nLine = 371"},
-                      {1018, "Error: Unable to open key\nRegOpenKey = 1018\nLine = 371"},
-                      {INT32_MIN, "Error: Unable to open key\nRegOpenKey = -2147483648\nLine = 371"}};
+  const Row rows[] = {{"access_denied", ERROR_ACCESS_DENIED, "Error: Unable to open key. Access Denied."},
+                      {"missing", ERROR_FILE_NOT_FOUND, "Error: Unable to open key\nRegOpenKey = 2\nLine = 371"},
+                      {"marked_for_deletion", 1018, "Error: Unable to open key\nRegOpenKey = 1018\nLine = 371"},
+                      {"most_negative", INT32_MIN, "Error: Unable to open key\nRegOpenKey = -2147483648\nLine = 371"}};
   HWND owner = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x1234));
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
     ResetDeviceKey(true);
     standin::FailOpensWith(row.code);
     CommitSettings(owner);
