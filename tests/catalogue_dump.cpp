@@ -13,36 +13,13 @@
 
 #include "resdata/catalogue.h"
 #include "resdata/reader.h"
-
-namespace {
-
-std::string Escaped(const char* text) {
-  std::string out;
-  for (const char* p = text; *p; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c < 0x20 || c >= 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
-}  // namespace
+#include "tool/text_form.h"
 
 std::string DumpCatalogue() {
-  static const char* const kKeys[kHeaderKeyCount] = {"BusType", "MemAddr", "DefMode", "MemSize"};
   std::string out;
   for (int i = 0; i < kHeaderKeyCount; ++i) {
     const char* value = GetHeaderValue(static_cast<HeaderKey>(i));
-    out += std::string(kKeys[i]) + (value ? "=[" + Escaped(value) + "]" : " absent") + "\n";
+    out += std::string(kHeaderKeyNames[i]) + (value ? "=[" + Escaped(value) + "]" : " absent") + "\n";
   }
   for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) {
     out += "monitor [" + Escaped(m->name) + "]\n";

@@ -56,17 +56,16 @@ TEST_P(Clock, IsHundredthsTruncated) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Clock,
-    ::testing::Values(ClockCase{"truncated_not_rounded", "25.175", 2517}, ClockCase{"product_rounded_7006", "70.07", 7006},
-                      ClockCase{"product_rounded_5994", "59.94", 5994}, ClockCase{"plain", "108", 10800},
-                      ClockCase{"exponent_d", "1.5d2", 15000}, ClockCase{"letter_alone", "7e", 700},
-                      ClockCase{"letter_and_sign_alone", "1e+", 100}, ClockCase{"not_a_number", "fast", 0},
-                      ClockCase{"infinity_is_no_number", "inf", 0}, ClockCase{"beyond_double", "1e400", 0},
-                      ClockCase{"negative_toward_zero", "-1.505", 0xFFFFFF6Au},
-                      ClockCase{"low_32_bits", "42949672.97", 1},
-                      ClockCase{"product_of_two_to_63_is_out", "92233720368547758.08", 0},
-                      ClockCase{"largest_that_fits", "92233720368547748", 0xFFFFFC00u},
-                      ClockCase{"lowest_that_fits", "-92233720368547758.08", 0},
-                      ClockCase{"beyond_int64_below", "-1e17", 0}),
+    ::testing::Values(
+        ClockCase{"truncated_not_rounded", "25.175", 2517}, ClockCase{"product_rounded_7006", "70.07", 7006},
+        ClockCase{"product_rounded_5994", "59.94", 5994}, ClockCase{"plain", "108", 10800},
+        ClockCase{"exponent_d", "1.5d2", 15000}, ClockCase{"letter_alone", "7e", 700},
+        ClockCase{"letter_and_sign_alone", "1e+", 100}, ClockCase{"not_a_number", "fast", 0},
+        ClockCase{"infinity_is_no_number", "inf", 0}, ClockCase{"beyond_double", "1e400", 0},
+        ClockCase{"negative_toward_zero", "-1.505", 0xFFFFFF6Au}, ClockCase{"low_32_bits", "42949672.97", 1},
+        ClockCase{"product_of_two_to_63_is_out", "92233720368547758.08", 0},
+        ClockCase{"largest_that_fits", "92233720368547748", 0xFFFFFC00u},
+        ClockCase{"lowest_that_fits", "-92233720368547758.08", 0}, ClockCase{"beyond_int64_below", "-1e17", 0}),
     CaseName());
 
 // Twenty thousand clocks of every length and exponent, against a sum worked
@@ -113,7 +112,8 @@ TEST_P(Polarity, IsPositiveInAnyCase) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Polarity,
                          ::testing::Values(PolarityCase{"lower", "positive", 1}, PolarityCase{"upper", "POSITIVE", 1},
-                                           PolarityCase{"mixed", "pOsItIvE", 1}, PolarityCase{"longer", "positively", 1},
+                                           PolarityCase{"mixed", "pOsItIvE", 1},
+                                           PolarityCase{"longer", "positively", 1},
                                            PolarityCase{"negative", "negative", 0}, PolarityCase{"short", "pos", 0},
                                            PolarityCase{"plus", "+", 0}, PolarityCase{"leading_blank", " positive", 0}),
                          CaseName());

@@ -15,6 +15,7 @@
 #include "settings/timing_record.h"
 #include "tests/catalogue_dump.h"
 #include "tests/registry_fixture.h"
+#include "tool/text_form.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ TEST(ToolCheck, ReportsEachFileLikeACompiler) {
 
 TEST(ToolDump, TextShowsWhatTheUtilityWouldListAfterAFailure) {
   const std::string partial = WriteScratchFile(
-      "partial.dat", "DefMode=1\nMemSize=1\nBusType=PCI\n[T:640x480x60]\nClock=25.175\n\n[M]\nN=Kept\nM=T:640x480x60\n\n[X]\n");
+      "partial.dat",
+      "DefMode=1\nMemSize=1\nBusType=PCI\n[T:640x480x60]\nClock=25.175\n\n[M]\nN=Kept\nM=T:640x480x60\n\n[X]\n");
   ToolRun run = Tool({"dump", partial});
   EXPECT_EQ(run.code, 1);
   EXPECT_NE(run.out.find(partial + ":11: not loaded: unknown section (status 2)"), std::string::npos) << run.out;
@@ -64,7 +66,8 @@ TEST(ToolDump, TextShowsWhatTheUtilityWouldListAfterAFailure) {
 
 TEST(ToolDump, JsonHasEveryKeyAndLatin1Texts) {
   const std::string file = WriteScratchFile(
-      "latin1.dat", "DefMode=1\nMemSize=\"\x01\tx\"\nMemAddr=\xE9\xFF\n[T:1x2x3]\n=\x7F\n\n[M]\nN=Caf\xE9\nM=t:1x2x3\n\n");
+      "latin1.dat",
+      "DefMode=1\nMemSize=\"\x01\tx\"\nMemAddr=\xE9\xFF\n[T:1x2x3]\n=\x7F\n\n[M]\nN=Caf\xE9\nM=t:1x2x3\n\n");
   ToolRun run = Tool({"dump", "--json", file});
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_NE(run.out.find("\"\\u0001\\tx\""), std::string::npos) << "control characters escaped: " << run.out;
@@ -139,26 +142,20 @@ TEST(ToolRecord, EqualsWhatTheCommitWrites) {
     PutDeviceDword(kDefaultRefreshValue, row.refresh);
     ResetCatalogue();
     ASSERT_TRUE(ReadResolutionData(kSample.c_str()));
-    Selections& s = DialogSelections();
-    s = Selections{1, 0xC0000000u, 0, {}};
+    Selections s{1, 0xC0000000u, 0, {}};
     std::strcpy(s.monitorType, row.monitor);
-    CommitSettings(nullptr);
+    CommitSelections(s, GetBusType());
     StoredValue written{REG_NONE, {}};
     const bool committed = ReadDeviceValue(kCrttimingValue, &written);
 
-    const ToolRun run = Tool({"record", "--json", kSample, "--monitor", row.monitor, "--width", std::to_string(row.width),
-                          "--height", std::to_string(row.height), "--refresh", std::to_string(row.refresh)});
+    const ToolRun run =
+        Tool({"record", "--json", kSample, "--monitor", row.monitor, "--width", std::to_string(row.width), "--height",
+              std::to_string(row.height), "--refresh", std::to_string(row.refresh)});
     const nlohmann::json chosen = nlohmann::json::parse(run.out)["chosen"];
     ASSERT_EQ(committed, !chosen.is_null());
     EXPECT_EQ(run.code, committed ? 0 : 1);
     if (!committed) continue;
-    std::string hex;
-    for (unsigned char b : written.data) {
-      static const char kDigits[] = "0123456789abcdef";
-      hex += kDigits[b >> 4];
-      hex += kDigits[b & 15];
-    }
-    EXPECT_EQ(chosen["hex"], hex);
+    EXPECT_EQ(chosen["hex"], HexBytes(written.data.data(), written.data.size()));
   }
   ResetDeviceKey(false);
 }

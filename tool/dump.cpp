@@ -1,0 +1,93 @@
+// tq571res dump: the Catalogue after loading, also after a failed load.
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "tool/commands.h"
+#include "tool/text_form.h"
+
+namespace {
+
+Json DumpJson(bool loaded) {
+  const LoadFailure failure = GetLoadFailure();
+  Json header = Json::object();
+  for (int i = 0; i < kHeaderKeyCount; ++i)
+    header[kHeaderKeyNames[i]] = JsonText(GetHeaderValue(static_cast<HeaderKey>(i)));
+  Json monitors = Json::array();
+  for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) {
+    Json modes = Json::array();
+    for (const ModeRef* r = m->modes.first; r; r = r->next) {
+      modes.push_back({{"text", JsonText(r->text)}, {"timing", r->timing ? Json(TimingIndex(r->timing)) : Json()}});
+    }
+    monitors.push_back({{"name", JsonText(m->name)}, {"modes", modes}});
+  }
+  Json timings = Json::array();
+  for (const TimingEntry* t = FirstTiming(); t; t = t->next) {
+    timings.push_back({{"name", JsonText(t->name)}, {"block", JsonText(t->block)}});
+  }
+  Json dump = Json::object();
+  dump["loaded"] = loaded;
+  dump["status"] = static_cast<int>(failure.status);
+  dump["line"] = !loaded && failure.line ? Json(failure.line) : Json();
+  dump["reason"] = loaded ? Json() : Json(failure.reason->text);
+  dump["header"] = header;
+  dump["monitors"] = monitors;
+  dump["timings"] = timings;
+  return dump;
+}
+
+std::string DumpText(const std::string& file, bool loaded) {
+  std::string text;
+  if (loaded) {
+    text += file + ": loaded\n";
+  } else {
+    text += FailureLocation(file) + ": not loaded: " + GetLoadFailure().reason->text +
+            Printf(" (status %d); what follows is what the utility would use\n", static_cast<int>(GetLoadStatus()));
+  }
+  text += "\nheader\n";
+  for (int i = 0; i < kHeaderKeyCount; ++i) {
+    const char* value = GetHeaderValue(static_cast<HeaderKey>(i));
+    text += Printf("  %-8s ", kHeaderKeyNames[i]) + (value ? Quoted(value) : std::string("(absent)")) + "\n";
+  }
+  text += Printf("\nmonitors (%lu)\n", static_cast<unsigned long>(CountMonitors()));
+  for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) {
+    text += "  " + Quoted(m->name) + "\n";
+    for (const ModeRef* r = m->modes.first; r; r = r->next) {
+      text += "    mode " + Quoted(r->text) + " -> " +
+              (r->timing ? Printf("timing %ld ", TimingIndex(r->timing)) + Quoted(r->timing->name)
+                         : std::string("(not linked)")) +
+              "\n";
+    }
+  }
+  text += Printf("\ntimings (%lu)\n", static_cast<unsigned long>(CountTimings()));
+  long index = 0;
+  for (const TimingEntry* t = FirstTiming(); t; t = t->next, ++index) {
+    text += Printf("  %ld ", index) + Quoted(t->name) + "\n";
+    for (const char* line = t->block; *line;) {
+      const char* end = std::strchr(line, '\n');
+      const std::size_t length = end ? static_cast<std::size_t>(end - line) : std::strlen(line);
+      text += "    | " + std::string(line, length) + "\n";
+      line += length + (end ? 1 : 0);
+    }
+  }
+  return text;
+}
+
+struct DumpOptions {
+  std::string file;
+  bool json = false;
+};
+
+}  // namespace
+
+Command AddDumpCommand(CLI::App& app) {
+  auto options = std::make_shared<DumpOptions>();
+  CLI::App* dump = app.add_subcommand("dump", "Show the catalogue after loading, also after a failed load");
+  dump->add_flag("--json", options->json, "Print JSON");
+  dump->add_option("FILE", options->file, "Data file")->required();
+  return Command{dump, [options](const ToolStreams& streams) {
+                   const bool loaded = LoadDataFile(options->file);
+                   *streams.out += options->json ? DumpJson(loaded).dump(2) + "\n" : DumpText(options->file, loaded);
+                   return loaded ? kExitOk : kExitFailed;
+                 }};
+}

@@ -1,0 +1,43 @@
+// Output helpers shared by the tool's commands: formatting, the JSON and
+// text forms of texts and records, and the loaded Catalogue's counts.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <string>
+
+#include "resdata/catalogue.h"
+#include "settings/timing_record.h"
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// What a command prints: standard output and standard error.
+struct ToolStreams {
+  std::string* out;
+  std::string* err;
+};
+
+std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A data file text for JSON (Latin-1 code points), or null for none.
+Json JsonText(const char* text);
+
+// Empties the Catalogue and loads the file as the utility does.
+bool LoadDataFile(const std::string& path);
+
+// "FILE:LINE" of the last load failure, or "FILE" when it has no line.
+std::string FailureLocation(const std::string& path);
+
+std::size_t CountMonitors();
+std::size_t CountTimings();
+// Position of a timing in the timing list, from 0.
+long TimingIndex(const TimingEntry* timing);
+
+// The record's 56 bytes in hex, and its words one per line as the tool shows them.
+std::string RecordHex(const CrtTimingRecord& record);
+std::string RecordWordLines(const CrtTimingRecord& record);
