@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReadResolutionDataFromBytes(data, size, chunk);
   for (const char* name = NextMonitorName(true); name; name = NextMonitorName(false)) {
     const char* timingName = nullptr;
-    for (const char* block = NextMonitorTiming(name, &timingName); block; block = NextMonitorTiming(nullptr, &timingName)) {
+    for (const char* block = NextMonitorTiming(name, &timingName); block;
+         block = NextMonitorTiming(nullptr, &timingName)) {
       if (!timingName) __builtin_trap();
     }
   }

@@ -1,5 +1,6 @@
-# Sourced by the scripts: start_xvfb starts a private X server on a free
-# display, exports DISPLAY, and stops it when the calling shell exits.
+# Sourced by the scripts. start_xvfb starts a private X server on a free
+# display and exports DISPLAY; stop_xvfb stops it. Callers stop it from
+# their own exit trap (wine_session below sets one).
 start_xvfb() {
   local fifo
   fifo=$(mktemp -u)
@@ -23,3 +24,20 @@ stop_xvfb() {
     XVFB_PID=
   fi
 }
+
+# wine_session PREFIX [own-display]: starts PREFIX's Wine server, on a
+# private Xvfb unless "own-display" is given, and stops both when the
+# calling shell exits.
+wine_session() {
+  WINE_SESSION_PREFIX=$1
+  trap end_wine_session EXIT
+  [ "${2:-}" = own-display ] || start_xvfb
+  "$WINE_SESSION_SCRIPTS/wine-prefix" "$WINE_SESSION_PREFIX" start
+}
+
+end_wine_session() {
+  "$WINE_SESSION_SCRIPTS/wine-prefix" "$WINE_SESSION_PREFIX" stop
+  stop_xvfb
+}
+
+WINE_SESSION_SCRIPTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
