@@ -1,0 +1,168 @@
+// The data file's outer format: which line is what, the value rule, and the
+// walk over a file's lines that the reader fills the Catalogue from. The
+// walk hands every line to a sink; the reader's sink stops at the first
+// failure, the companion tool's lint sink goes on to the end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "common/text_number.h"
+#include "resdata/catalogue.h"
+#include "resdata/line_source.h"
+
+// A timing section's body, terminator included, never grows past this.
+constexpr std::size_t kScratchSize = 5120;
+
+// The first position at or after from that holds one of the stop bytes, or
+// npos. A plain scan: the library's find_first_of calls memchr per byte.
+template <std::size_t N>
+std::size_t FindFirstOf(std::string_view text, std::size_t from, const char (&stops)[N]) {
+  for (std::size_t i = from; i < text.size(); ++i) {
+    for (std::size_t k = 0; k + 1 < N; ++k) {
+      if (text[i] == stops[k]) return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// text[from, to), with npos as the end; from never lies past the end here.
+// (substr would do, but its range check brings exception support along.)
+inline std::string_view Slice(std::string_view text, std::size_t from, std::size_t to) {
+  if (to == std::string_view::npos) to = text.size();
+  return std::string_view(text.data() + from, to - from);
+}
+
+// The value of a header, name or mode line; false when the line has none.
+inline bool FindValue(std::string_view text, std::string_view* value) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos) return false;
+  std::size_t p = equals + 1;
+  while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
+  if (p == text.size()) return false;
+  if (text[p] == '"') {
+    const std::size_t open = p + 1;
+    const std::size_t close = text.find('"', open);
+    *value = Slice(text, open, close);
+    return true;
+  }
+  const std::size_t stop = FindFirstOf(text, p, ";\n");
+  *value = Slice(text, p, stop);
+  return true;
+}
+
+// The header key a line starts with (case-insensitively, no leading
+// blanks); false when it starts with none. No key is the start of another.
+inline bool MatchHeaderKey(std::string_view text, HeaderKey* key) {
+  for (int i = 0; i < kHeaderKeyCount; ++i) {
+    if (StartsWithIgnoreCase(text, kHeaderKeyNames[i])) {
+      *key = static_cast<HeaderKey>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+// A timing's full name: from after the '[' up to the first ']', blank, tab
+// or line feed of its header line.
+inline std::string_view TimingNameOf(std::string_view header) { return Slice(header, 1, FindFirstOf(header, 1, "] \t\n")); }
+
+// How a section ended.
+enum class SectionEnd {
+  kEmptyLine,   // consumed with the section
+  kEndOfFile,
+  kCutOffLine,  // a last line without its line feed, not taken
+};
+
+// A sink has these members, each returning false to stop the walk (a
+// failure) unless noted:
+//   TopLevelLine(const Piece&)          a comment or any line the reader skips
+//   HeaderLine(const Piece&, HeaderKey, bool hasValue, std::string_view value)
+//   UnknownSection(const Piece&)        '[' followed by neither M nor T
+//   MonitorHeader(const Piece&)
+//   NoNameLine(std::uint32_t headerLine) the file ends right after the header
+//   MonitorName(const Piece&, bool hasValue, std::string_view name)
+//   ModeLine(const Piece&, bool hasValue, std::string_view text)
+//   MonitorEnd(SectionEnd, const Piece& last)   `last` is valid unless kEndOfFile
+//   TimingHeader(const Piece&, std::string_view fullName)
+//   BodyLine(const Piece&)
+//   TimingEnd(SectionEnd, const Piece& last)
+// A piece is valid only during the call that receives it.
+
+// True when the next line belongs to the section; otherwise *end says why not.
+inline bool NextSectionLine(LineSource& s, Piece& piece, SectionEnd* end) {
+  if (!NextPiece(s, piece)) {
+    *end = SectionEnd::kEndOfFile;
+  } else if (IsEmptyLine(piece)) {
+    *end = SectionEnd::kEmptyLine;
+  } else if (piece.cutOff) {
+    *end = SectionEnd::kCutOffLine;
+  } else {
+    return true;
+  }
+  return false;
+}
+
+template <class Sink>
+bool WalkMonitorSection(LineSource& s, Piece& piece, Sink& sink) {
+  const std::uint32_t headerLine = piece.line;
+  if (!sink.MonitorHeader(piece)) return false;
+  if (!NextPiece(s, piece)) return sink.NoNameLine(headerLine);
+  std::string_view name;
+  const bool hasName = FindValue(TextOf(piece), &name);
+  if (!sink.MonitorName(piece, hasName, name)) return false;
+  SectionEnd end;
+  while (NextSectionLine(s, piece, &end)) {
+    std::string_view text;
+    const bool hasText = FindValue(TextOf(piece), &text);
+    if (!sink.ModeLine(piece, hasText, text)) return false;
+  }
+  return sink.MonitorEnd(end, piece);
+}
+
+template <class Sink>
+bool WalkTimingSection(LineSource& s, Piece& piece, Sink& sink) {
+  if (!sink.TimingHeader(piece, TimingNameOf(TextOf(piece)))) return false;
+  SectionEnd end;
+  while (NextSectionLine(s, piece, &end)) {
+    if (!sink.BodyLine(piece)) return false;
+  }
+  return sink.TimingEnd(end, piece);
+}
+
+// Walks every line of the content; false when the sink stopped it.
+template <class Sink>
+bool WalkDataFile(LineSource& s, Sink& sink) {
+  Piece piece;
+  while (NextPiece(s, piece)) {
+    const std::string_view text = TextOf(piece);
+    if (text.empty() || text[0] == ';') {
+      if (!sink.TopLevelLine(piece)) return false;
+      continue;
+    }
+    if (text[0] == '[') {
+      // Only the one character after '[' counts, in upper case.
+      const char kind = text.size() > 1 ? text[1] : '\0';
+      bool go;
+      if (kind == 'M') {
+        go = WalkMonitorSection(s, piece, sink);
+      } else if (kind == 'T') {
+        go = WalkTimingSection(s, piece, sink);
+      } else {
+        go = sink.UnknownSection(piece);
+      }
+      if (!go) return false;
+      continue;
+    }
+    HeaderKey key;
+    if (MatchHeaderKey(text, &key)) {
+      std::string_view value;
+      const bool hasValue = FindValue(text, &value);
+      if (!sink.HeaderLine(piece, key, hasValue, value)) return false;
+      continue;
+    }
+    if (!sink.TopLevelLine(piece)) return false;
+  }
+  return true;
+}
