@@ -272,17 +272,23 @@ bool LinkModeRefs() {
   return true;
 }
 
+bool RenamedTimingName(std::string_view fullName, std::string_view* renamed) {
+  const std::size_t colon = fullName.find(':');
+  const std::size_t lastX = fullName.rfind('x');
+  if (colon == std::string_view::npos || lastX == std::string_view::npos || lastX < colon) return false;
+  *renamed = std::string_view(fullName.data() + colon + 1, lastX - (colon + 1));
+  return true;
+}
+
 bool RenameTimings() {
   for (TimingEntry* timing = catalogue.firstTiming; timing; timing = timing->next) {
     char* name = timing->name;
-    char* colon = std::strchr(name, ':');
-    char* lastX = std::strrchr(name, 'x');
-    if (!colon || !lastX || lastX < colon) continue;
+    std::string_view renamed;
+    if (!RenamedTimingName(name, &renamed)) continue;
     // The new name is a part of the old one, so it is moved into place
     // rather than copied: the pass needs no memory and cannot fail for it.
-    const std::size_t length = static_cast<std::size_t>(lastX - (colon + 1));
-    std::memmove(name, colon + 1, length);
-    name[length] = '\0';
+    std::memmove(name, renamed.data(), renamed.size());
+    name[renamed.size()] = '\0';
     catalogue.timingIndexCurrent = false;
   }
   return true;

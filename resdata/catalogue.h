@@ -95,6 +95,11 @@ ModeRef* FindModeRef(const ModeRefList& list, std::string_view text);
 // Links every ModeRef to the first timing of its text; stops at the first
 // that names none (LoadStatus 2).
 bool LinkModeRefs();
+// The name a timing's full name gets from the rename pass: what lies
+// between its first colon and its last lower-case 'x'. False, for a name
+// without that shape, which keeps its full name.
+bool RenamedTimingName(std::string_view fullName, std::string_view* renamed);
+
 // Cuts each timing name down to what lies between its first colon and its
 // last lower-case 'x'. A name without that shape is left as it is.
 bool RenameTimings();

@@ -39,12 +39,29 @@ std::uint32_t ReadInteger(const char* value, const char* end) {
   return static_cast<std::uint32_t>(ReadSignedDecimal(value, end));
 }
 
-std::uint32_t ReadPolarity(const char* value, const char* end) {
-  if (static_cast<std::size_t>(end - value) < kPolarityLength) return 0;
-  return EqualsIgnoreCase(std::string_view(value, kPolarityLength), kPositive) ? 1 : 0;
+}  // namespace
+
+TimingValueKind KindOfTimingValue(std::size_t value) {
+  if (value == kClockValue) return TimingValueKind::kClock;
+  if (value == kFirstPolarityValue || value == kSecondPolarityValue) return TimingValueKind::kPolarity;
+  return TimingValueKind::kInteger;
 }
 
-}  // namespace
+std::size_t FindTimingValues(const char* block, const char* (&values)[kCrtTimingWordCount]) {
+  BlockCursor cursor{block, block + std::strlen(block)};
+  std::size_t count = 0;
+  while (count < kCrtTimingWordCount && NextValue(cursor, &values[count])) ++count;
+  return count;
+}
+
+std::string_view PolarityText(const char* value, const char* blockEnd) {
+  const std::size_t left = static_cast<std::size_t>(blockEnd - value);
+  return std::string_view(value, left < kPolarityLength ? left : kPolarityLength);
+}
+
+std::uint32_t ReadPolarity(const char* value, const char* blockEnd) {
+  return EqualsIgnoreCase(PolarityText(value, blockEnd), kPositive) ? 1 : 0;
+}
 
 std::uint32_t ReadClockHundredths(const char* text, const char* end) {
   const RealResult clock = ReadRealDecimal(text, end);
@@ -63,12 +80,16 @@ TimingDecode DecodeCrtTiming(const char* block, std::uint32_t refresh, CrtTiming
   for (std::size_t word = 1; word <= kCrtTimingWordCount; ++word) {
     if (!NextValue(cursor, &value)) return TimingDecode::kTooFewValues;
     std::uint32_t& out = record->words[word - 1];
-    if (word == kClockValue) {
-      out = ReadClockHundredths(value, cursor.end);
-    } else if (word == kFirstPolarityValue || word == kSecondPolarityValue) {
-      out = ReadPolarity(value, cursor.end);
-    } else {
-      out = ReadInteger(value, cursor.end);
+    switch (KindOfTimingValue(word)) {
+      case TimingValueKind::kClock:
+        out = ReadClockHundredths(value, cursor.end);
+        break;
+      case TimingValueKind::kPolarity:
+        out = ReadPolarity(value, cursor.end);
+        break;
+      case TimingValueKind::kInteger:
+        out = ReadInteger(value, cursor.end);
+        break;
     }
     if (word == kRefreshValue && refresh != 0 && out != refresh) return TimingDecode::kRefreshMismatch;
   }

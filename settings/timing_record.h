@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/win32.h"
 
@@ -26,6 +27,19 @@ enum class TimingDecode {
   kRefreshMismatch,  // value 8 is not the default refresh rate
   kTooFewValues,     // the block ends before a value it must supply
 };
+
+// How each value of a block is read, counted from 1 like the words.
+enum class TimingValueKind { kClock, kInteger, kPolarity };
+TimingValueKind KindOfTimingValue(std::size_t value);
+
+// Where the block's values begin (each just after its equals sign), in
+// order. Returns how many it has, at most kCrtTimingWordCount.
+std::size_t FindTimingValues(const char* block, const char* (&values)[kCrtTimingWordCount]);
+
+// The polarity word's text: the eight characters after the equals sign,
+// or fewer where the block ends; 1 when it is "positive" in any case.
+std::string_view PolarityText(const char* value, const char* blockEnd);
+std::uint32_t ReadPolarity(const char* value, const char* blockEnd);
 
 // Decodes a zero-terminated block. The record is complete only when the
 // result is kAccepted. Nothing past the terminator is read.

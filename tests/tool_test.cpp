@@ -36,15 +36,25 @@ const std::string kSample = FixturePath("sample.dat");
 TEST(ToolCheck, ReportsEachFileLikeACompiler) {
   const std::string broken = WriteScratchFile("broken.dat", "DefMode=1\nMemSize=1\n[M]\nN=A\n\n[M]\nN=a\n");
   const std::string missing = FixturePath("no such file.dat");
+  const std::string sampleWarning =
+      kSample + ":53: warning: monitor \"Fixed Frequency 800x600\" lists no timing that the commit accepts for "
+                "DefMode \"640x480x60\": on a driver with that default mode, Crttiming stays deleted [no-default-mode]\n";
   ToolRun run = Tool({"check", kSample});
   EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.out, kSample + ": ok: 5 monitors, 12 timings\n");
+  EXPECT_EQ(run.out, sampleWarning + kSample + ": ok: 5 monitors, 12 timings, 1 warnings\n");
   EXPECT_EQ(run.err, "");
 
+  // One stream, one file after the other, so that the order survives 2>&1.
   run = Tool({"check", kSample, broken, missing});
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.out, kSample + ": ok: 5 monitors, 12 timings\n");
-  EXPECT_EQ(run.err, broken + ":7: error: duplicate monitor name\n" + missing + ": error: cannot open file\n");
+  EXPECT_EQ(run.out, sampleWarning + kSample + ": ok: 5 monitors, 12 timings, 1 warnings\n" + broken +
+                         ":7: error: duplicate monitor name \"a\"\n" + broken + ":4: note: first defined here\n" +
+                         broken + ":3: warning: monitor \"A\" has no mode lines: the empty line after its name line "
+                                  "ends the section [empty-monitor]\n" +
+                         broken + ":6: warning: monitor \"a\" has no mode lines: the file ends after its name line "
+                                  "[empty-monitor]\n" +
+                         broken + ": failed\n" + missing + ": error: cannot open file\n" + missing + ": failed\n");
+  EXPECT_EQ(run.err, "");
 }
 
 TEST(ToolDump, TextShowsWhatTheUtilityWouldListAfterAFailure) {
@@ -119,7 +129,9 @@ TEST(ToolRecord, TextAndJson) {
 
   run = Tool({"record", "--json", kSample, "--monitor", "Standard VGA 640x480", "--width", "800", "--height", "600"});
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::parse("{\"chosen\": null}"));
+  const nlohmann::json none = nlohmann::json::parse(run.out);
+  EXPECT_TRUE(none["chosen"].is_null());
+  EXPECT_EQ(none["reason"]["code"], "no-resolution");
   run = Tool({"record", kSample, "--monitor", "Nobody", "--width", "640", "--height", "480"});
   EXPECT_EQ(run.code, 1);
   EXPECT_NE(run.out.find("no timing chosen"), std::string::npos);

@@ -1,32 +1,190 @@
-// tq571res check: loads each file as the utility does and reports the first error.
+// tq571res check: loads each file as the utility does, reports its first
+// error as the reader meets it, and what the lint pass finds besides.
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "resdata/reader.h"
 #include "tool/commands.h"
+#include "tool/lint.h"
 
 namespace {
 
-// Errors go where a compiler's go, in the form editors jump to.
-int Check(const std::vector<std::string>& files, const ToolStreams& streams) {
-  int code = kExitOk;
-  for (const std::string& file : files) {
-    if (LoadDataFile(file)) {
-      *streams.out += Printf("%s: ok: %lu monitors, %lu timings\n", file.c_str(),
-                             static_cast<unsigned long>(CountMonitors()), static_cast<unsigned long>(CountTimings()));
-    } else {
-      *streams.err += FailureLocation(file) + ": error: " + GetLoadFailure().reason->text + "\n";
-      code = kExitFailed;
+constexpr char kStandardInput[] = "-";
+constexpr char kStandardInputName[] = "<stdin>";
+
+struct CheckOptions {
+  std::vector<std::string> files;
+  std::vector<std::string> quiet;  // warning codes not to report
+  bool json = false;
+  bool strict = false;
+};
+
+const char* SeverityName(Severity severity) {
+  switch (severity) {
+    case Severity::kError:
+      return "error";
+    case Severity::kWarning:
+      return "warning";
+    case Severity::kNote:
+      return "note";
+  }
+  return "note";
+}
+
+bool ReadWhole(std::FILE* file, std::string* bytes) {
+  char chunk[64 * 1024];
+  std::size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes->append(chunk, got);
+  return !std::ferror(file);
+}
+
+struct FileCheck {
+  std::string name;  // as shown
+  bool loaded;
+  LoadFailure failure;
+  std::size_t monitors;
+  std::size_t timings;
+  std::vector<const Diagnostic*> diagnostics;  // those reported
+  std::size_t warnings;
+  bool lintComplete;
+};
+
+bool Quieted(const CheckOptions& o, const Diagnostic& d) {
+  if (d.severity != Severity::kWarning) return false;
+  for (const std::string& code : o.quiet) {
+    if (code == d.code) return true;
+  }
+  return false;
+}
+
+// Loads and lints one file; the report stays valid until released.
+FileCheck CheckOne(const std::string& file, const CheckOptions& o, LintReport* report) {
+  FileCheck check{file == kStandardInput ? kStandardInputName : file, false, {}, 0, 0, {}, 0, true};
+  std::string bytes;
+  bool haveBytes;
+  ResetCatalogue();
+  if (file == kStandardInput) {
+    haveBytes = ReadWhole(stdin, &bytes);
+    check.loaded = ReadResolutionDataFromBytes(bytes.data(), bytes.size());
+  } else {
+    check.loaded = ReadResolutionData(file.c_str());
+    std::FILE* f = check.loaded || GetLoadStatus() != LoadStatus::kCannotOpen ? std::fopen(file.c_str(), "rb") : nullptr;
+    haveBytes = f && ReadWhole(f, &bytes);
+    if (f) std::fclose(f);
+  }
+  check.failure = GetLoadFailure();
+  check.monitors = CountMonitors();
+  check.timings = CountTimings();
+  *report = LintReport{};
+  if (haveBytes) {
+    LintDataFile(bytes.data(), bytes.size(), check.loaded, report);
+    check.lintComplete = report->complete;
+  }
+  for (const Diagnostic* d = report->first; d; d = d->next) {
+    if (Quieted(o, *d)) continue;
+    check.diagnostics.push_back(d);
+    if (d->severity == Severity::kWarning) ++check.warnings;
+  }
+  return check;
+}
+
+std::string Location(const std::string& name, std::uint32_t line) {
+  return line ? Printf("%s:%u", name.c_str(), static_cast<unsigned>(line)) : name;
+}
+
+std::string CheckText(const FileCheck& c) {
+  std::string text;
+  bool errorShown = false;
+  for (const Diagnostic* d : c.diagnostics) {
+    errorShown = errorShown || d->severity == Severity::kError;
+    text += Location(c.name, d->line) + ": " + SeverityName(d->severity) + ": " + d->message;
+    if (d->severity == Severity::kWarning) text += std::string(" [") + d->code + "]";
+    text += "\n";
+  }
+  if (!c.loaded && !errorShown) {
+    text += Location(c.name, c.failure.line) + ": error: " + c.failure.reason->text + "\n";
+  }
+  if (!c.lintComplete) text += c.name + ": note: out of memory: the warnings above are those found before\n";
+  if (c.loaded) {
+    text += Printf("%s: ok: %lu monitors, %lu timings, %lu warnings\n", c.name.c_str(),
+                   static_cast<unsigned long>(c.monitors), static_cast<unsigned long>(c.timings),
+                   static_cast<unsigned long>(c.warnings));
+  } else {
+    text += c.name + ": failed\n";
+  }
+  return text;
+}
+
+Json CheckJson(const FileCheck& c) {
+  Json diagnostics = Json::array();
+  bool errorShown = false;
+  for (const Diagnostic* d : c.diagnostics) {
+    errorShown = errorShown || d->severity == Severity::kError;
+    diagnostics.push_back({{"line", d->line ? Json(d->line) : Json()},
+                           {"severity", SeverityName(d->severity)},
+                           {"code", d->code ? Json(d->code) : Json()},
+                           {"message", d->message}});
+  }
+  if (!c.loaded && !errorShown) {
+    diagnostics.insert(diagnostics.begin(), Json{{"line", c.failure.line ? Json(c.failure.line) : Json()},
+                                                 {"severity", "error"},
+                                                 {"code", c.failure.reason->code},
+                                                 {"message", c.failure.reason->text}});
+  }
+  Json file = Json::object();
+  file["file"] = c.name;
+  file["loaded"] = c.loaded;
+  file["status"] = static_cast<int>(c.failure.status);
+  file["line"] = !c.loaded && c.failure.line ? Json(c.failure.line) : Json();
+  file["reason"] = c.loaded ? Json() : Json(c.failure.reason->text);
+  file["diagnostics"] = diagnostics;
+  return file;
+}
+
+int Check(const CheckOptions& o, const ToolStreams& streams) {
+  for (const std::string& code : o.quiet) {
+    bool known = false;
+    for (std::size_t i = 0; i < kWarningCodeCount; ++i) known = known || code == kWarningCodes[i];
+    if (!known) {
+      *streams.err += "tq571res: --no-warn: no warning has the code " + code + " (see 'tq571res check --help')\n";
+      return kExitUsage;
     }
   }
-  return code;
+  int exit = kExitOk;
+  Json all = Json::array();
+  for (const std::string& file : o.files) {
+    LintReport report;
+    const FileCheck c = CheckOne(file, o, &report);
+    if (!c.loaded || (o.strict && c.warnings != 0)) exit = kExitFailed;
+    if (o.json) {
+      all.push_back(CheckJson(c));
+    } else {
+      *streams.out += CheckText(c);
+    }
+    ReleaseLintReport(&report);
+  }
+  if (o.json) *streams.out += all.dump(2) + "\n";
+  return exit;
+}
+
+std::string WarningCodeList() {
+  std::string list;
+  for (std::size_t i = 0; i < kWarningCodeCount; ++i) list += std::string(i ? ", " : "") + kWarningCodes[i];
+  return list;
 }
 
 }  // namespace
 
 Command AddCheckCommand(CLI::App& app) {
-  auto files = std::make_shared<std::vector<std::string>>();
-  CLI::App* check = app.add_subcommand("check", "Load each file as the utility does and report the first error");
-  check->add_option("FILE", *files, "Data files")->required();
-  return Command{check, [files](const ToolStreams& streams) { return Check(*files, streams); }};
+  auto o = std::make_shared<CheckOptions>();
+  CLI::App* check = app.add_subcommand(
+      "check", "Load each file as the utility does; report its first error and what will not work besides");
+  check->add_flag("--json", o->json, "Print JSON: one object per file");
+  check->add_flag("--strict", o->strict, "Exit 1 on any warning too");
+  check->add_option("--no-warn", o->quiet, "Leave out warnings with this code: " + WarningCodeList())
+      ->type_name("CODE");
+  check->add_option("FILE", o->files, "Data files; - reads standard input")->required();
+  return Command{check, [o](const ToolStreams& streams) { return Check(*o, streams); }};
 }

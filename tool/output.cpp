@@ -1,7 +1,14 @@
 #include "tool/output.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/text_number.h"
 
 #include "resdata/reader.h"
 #include "tool/text_form.h"
@@ -62,4 +69,65 @@ std::string RecordWordLines(const CrtTimingRecord& record) {
                     static_cast<long>(static_cast<std::int32_t>(w)), static_cast<unsigned long>(w));
   }
   return lines;
+}
+
+const MonitorEntry* FindMonitorArgument(const std::string& name) {
+  if (const MonitorEntry* monitor = FindMonitor(name)) return monitor;
+  std::string latin1;
+  if (Utf8ToLatin1(name, &latin1) && latin1 != name) return FindMonitor(latin1);
+  return nullptr;
+}
+
+namespace {
+
+// Edits between two texts, A-Z folded.
+std::size_t Distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      const bool same = AsciiToLower(static_cast<unsigned char>(a[i - 1])) ==
+                        AsciiToLower(static_cast<unsigned char>(b[j - 1]));
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+}  // namespace
+
+std::string NearestMonitorNames(const std::string& name, std::size_t most) {
+  std::vector<std::pair<std::size_t, const char*>> ranked;
+  for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) ranked.emplace_back(Distance(name, m->name), m->name);
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string list;
+  for (std::size_t i = 0; i < ranked.size() && i < most; ++i) {
+    if (i != 0) list += i + 1 == most || i + 1 == ranked.size() ? " or " : ", ";
+    list += Quoted(ranked[i].second);
+  }
+  return list;
+}
+
+bool ParseModeOption(const std::string& text, ModeOption* mode) {
+  std::uint32_t parts[3] = {0, 0, 0};
+  std::size_t count = 0;
+  const char* p = text.c_str();
+  const char* end = p + text.size();
+  while (count < 3) {
+    const auto [stop, error] = std::from_chars(p, end, parts[count]);
+    if (error != std::errc() || stop == p) return false;
+    ++count;
+    p = stop;
+    if (p == end) break;
+    if (*p != 'x' && *p != 'X') return false;
+    ++p;
+  }
+  if (p != end || count < 2) return false;
+  *mode = ModeOption{parts[0], parts[1], parts[2]};
+  return true;
 }

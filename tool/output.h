@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "resdata/catalogue.h"
@@ -41,3 +42,20 @@ long TimingIndex(const TimingEntry* timing);
 // The record's 56 bytes in hex, and its words one per line as the tool shows them.
 std::string RecordHex(const CrtTimingRecord& record);
 std::string RecordWordLines(const CrtTimingRecord& record);
+
+// The monitor of that name as the dialog would commit it: matched as given,
+// and else, when the argument is UTF-8 of code points up to U+00FF, as
+// those 8-bit characters (a name typed in a UTF-8 terminal). nullptr: none.
+const MonitorEntry* FindMonitorArgument(const std::string& name);
+
+// Up to `most` monitor names nearest to name, nearest first, as one text:
+// "A", "B" or "C".
+std::string NearestMonitorNames(const std::string& name, std::size_t most = 3);
+
+// "W x H" or "W x H x R" of the --mode options; false when malformed.
+struct ModeOption {
+  std::uint32_t width;
+  std::uint32_t height;
+  std::uint32_t refresh;  // 0: any rate
+};
+bool ParseModeOption(const std::string& text, ModeOption* mode);

@@ -4,41 +4,108 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
+constexpr std::size_t kLongestForm = 4;  // "\xHH"
 
-void AppendEscaped(std::string& out, std::string_view text, bool quoting) {
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (quoting && (c == '"' || c == '\\')) {
-      out += '\\';
-      out += ch;
-    } else if (c < 0x20 || c >= 0x7F) {
-      out += "\\x";
-      out += kUpperHexDigits[c >> 4];
-      out += kUpperHexDigits[c & 15];
-    } else {
-      out += ch;
-    }
+bool IsControl(unsigned char c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+
+// The form of one byte; returns its length, at most kLongestForm.
+std::size_t FormOf(unsigned char c, bool quoting, char (&form)[kLongestForm]) {
+  const char* shortEscape = nullptr;
+  if (c == '\n') shortEscape = "\\n";
+  if (c == '\r') shortEscape = "\\r";
+  if (c == '\t') shortEscape = "\\t";
+  if (quoting && c == '"') shortEscape = "\\\"";
+  if (quoting && c == '\\') shortEscape = "\\\\";
+  if (shortEscape) {
+    form[0] = shortEscape[0];
+    form[1] = shortEscape[1];
+    return 2;
   }
+  if (IsControl(c)) {
+    form[0] = '\\';
+    form[1] = 'x';
+    form[2] = kUpperHexDigits[c >> 4];
+    form[3] = kUpperHexDigits[c & 15];
+    return 4;
+  }
+  if (c >= 0x80) {
+    form[0] = static_cast<char>(0xC0 | (c >> 6));
+    form[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  form[0] = static_cast<char>(c);
+  return 1;
+}
+
+void AppendForm(std::string& out, std::string_view text, bool quoting) {
+  char form[kLongestForm];
+  for (char ch : text) out.append(form, FormOf(static_cast<unsigned char>(ch), quoting, form));
+}
+
+// The length of the UTF-8 sequence that starts at text[i] and its code
+// point; 0 when none starts there.
+std::size_t Utf8Sequence(std::string_view text, std::size_t i, unsigned* codePoint) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  std::size_t length;
+  unsigned value;
+  unsigned lowest;
+  if (lead < 0x80) {
+    *codePoint = lead;
+    return 1;
+  } else if ((lead & 0xE0) == 0xC0) {
+    length = 2, value = lead & 0x1F, lowest = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, value = lead & 0x0F, lowest = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, value = lead & 0x07, lowest = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto c = static_cast<unsigned char>(text[i + k]);
+    if ((c & 0xC0) != 0x80) return 0;
+    value = value << 6 | (c & 0x3F);
+  }
+  if (value < lowest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  *codePoint = value;
+  return length;
 }
 
 }  // namespace
 
 std::string Escaped(std::string_view text) {
   std::string out;
-  AppendEscaped(out, text, false);
+  AppendForm(out, text, false);
   return out;
 }
 
 std::string Quoted(std::string_view text) {
   std::string out = "\"";
-  AppendEscaped(out, text, true);
+  AppendForm(out, text, true);
   return out + "\"";
+}
+
+std::size_t AppendQuoted(char* out, std::size_t length, std::size_t capacity, std::string_view text) {
+  if (capacity == 0) return 0;
+  char form[kLongestForm];
+  auto put = [&](const char* bytes, std::size_t n) {
+    if (length + n + 1 > capacity) return false;
+    for (std::size_t k = 0; k < n; ++k) out[length++] = bytes[k];
+    return true;
+  };
+  // Room is kept for the closing quote, so that a cut text still reads as one.
+  const std::size_t closing = capacity > 1 ? capacity - 1 : capacity;
+  if (put("\"", 1)) {
+    for (char ch : text) {
+      const std::size_t n = FormOf(static_cast<unsigned char>(ch), true, form);
+      if (length + n + 1 >= closing) break;
+      put(form, n);
+    }
+    put("\"", 1);
+  }
+  out[length] = '\0';
+  return length;
 }
 
 std::string Latin1ToUtf8(std::string_view text) {
@@ -53,6 +120,31 @@ std::string Latin1ToUtf8(std::string_view text) {
     }
   }
   return utf8;
+}
+
+bool Utf8ToLatin1(std::string_view text, std::string* latin1) {
+  std::string bytes;
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned codePoint;
+    const std::size_t length = Utf8Sequence(text, i, &codePoint);
+    if (length == 0 || codePoint > 0xFF) return false;
+    bytes += static_cast<char>(codePoint);
+    i += length;
+  }
+  *latin1 = bytes;
+  return true;
+}
+
+bool LooksLikeUtf8(std::string_view text) {
+  bool high = false;
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned codePoint;
+    const std::size_t length = Utf8Sequence(text, i, &codePoint);
+    if (length == 0) return false;
+    high = high || length > 1;
+    i += length;
+  }
+  return high;
 }
 
 std::string HexBytes(const unsigned char* bytes, std::size_t size) {

@@ -1,18 +1,34 @@
-// How the tool and the tests show the data file's 8-bit texts to people.
+// How the tool and the tests show the data file's 8-bit texts to people:
+// each byte as the code point of the same value (Latin-1), in UTF-8, with
+// the control characters escaped.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-// Printable ASCII as it is; line feed, carriage return and tab as \n, \r
-// and \t; every other byte below 0x20 or from 0x7F up as \xHH.
+// Printable characters as they are; line feed, carriage return and tab as
+// \n, \r and \t; every other control character (below 0x20, 0x7F to 0x9F)
+// as \xHH; bytes from 0xA0 up as their Latin-1 character in UTF-8.
 std::string Escaped(std::string_view text);
 
 // The same between double quotes, with " and \ escaped too.
 std::string Quoted(std::string_view text);
 
+// Quoted into out[0, capacity) after `length` bytes already there, cut
+// short (at a whole character) when it does not fit; always terminated.
+// Returns the new length.
+std::size_t AppendQuoted(char* out, std::size_t length, std::size_t capacity, std::string_view text);
+
 // The bytes as Latin-1 code points, in UTF-8.
 std::string Latin1ToUtf8(std::string_view text);
+
+// True when text is valid UTF-8 whose code points all lie below U+0100;
+// then *latin1 holds those code points as bytes.
+bool Utf8ToLatin1(std::string_view text, std::string* latin1);
+
+// True when text holds a byte from 0x80 up and is valid UTF-8 throughout.
+bool LooksLikeUtf8(std::string_view text);
 
 // Lower-case hex of the bytes, two digits each.
 std::string HexBytes(const unsigned char* bytes, std::size_t size);
