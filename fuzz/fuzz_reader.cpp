@@ -1,17 +1,19 @@
 // The reader on arbitrary file bytes, read-buffer boundaries anywhere, then
-// every walk the utility makes over what it loaded.
+// every walk the utility makes over what it loaded, and the tool's lint
+// pass over the same bytes.
 #include <cstddef>
 #include <cstdint>
 
 #include "resdata/catalogue.h"
 #include "resdata/reader.h"
+#include "tool/lint.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The first byte picks the size of each read, so CR LF pairs and pieces
   // meet the buffer's end everywhere.
   const std::size_t chunk = size > 0 ? data[0] % 17 : 0;
   ResetCatalogue();
-  ReadResolutionDataFromBytes(data, size, chunk);
+  const bool loaded = ReadResolutionDataFromBytes(data, size, chunk);
   for (const char* name = NextMonitorName(true); name; name = NextMonitorName(false)) {
     const char* timingName = nullptr;
     for (const char* block = NextMonitorTiming(name, &timingName); block;
@@ -20,5 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   GetBusType();
+
+  LintReport report;
+  LintDataFile(data, size, loaded, &report);
+  for (const Diagnostic* d = report.first; d; d = d->next) {
+    if (!d->message || (d->severity != Severity::kNote && !d->code)) __builtin_trap();
+  }
+  ReleaseLintReport(&report);
   return 0;
 }

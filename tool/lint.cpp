@@ -38,6 +38,7 @@ constexpr char kUtf8Text[] = "utf8-text";
 constexpr char kNoValue[] = "no-value";
 constexpr char kCutOffLine[] = "cut-off-line";
 constexpr char kUnclosedQuote[] = "unclosed-quote";
+constexpr char kUnlinkedMode[] = "unlinked-mode";
 }  // namespace code
 
 constexpr std::size_t kMessageSize = 1024;
@@ -210,6 +211,7 @@ class Linter {
   void CheckDefaultMode();
   void CheckAfterEndMark(const LineSource& source);
   void CheckUnusedTimings();
+  void CheckUnlinkedModes();
   void CheckBusType();
   void ExplainFailure();
   std::uint32_t BodyLineOf(const char* at) const;
@@ -238,6 +240,8 @@ class Linter {
   NameIndex timingNames_;  // every timing's full name, first occurrence
   Seen* firstTiming_ = nullptr;
   Seen* lastTiming_ = nullptr;
+  Seen* firstMode_ = nullptr;  // the distinct mode texts, in file order
+  Seen* lastMode_ = nullptr;
 
   struct HeaderSeen {
     const char* value;
@@ -389,12 +393,15 @@ void Linter::CheckIgnoredLine(const Piece& piece, std::string_view text) {
   } else {
     const std::size_t equals = text.find('=');
     const std::string_view name = TrimBlanks(text.substr(0, equals == std::string_view::npos ? 0 : equals));
-    const char* guess = nullptr;
-    for (const char* known : kHeaderKeyNames) {
-      if (!name.empty() && EditDistance(name, known, kKeyGuessDistance) <= kKeyGuessDistance) guess = known;
+    int guess = -1;
+    for (int i = 0; i < kHeaderKeyCount; ++i) {
+      if (!name.empty() && EditDistance(name, kHeaderKeyNames[i], kKeyGuessDistance) <= kKeyGuessDistance) guess = i;
     }
     m.Quote(shown).Add(" is ignored: it is no comment, section header or key");
-    if (guess) m.Add(" (did you mean ").Add(guess).Add("?)");
+    if (guess >= 0) {
+      m.Add(" (did you mean ").Add(kHeaderKeyNames[guess]).Add("?)");
+      if (nearMiss_[guess].line == 0) nearMiss_[guess] = NearMiss{piece.line, "its misspelt key"};
+    }
   }
   Warn(piece.line, code::kIgnoredLine, m);
 }
@@ -412,10 +419,13 @@ bool Linter::HeaderLine(const Piece& piece, HeaderKey key, bool hasValue, std::s
   const int k = static_cast<int>(key);
   const std::string_view text = TextOf(piece);
   if (!hasValue) {
-    if (nearMiss_[k].line == 0) nearMiss_[k] = NearMiss{piece.line, "its missing value after \"=\""};
+    const bool noEquals = text.find('=') == std::string_view::npos;
+    if (nearMiss_[k].line == 0) {
+      nearMiss_[k] = NearMiss{piece.line, noEquals ? "its missing \"=\"" : "the missing value after its \"=\""};
+    }
     Message m;
     m.Quote(WithoutLineEnd(text)).Add(" sets no ").Add(kHeaderKeyNames[k]);
-    m.Add(text.find('=') == std::string_view::npos ? ": it has no \"=\"" : ": nothing follows its \"=\"");
+    m.Add(noEquals ? ": it has no \"=\"" : ": nothing follows its \"=\"");
     Warn(piece.line, code::kNoValue, m);
     return Going();
   }
@@ -490,7 +500,15 @@ bool Linter::ModeLine(const Piece& piece, bool hasText, std::string_view text) {
   }
   CheckTrailingBlank(piece.line, "mode text", text);
   bool added;
-  Remember(modeTexts_, text, piece.line, &added);
+  Seen* seen = Remember(modeTexts_, text, piece.line, &added);
+  if (seen && added) {
+    if (lastMode_) {
+      lastMode_->next = seen;
+    } else {
+      firstMode_ = seen;
+    }
+    lastMode_ = seen;
+  }
   return Going();
 }
 
@@ -719,6 +737,18 @@ void Linter::CheckUnusedTimings() {
   }
 }
 
+// A file that failed before the link pass: the mode lines it would stop at next.
+void Linter::CheckUnlinkedModes() {
+  if (loaded_ || failure_.reason == &load_reason::kUnlinkedMode) return;
+  for (const Seen* mode = firstMode_; mode; mode = mode->next) {
+    const std::string_view text = mode->text;
+    if (IndexFind(timingNames_, text, nullptr, HashName(text, nullptr))) continue;
+    Message m;
+    m.Add("mode text ").Quote(text).Add(" names no timing: the link pass would fail here too");
+    Warn(mode->line, code::kUnlinkedMode, m);
+  }
+}
+
 void Linter::CheckBusType() {
   const HeaderSeen& bus = header_[static_cast<int>(HeaderKey::kBusType)];
   if (!bus.value || BusTypeCode(bus.value) != 0) return;
@@ -854,6 +884,7 @@ void Linter::Run() {
     HeapRelease(buffer);
   }
   CheckUnusedTimings();
+  CheckUnlinkedModes();
   CheckBusType();
   ExplainFailure();
   SortWarnings();
@@ -874,7 +905,8 @@ const char* const kWarningCodes[] = {
     code::kTooFewValues, code::kUnrenamedTiming, code::kRefreshMismatch, code::kUnusedTiming, code::kEmptyMonitor,
     code::kCommentAsMode, code::kEqualsInComment, code::kUnknownBusType, code::kTrailingBlank, code::kIgnoredLine,
     code::kByteOrderMark, code::kLongLine, code::kAfterEndMark, code::kBadNumber, code::kBadPolarity,
-    code::kNoDefaultMode, code::kUtf8Text, code::kNoValue, code::kCutOffLine, code::kUnclosedQuote};
+    code::kNoDefaultMode, code::kUtf8Text, code::kNoValue, code::kCutOffLine, code::kUnclosedQuote,
+    code::kUnlinkedMode};
 const std::size_t kWarningCodeCount = sizeof kWarningCodes / sizeof kWarningCodes[0];
 
 void LintDataFile(const void* data, std::size_t size, bool loaded, LintReport* report) {

@@ -1,0 +1,393 @@
+// check's warnings and explained errors, and record's explanations.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/heap.h"
+#include "resdata/catalogue.h"
+#include "resdata/reader.h"
+#include "tests/catalogue_dump.h"
+#include "tool/lint.h"
+#include "tool/tq571res.h"
+
+namespace {
+
+struct ToolRun {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+ToolRun Tool(const std::vector<std::string>& args) {
+  ToolRun run{0, "", ""};
+  run.code = RunTq571res(args, &run.out, &run.err);
+  return run;
+}
+
+const std::string kHeader = "DefMode=640x480x60\nMemSize=2\nBusType=PCI\n";
+const std::string kMonitor = "[M]\nName=Vga\nMode=T:640x480x60\n\n";
+const std::string kBody = "c=25.175\n=640\n=16\n=96\n=48\n=800\n=negative\n=60\n=480\n=10\n=2\n=33\n=525\n=negative\n";
+const std::string kTiming = "[T:640x480x60]\n" + kBody + "\n";
+// Lines: 1-3 header, 4 [M], 5 Name, 6 Mode, 8 [T:...], 9 the clock, 15 first polarity, 16 refresh.
+const std::string kClean = kHeader + kMonitor + kTiming;
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(Check, CleanFilesHaveNoWarning) {
+  const std::string clean = WriteScratchFile("clean.dat", kClean);
+  ToolRun run = Tool({"check", "--strict", clean});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, clean + ": ok: 1 monitors, 1 timings, 0 warnings\n");
+
+  // The sample's one warning is deliberate, and says so in the file.
+  const std::string sample = FixturePath("sample.dat");
+  EXPECT_NE(ReadFixture("sample.dat").find("check warns so on purpose"), std::string::npos);
+  run = Tool({"check", "--strict", sample});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(Count(run.out, "warning:"), 1u) << run.out;
+  EXPECT_EQ(Count(run.out, "[no-default-mode]"), 1u) << run.out;
+  run = Tool({"check", "--strict", "--no-warn", "no-default-mode", sample});
+  EXPECT_EQ(run.code, 0) << run.out;
+  EXPECT_EQ(run.out, sample + ": ok: 5 monitors, 12 timings, 0 warnings\n");
+
+  run = Tool({"check", "--no-warn", "no-such-code", sample});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("no-such-code"), std::string::npos);
+}
+
+struct WarningCase {
+  const char* name;
+  std::string text;
+  const char* code;
+  unsigned line;
+  const char* says;  // a part of the message
+};
+
+class Warnings : public ::testing::TestWithParam<WarningCase> {};
+
+TEST_P(Warnings, NameTheirLineAndQuoteTheText) {
+  const WarningCase& c = GetParam();
+  const std::string file = WriteScratchFile(std::string(c.name) + ".dat", c.text);
+  const ToolRun run = Tool({"check", file});
+  const std::string prefix = file + ":" + std::to_string(c.line) + ": warning: ";
+  const std::string tag = std::string(" [") + c.code + "]";
+  std::string line;
+  for (std::size_t at = run.out.find(prefix); at != std::string::npos; at = run.out.find(prefix, at + 1)) {
+    const std::string candidate = run.out.substr(at, run.out.find('\n', at) - at);
+    if (candidate.size() >= tag.size() && candidate.compare(candidate.size() - tag.size(), tag.size(), tag) == 0) {
+      line = candidate;
+    }
+  }
+  ASSERT_NE(line, "") << "no " << c.code << " on line " << c.line << " in\n" << run.out;
+  EXPECT_NE(line.find(c.says), std::string::npos) << line;
+}
+
+const std::string kSeventyTwo = Replace(Replace(kClean, "[T:640x480x60]", "[T:640x480x72]"), "Mode=T:640x480x60",
+                                        "Mode=T:640x480x72");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Warnings,
+    ::testing::Values(
+        WarningCase{"too_few_values", Replace(kClean, "=525\n", ""), "too-few-values", 8, "has 13 values of the 14"},
+        WarningCase{"no_colon", Replace(Replace(kClean, "[T:", "[T"), "Mode=T:", "Mode=T"), "unrenamed-timing", 8,
+                    "\"T640x480x60\" has no colon"},
+        WarningCase{"no_refresh_in_name", Replace(Replace(kClean, "[T:640x480x60]", "[T:640x480]"), "Mode=T:640x480x60",
+                                                  "Mode=T:640x480"),
+                    "unrenamed-timing", 8, "becomes \"640\""},
+        WarningCase{"refresh_mismatch", kSeventyTwo, "refresh-mismatch", 8, "named for 72 Hz, but its refresh value"},
+        WarningCase{"unused_timing", kClean + "[T:800x600x60]\n" + kBody + "\n", "unused-timing", 24,
+                    "no mode line names timing \"T:800x600x60\""},
+        WarningCase{"blank_after_name", Replace(kClean, "Name=Vga\n", "Name=Vga\n\n"), "empty-monitor", 4,
+                    "the empty line after its name line ends the section"},
+        WarningCase{"comment_as_mode", Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60\n; old=T:1x1x1\n"),
+                    "comment-as-mode", 7, "adds mode \"T:1x1x1\""},
+        WarningCase{"equals_in_comment", Replace(kClean, "=96\n", "; sync=96\n=96\n"), "equals-in-comment", 12,
+                    "\"; sync=96\" holds \"=\""},
+        WarningCase{"bus_type_with_comment", Replace(kClean, "BusType=PCI", "BusType=PCI ;note"), "unknown-bus-type",
+                    3, "BusType \"PCI \" is none of OPTI, VESA, PCI"},
+        WarningCase{"trailing_blank_name", Replace(kClean, "Name=Vga", "Name=Vga "), "trailing-blank", 5,
+                    "monitor name \"Vga \" ends in blanks"},
+        WarningCase{"trailing_blank_mode", Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60 ;x\n"),
+                    "trailing-blank", 6, "mode text \"T:640x480x60 \""},
+        WarningCase{"key_typo", Replace(kClean, "MemSize=2\n", "MemSize=2\nMemSze=4\n"), "ignored-line", 3,
+                    "\"MemSze=4\" is ignored: it is no comment, section header or key (did you mean MemSize?)"},
+        WarningCase{"indented_section", Replace(kClean, "[M]", " [M]"), "ignored-line", 4,
+                    "\" [M]\" is never read as a section header"},
+        WarningCase{"byte_order_mark", "\xEF\xBB\xBF" + kClean, "byte-order-mark", 1, "byte-order mark"},
+        WarningCase{"long_line", kClean + "; " + std::string(300, '-') + "\n", "long-line", 24,
+                    "line of 302 characters"},
+        WarningCase{"after_end_mark", kClean + "\x1A" "[M]\nName=Late\n", "after-end-mark", 24, "never read"},
+        WarningCase{"clock_with_comma", Replace(kClean, "c=25.175", "c=25,175"), "bad-number", 9,
+                    "\"25,175\" is not a whole decimal number, and word 1 becomes 2500"},
+        WarningCase{"integer_with_letters", Replace(kClean, "=800\n", "=800px\n"), "bad-number", 14,
+                    "value 6 (first group 5) \"800px\" is not a whole integer"},
+        WarningCase{"empty_value", Replace(kClean, "=16\n", "=\n16\n"), "bad-number", 11,
+                    "value 3 (first group 2) has no number on its line"},
+        WarningCase{"polarity_with_blank", Replace(kClean, "=negative\n=60", "= positive\n=60"), "bad-polarity", 15,
+                    "polarity \" positiv\" (value 7)"},
+        WarningCase{"no_default_mode", Replace(kClean, "DefMode=640x480x60", "DefMode=800x600"), "no-default-mode", 4,
+                    "monitor \"Vga\" lists no timing that the commit accepts for DefMode \"800x600\""},
+        WarningCase{"utf8_name", Replace(kClean, "Name=Vga", "Name=Caf\xC3\xA9"), "utf8-text", 5,
+                    "monitor name \"Caf\xC3\x83\xC2\xA9\" is UTF-8"},
+        WarningCase{"key_without_equals", Replace(kClean, "BusType=PCI", "BusType=PCI\nMemAddr D0000000"),
+                    "no-value", 4, "\"MemAddr D0000000\" sets no MemAddr: it has no \"=\""},
+        WarningCase{"last_mode_line_cut_off", kClean + "[M]\nName=Late\nMode=T:640x480x60", "cut-off-line", 26,
+                    "\"Mode=T:640x480x60\" is not taken"},
+        WarningCase{"unlinked_before_failure", Replace(kClean, "MemSize=2", "MemSize") + "[M]\nName=B\nMode=T:9x9x9\n\n",
+                    "unlinked-mode", 26, "mode text \"T:9x9x9\" names no timing"},
+        WarningCase{"unclosed_quote", Replace(kClean, "BusType=PCI", "BusType=PCI\nMemAddr=\"D000"), "unclosed-quote",
+                    4, "MemAddr value \"D000\\n\" has no closing quote"}),
+    CaseName());
+
+struct ErrorCase {
+  const char* name;
+  std::string text;
+  std::string error;  // ":LINE: error: MESSAGE", or ": error: MESSAGE" without a line
+  std::string note;   // ":LINE: note: MESSAGE", or empty
+};
+
+class Errors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(Errors, QuoteTheTextAndPointAtTheCause) {
+  const ErrorCase& c = GetParam();
+  const std::string file = WriteScratchFile(std::string(c.name) + ".dat", c.text);
+  const ToolRun run = Tool({"check", file});
+  EXPECT_EQ(run.code, 1);
+  std::string expected = file + c.error + "\n";
+  if (!c.note.empty()) expected += file + c.note + "\n";
+  EXPECT_EQ(run.out.substr(0, expected.size()), expected) << run.out;
+  EXPECT_EQ(Count(run.out, ": error: "), 1u) << run.out;
+  EXPECT_NE(run.out.find(file + ": failed\n"), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Errors,
+    ::testing::Values(
+        ErrorCase{"mode_with_trailing_blank", Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60 ;\n"),
+                  ":6: error: mode line names no timing \"T:640x480x60 \" (trailing blank: the timing is "
+                  "\"T:640x480x60\")",
+                  ""},
+        ErrorCase{"duplicate_timing", kClean + "[T:640X480x60]\n" + kBody + "\n",
+                  ":24: error: duplicate timing name \"T:640X480x60\"", ":8: note: first defined here"},
+        ErrorCase{"duplicate_mode", Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60\nM=t:640x480x60\n"),
+                  ":7: error: duplicate mode line \"t:640x480x60\" in monitor \"Vga\"", ":6: note: first defined here"},
+        ErrorCase{"lower_case_section", Replace(kClean, "[M]", "[monitor]"),
+                  ":4: error: unknown section \"[monitor]\": sections begin \"[M\" (monitor) or \"[T\" (timing), in "
+                  "upper case",
+                  ""},
+        ErrorCase{"indented_def_mode", Replace(kClean, "DefMode", "  DefMode"), ": error: missing DefMode",
+                  ":1: note: this line would set DefMode but for its leading blanks"},
+        ErrorCase{"byte_order_mark_hides_def_mode", "\xEF\xBB\xBF" + kClean, ": error: missing DefMode",
+                  ":1: note: this line would set DefMode but for the byte-order mark before it"},
+        ErrorCase{"mem_size_misspelt", Replace(kClean, "MemSize=2", "MemSise=2"), ": error: missing MemSize",
+                  ":2: note: this line would set MemSize but for its misspelt key"},
+        ErrorCase{"mem_size_without_equals", Replace(kClean, "MemSize=2", "MemSize 2"), ": error: missing MemSize",
+                  ":2: note: this line would set MemSize but for its missing \"=\""}),
+    CaseName());
+
+TEST(Check, MissingKeyWithoutLineShowsNoLineNumber) {
+  const std::string file = WriteScratchFile("no_line.dat", "MemSize=1\n");
+  const ToolRun run = Tool({"check", file});
+  EXPECT_EQ(run.out, file + ": error: missing DefMode\n" + file + ": failed\n");
+}
+
+TEST(Check, ReadsStandardInput) {
+  const std::string file = WriteScratchFile("stdin.dat", Replace(kClean, "Name=Vga", "Name=Vga "));
+  ASSERT_NE(std::freopen(file.c_str(), "rb", stdin), nullptr);
+  const ToolRun run = Tool({"check", "--strict", "-"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.out.find("<stdin>:5: warning: monitor name \"Vga \""), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("<stdin>: ok: 1 monitors, 1 timings, 1 warnings\n"), std::string::npos) << run.out;
+}
+
+TEST(Check, JsonHasOneObjectPerFile) {
+  const std::string good = WriteScratchFile("json_good.dat", Replace(kClean, "c=25.175", "c=25,175"));
+  const std::string bad = WriteScratchFile("json_bad.dat", kClean + "[M]\nName=VGA\n\n");
+  const ToolRun run = Tool({"check", "--json", good, bad, FixturePath("none.dat")});
+  EXPECT_EQ(run.code, 1);
+  const nlohmann::json all = nlohmann::json::parse(run.out);
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0]["file"], good);
+  EXPECT_EQ(all[0]["loaded"], true);
+  EXPECT_EQ(all[0]["status"], 0);
+  EXPECT_TRUE(all[0]["line"].is_null());
+  EXPECT_TRUE(all[0]["reason"].is_null());
+  ASSERT_EQ(all[0]["diagnostics"].size(), 1u);
+  EXPECT_EQ(all[0]["diagnostics"][0],
+            nlohmann::json({{"line", 9},
+                            {"severity", "warning"},
+                            {"code", "bad-number"},
+                            {"message", "value 1 (pixel clock x 100) \"25,175\" is not a whole decimal number, and "
+                                        "word 1 becomes 2500"}}));
+  EXPECT_EQ(all[1]["loaded"], false);
+  EXPECT_EQ(all[1]["status"], 2);
+  EXPECT_EQ(all[1]["line"], 25);
+  EXPECT_EQ(all[1]["reason"], "duplicate monitor name");
+  EXPECT_EQ(all[1]["diagnostics"][0]["severity"], "error");
+  EXPECT_EQ(all[1]["diagnostics"][0]["code"], "duplicate-monitor");
+  EXPECT_EQ(all[1]["diagnostics"][1], nlohmann::json({{"line", 5},
+                                                       {"severity", "note"},
+                                                       {"code", nullptr},
+                                                       {"message", "first defined here"}}));
+  EXPECT_EQ(all[2]["status"], 3);
+  EXPECT_EQ(all[2]["diagnostics"][0]["code"], "cannot-open");
+  EXPECT_TRUE(all[2]["diagnostics"][0]["line"].is_null());
+}
+
+// Every allocation of the lint may fail: it then stops with what it found,
+// and never crashes. Once nothing fails, the report is whole.
+TEST(Lint, OutOfMemoryAtEveryAllocation) {
+  const std::string text = ReadFixture("sample.dat") + "[T:1x1]\n=1\n\n[M]\nN=Vga \n\n[X]\n";
+  LoadText(text);
+  LintReport whole;
+  LintDataFile(text.data(), text.size(), false, &whole);
+  ASSERT_TRUE(whole.complete);
+  std::vector<std::string> expected;
+  for (const Diagnostic* d = whole.first; d; d = d->next) expected.push_back(d->message);
+  ReleaseLintReport(&whole);
+  ASSERT_GT(expected.size(), 3u);
+
+  for (std::size_t nth = 1;; ++nth) {
+    SCOPED_TRACE(nth);
+    LintReport report;
+    ArmHeapFailure(nth);
+    LintDataFile(text.data(), text.size(), false, &report);
+    const bool failed = !report.complete;
+    ArmHeapFailure(0);
+    std::vector<std::string> seen;
+    for (const Diagnostic* d = report.first; d; d = d->next) seen.push_back(d->message);
+    ReleaseLintReport(&report);
+    if (!failed) {
+      EXPECT_EQ(seen, expected);
+      break;
+    }
+    EXPECT_LE(seen.size(), expected.size());
+    ASSERT_LT(nth, 10000u);
+  }
+}
+
+const std::string kTwoRates = Replace(kClean, "Mode=T:640x480x60\n",
+                                      "Mode=T:800x600x60\nMode=T:640x480x60\nMode=T:640x480x72\nMode=T:640x480x75\n") +
+                              Replace(kTiming, "[T:640x480x60]", "[T:640x480x72]") +
+                              Replace(Replace(kTiming, "[T:640x480x60]", "[T:640x480x75]"), "=60\n", "=75\n") +
+                              "[T:800x600x60]\n=40\n\n";
+
+TEST(Record, ExplainsEachModeLine) {
+  const std::string file = WriteScratchFile("rates.dat", kTwoRates);
+  ToolRun run = Tool({"record", file, "--monitor", "vga", "--mode", "640x480x75"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.out.find("monitor \"Vga\", default mode 640x480, refresh 75 Hz\n"
+                         "  mode line 0 \"T:800x600x60\" (line 6) -> timing \"800x600\": other resolution (800x600)\n"
+                         "  mode line 1 \"T:640x480x60\" (line 7) -> timing \"640x480\": refresh value 60, not the "
+                         "default 75 Hz\n"
+                         "  mode line 2 \"T:640x480x72\" (line 8) -> timing \"640x480\": refresh value 60, not the "
+                         "default 75 Hz\n"
+                         "  mode line 3 \"T:640x480x75\" (line 9) -> timing \"640x480\": chosen\n"
+                         "chosen: mode line 3 \"T:640x480x75\", timing \"640x480\"\n"),
+            std::string::npos)
+      << run.out;
+
+  run = Tool({"record", "--json", file, "--monitor", "Vga", "--mode", "800x600"});
+  EXPECT_EQ(run.code, 1);
+  const nlohmann::json tooFew = nlohmann::json::parse(run.out);
+  EXPECT_TRUE(tooFew["chosen"].is_null());
+  EXPECT_EQ(tooFew["candidates"][0]["outcome"], "too-few-values");
+  EXPECT_EQ(tooFew["candidates"][1]["outcome"], "other-resolution");
+  EXPECT_EQ(tooFew["reason"]["code"], "none-accepted");
+
+  run = Tool({"record", "--json", file, "--monitor", "Vga", "--mode", "640x480"});
+  const nlohmann::json first = nlohmann::json::parse(run.out);
+  EXPECT_EQ(first["chosen"]["index"], 1);
+  EXPECT_EQ(first["candidates"][1]["outcome"], "chosen");
+  EXPECT_EQ(first["candidates"][2]["outcome"], "not-reached");
+  EXPECT_TRUE(first["reason"].is_null());
+}
+
+TEST(Record, SaysWhyNothingIsChosen) {
+  const std::string rates = WriteScratchFile("why_rates.dat", kTwoRates);
+  const std::string broken = WriteScratchFile("why_broken.dat", kClean + "[X]\n");
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    const char* code;
+    const char* says;
+  } rows[] = {
+      {"not_loaded", {"record", broken, "--monitor", "Vga", "--mode", "640x480"}, "not-loaded",
+       "the file does not load (unknown section at line 24)"},
+      {"no_monitor", {"record", rates, "--monitor", "VGA 640", "--mode", "640x480"}, "no-monitor",
+       "no monitor is named \"VGA 640\"; the nearest: \"Vga\""},
+      {"no_resolution", {"record", rates, "--monitor", "Vga", "--mode", "1024x768"}, "no-resolution",
+       "the monitor lists no timing of 1024x768"},
+      {"refresh_listed_nowhere", {"record", rates, "--monitor", "Vga", "--width", "640", "--height", "480",
+                                  "--refresh", "85"},
+       "none-accepted", "none of its timings of 640x480 is accepted"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ToolRun run = Tool(row.args);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.out.find(std::string("no timing chosen: ") + row.says), std::string::npos) << run.out;
+    std::vector<std::string> json = row.args;
+    json.insert(json.begin() + 1, "--json");
+    run = Tool(json);
+    EXPECT_EQ(nlohmann::json::parse(run.out)["reason"]["code"], row.code);
+  }
+}
+
+TEST(Record, AllMonitorsAsATable) {
+  const ToolRun run = Tool({"record", FixturePath("sample.dat"), "--all", "--mode", "800x600x72"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.out.find("\"Standard VGA 640x480\"     none: the monitor lists no timing of 800x600\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\"Super VGA 800x600\"        mode line 5 \"T:800x600x72\" (timing \"800x600\")\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\"Fixed Frequency 800x600\"  none: none of its timings of 800x600 is accepted\n"),
+            std::string::npos)
+      << run.out;
+}
+
+TEST(Record, Utf8ArgumentFindsALatin1Name) {
+  const std::string file = WriteScratchFile("latin1_name.dat", Replace(kClean, "Name=Vga", "Name=Caf\xE9"));
+  ToolRun run = Tool({"record", file, "--monitor", "caf\xC3\xA9", "--mode", "640x480"});
+  EXPECT_EQ(run.code, 0) << run.out;
+  EXPECT_NE(run.out.find("monitor \"Caf\xC3\xA9\", default mode"), std::string::npos) << run.out;
+  run = Tool({"record", file, "--monitor", "caf\xE9", "--mode", "640x480"});
+  EXPECT_EQ(run.code, 0) << "the 8-bit name itself still matches";
+  run = Tool({"record", file, "--monitor", "caf\xC4\x9B", "--mode", "640x480"});
+  EXPECT_EQ(run.code, 1) << "U+011B has no 8-bit form";
+}
+
+TEST(Record, ModeOptionsAreChecked) {
+  const std::string sample = FixturePath("sample.dat");
+  const std::vector<std::vector<std::string>> usage = {
+      {"record", sample, "--monitor", "A", "--mode", "640"},
+      {"record", sample, "--monitor", "A", "--mode", "640x480x60x1"},
+      {"record", sample, "--monitor", "A", "--mode", "640x480", "--width", "640"},
+      {"record", sample, "--mode", "640x480"},
+      {"record", sample, "--all", "--monitor", "A", "--mode", "640x480"},
+  };
+  for (const auto& args : usage) {
+    const ToolRun run = Tool(args);
+    EXPECT_EQ(run.code, 2) << args[3] << " " << args[4];
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+}  // namespace
