@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/controls.h"
+#include "app/data_file_path.h"
 #include "app/presets.h"
 #include "resdata/catalogue.h"
 #include "resdata/reader.h"
@@ -10,21 +11,7 @@
 
 namespace {
 
-constexpr char kDataFileName[] = "TQ571RES.DAT";
-constexpr char kIncompleteMessage[] = "Please fill out all information before exit";
 constexpr char kCancelQuestion[] = "Do not update the information?";
-// Room for any directory the system can report, a backslash and the name.
-constexpr std::size_t kPathBufferSize = 32768;
-
-// False when the directory cannot be had or the whole path would not fit.
-bool BuildDataFilePath(char (&dataFilePath)[kPathBufferSize]) {
-  const UINT length = GetSystemDirectoryA(dataFilePath, kPathBufferSize);
-  if (length == 0 || length >= kPathBufferSize) return false;
-  if (length + 1 + sizeof kDataFileName > kPathBufferSize) return false;
-  dataFilePath[length] = '\\';
-  std::memcpy(dataFilePath + length + 1, kDataFileName, sizeof kDataFileName);
-  return true;
-}
 
 void PresetGroup(HWND dialog, const RadioGroup& group, std::uint32_t value) {
   const int button = ButtonForValue(group, value);

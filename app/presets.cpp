@@ -2,11 +2,16 @@
 
 #include <cstring>
 
-int ButtonForValue(const RadioGroup& group, std::uint32_t value) {
+const ButtonValue* FindButton(const RadioGroup& group, std::uint32_t value) {
   for (std::size_t i = 0; i < group.count; ++i) {
-    if (group.buttons[i].value == value) return group.buttons[i].id;
+    if (group.buttons[i].value == value) return &group.buttons[i];
   }
-  return 0;
+  return nullptr;
+}
+
+int ButtonForValue(const RadioGroup& group, std::uint32_t value) {
+  const ButtonValue* button = FindButton(group, value);
+  return button ? button->id : 0;
 }
 
 bool ValueForButton(const RadioGroup& group, int id, std::uint32_t* value) {

@@ -9,9 +9,13 @@
 #include "app/controls.h"
 #include "settings/settings_store.h"
 
+// What OK shows when a choice is missing; the companion tool refuses alike.
+constexpr char kIncompleteMessage[] = "Please fill out all information before exit";
+
 struct ButtonValue {
   int id;
   std::uint32_t value;
+  const char* text;  // the button's text
 };
 
 struct RadioGroup {
@@ -21,11 +25,14 @@ struct RadioGroup {
   std::size_t count;
 };
 
-constexpr ButtonValue kMemorySizeButtons[] = {
-    {IDC_MEMORY_1MEG, 1}, {IDC_MEMORY_2MEG, 2}, {IDC_MEMORY_3MEG, 3}, {IDC_MEMORY_4MEG, 4}};
-constexpr ButtonValue kMemoryBaseButtons[] = {
-    {IDC_BASE_C0000000, 0xC0000000u}, {IDC_BASE_D0000000, 0xD0000000u}, {IDC_BASE_E0000000, 0xE0000000u}};
-constexpr ButtonValue kFontSizeButtons[] = {{IDC_FONT_SMALL, 0}, {IDC_FONT_BIG, 1}};
+constexpr ButtonValue kMemorySizeButtons[] = {{IDC_MEMORY_1MEG, 1, TEXT_MEMORY_1MEG},
+                                              {IDC_MEMORY_2MEG, 2, TEXT_MEMORY_2MEG},
+                                              {IDC_MEMORY_3MEG, 3, TEXT_MEMORY_3MEG},
+                                              {IDC_MEMORY_4MEG, 4, TEXT_MEMORY_4MEG}};
+constexpr ButtonValue kMemoryBaseButtons[] = {{IDC_BASE_C0000000, 0xC0000000u, TEXT_BASE_C0000000},
+                                              {IDC_BASE_D0000000, 0xD0000000u, TEXT_BASE_D0000000},
+                                              {IDC_BASE_E0000000, 0xE0000000u, TEXT_BASE_E0000000}};
+constexpr ButtonValue kFontSizeButtons[] = {{IDC_FONT_SMALL, 0, TEXT_FONT_SMALL}, {IDC_FONT_BIG, 1, TEXT_FONT_BIG}};
 
 // The memory-base range also spans the monitor display (110), which ignores
 // the check message.
@@ -37,6 +44,8 @@ constexpr RadioGroup kFontSizeGroup = {IDC_FONT_SMALL, IDC_FONT_BIG, kFontSizeBu
 int ButtonForValue(const RadioGroup& group, std::uint32_t value);
 // The value a button stands for; false when the id is not one of the group's.
 bool ValueForButton(const RadioGroup& group, int id, std::uint32_t* value);
+// The button that stands for value, or nullptr when none does.
+const ButtonValue* FindButton(const RadioGroup& group, std::uint32_t value);
 
 // What was read at start; each Selection changes only when its read succeeded.
 struct StoredChoices {

@@ -48,33 +48,6 @@ inline void InstallDataFile(const std::string& bytes) {
 
 inline void RemoveDataFile() { DeleteFileA(DataFilePath().c_str()); }
 
-struct Snapshot {
-  std::vector<std::pair<std::string, StoredValue>> values;
-  bool operator==(const Snapshot& other) const {
-    if (values.size() != other.values.size()) return false;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      if (values[i].first != other.values[i].first || values[i].second.type != other.values[i].second.type ||
-          values[i].second.data != other.values[i].second.data) {
-        return false;
-      }
-    }
-    return true;
-  }
-};
-
-// Every value the system knows of, with its type and bytes.
-inline Snapshot TakeSnapshot() {
-  static const char* const kNames[] = {kMemsizeValue,  kMembaseValue, kFontsizeValue, kMonitortypeValue,
-                                       kBustypeValue,  kCrttimingValue, kDefaultXValue, kDefaultYValue,
-                                       kDefaultRefreshValue};
-  Snapshot s;
-  for (const char* name : kNames) {
-    StoredValue v;
-    if (ReadDeviceValue(name, &v)) s.values.emplace_back(name, v);
-  }
-  return s;
-}
-
 struct FoundWindow {
   DWORD process;
   const char* title;

@@ -24,6 +24,36 @@ std::vector<unsigned char> Text(const std::string& text) {
   return bytes;
 }
 
+bool Snapshot::operator==(const Snapshot& other) const {
+  if (values.size() != other.values.size()) return false;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (values[i].first != other.values[i].first || values[i].second.type != other.values[i].second.type ||
+        values[i].second.data != other.values[i].second.data) {
+      return false;
+    }
+  }
+  return true;
+}
+
+Snapshot TakeSnapshot() {
+  static const char* const kNames[] = {kMemsizeValue,   kMembaseValue,  kFontsizeValue, kMonitortypeValue,
+                                       kBustypeValue,   kCrttimingValue, kDefaultXValue, kDefaultYValue,
+                                       kDefaultRefreshValue};
+  Snapshot s;
+  for (const char* name : kNames) {
+    StoredValue v;
+    if (ReadDeviceValue(name, &v)) s.values.emplace_back(name, v);
+  }
+  return s;
+}
+
+void RestoreSnapshot(const Snapshot& snapshot) {
+  ResetDeviceKey(true);
+  for (const auto& [name, value] : snapshot.values) {
+    PutDeviceValue(name.c_str(), value.type, value.data.data(), value.data.size());
+  }
+}
+
 bool HasDeviceValue(const char* name) {
   StoredValue v;
   return ReadDeviceValue(name, &v);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win32.h"
@@ -33,6 +34,15 @@ StoredValue DeviceValue(const char* name);
 std::size_t CountDeviceValues();
 // Lets everyone read the key but nobody change it.
 void MakeDeviceKeyReadOnly();
+
+// Every value the system knows of, with its type and bytes, in a fixed order.
+struct Snapshot {
+  std::vector<std::pair<std::string, StoredValue>> values;
+  bool operator==(const Snapshot& other) const;
+};
+Snapshot TakeSnapshot();
+// Sets the key to hold exactly the snapshot's values.
+void RestoreSnapshot(const Snapshot& snapshot);
 
 struct SeenMessageBox {
   std::string text;

@@ -60,11 +60,11 @@ std::string RecordHex(const CrtTimingRecord& record) {
   return HexBytes(bytes, sizeof bytes);
 }
 
-std::string RecordWordLines(const CrtTimingRecord& record) {
+std::string RecordWordLines(const CrtTimingRecord& record, const char* indent) {
   std::string lines;
   for (std::size_t i = 0; i < kCrtTimingWordCount; ++i) {
     const std::uint32_t w = record.words[i];
-    lines += Printf("  word %2lu  offset %2lu  %-17s %11ld  0x%08lx\n", static_cast<unsigned long>(i + 1),
+    lines += Printf("%sword %2lu  offset %2lu  %-17s %11ld  0x%08lx\n", indent, static_cast<unsigned long>(i + 1),
                     static_cast<unsigned long>(i * 4), kCrtTimingWordMeanings[i],
                     static_cast<long>(static_cast<std::int32_t>(w)), static_cast<unsigned long>(w));
   }

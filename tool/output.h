@@ -41,7 +41,7 @@ long TimingIndex(const TimingEntry* timing);
 
 // The record's 56 bytes in hex, and its words one per line as the tool shows them.
 std::string RecordHex(const CrtTimingRecord& record);
-std::string RecordWordLines(const CrtTimingRecord& record);
+std::string RecordWordLines(const CrtTimingRecord& record, const char* indent = "  ");
 
 // The monitor of that name as the dialog would commit it: matched as given,
 // and else, when the argument is UTF-8 of code points up to U+00FF, as

@@ -1,0 +1,322 @@
+// export, apply and show: what they write is what OK's commit writes.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "resdata/catalogue.h"
+#include "resdata/reader.h"
+#include "settings/settings_store.h"
+#include "tests/catalogue_dump.h"
+#include "tests/registry_file_reader.h"
+#include "tests/registry_fixture.h"
+#include "tool/choices.h"
+#include "tool/tq571res.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+struct ToolRun {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+ToolRun Tool(const std::vector<std::string>& args) {
+  ToolRun run{0, "", ""};
+  run.code = RunTq571res(args, &run.out, &run.err);
+  return run;
+}
+
+const std::string kSample = FixturePath("sample.dat");
+const std::string kDeviceKeyName = std::string("HKEY_LOCAL_MACHINE\\") + kDeviceKeyPath;
+
+// A monitor name that needs escaping in the file, with a byte from 0x80 up.
+const std::string kOddName = "Say \"hi\" C:\\x \xE9";
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+const std::string kOddData = "DefMode=640x480\nMemSize=2\nBusType=ISA\n[M]\nName=" + kOddName +
+                             "\nMode=T:640x480x60\n\n[T:640x480x60]\n=25.175\n=640\n=16\n=96\n=48\n=800\n=negative\n"
+                             "=60\n=480\n=10\n=2\n=33\n=525\n=positive\n\n";
+
+// A lone CR stays in a line, so a name may hold one.
+const std::string kBrokenName = "Two\rLines";
+const std::string kBrokenData = Replace(kOddData, "Name=" + kOddName, "Name=" + kBrokenName);
+
+struct Row {
+  const char* name;
+  const std::string* data;  // the data file's text, or nullptr for the sample
+  const char* monitor;
+  const char* memsize;
+  const char* membase;
+  const char* font;
+  const char* mode;  // as export takes it
+  std::uint32_t width, height, refresh;  // the key's default mode; width 0: none stored
+};
+
+const Row kRows[] = {
+    {"chosen_timing", nullptr, "Super VGA 800x600", "2", "D0000000", "small", "800x600x72", 800, 600, 72},
+    {"no_timing_of_that_resolution", nullptr, "Standard VGA 640x480", "1", "c0000000", "big", "1024x768", 1024, 768,
+     0},
+    {"refresh_mismatch", nullptr, "Multisync 1024x768", "4", "E0000000", "small", "1024x768x85", 1024, 768, 85},
+    {"no_default_mode_stored", nullptr, "Super VGA 800x600", "3", "C0000000", "small", "none", 0, 0, 0},
+    {"odd_monitor_name", &kOddData, kOddName.c_str(), "2", "D0000000", "big", "640x480", 640, 480, 0},
+    {"line_break_in_name", &kBrokenData, kBrokenName.c_str(), "1", "E0000000", "small", "640x480", 640, 480, 0},
+};
+
+std::string DataFileOf(const Row& row) {
+  return row.data ? WriteScratchFile(std::string(row.name) + ".dat", *row.data) : kSample;
+}
+
+// The key before the commit: the driver's default mode and earlier choices.
+void PrepareKey(const Row& row) {
+  ResetDeviceKey(true);
+  if (row.width != 0) {
+    PutDeviceDword(kDefaultXValue, row.width);
+    PutDeviceDword(kDefaultYValue, row.height);
+    PutDeviceDword(kDefaultRefreshValue, row.refresh);
+  }
+  PutDeviceDword(kMemsizeValue, 9);
+  PutDeviceDword(kBustypeValue, 7);
+  PutDeviceValue(kCrttimingValue, REG_BINARY, "earlier", 7);
+}
+
+std::vector<std::string> ChoiceArgs(const Row& row) {
+  return {"--monitor", row.monitor, "--memsize", row.memsize, "--membase", row.membase, "--font", row.font};
+}
+
+ToolRun Export(const Row& row, const std::string& out) {
+  std::vector<std::string> args = {"export", DataFileOf(row), "--mode", row.mode, "-o", out};
+  for (const std::string& a : ChoiceArgs(row)) args.push_back(a);
+  return Tool(args);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::string bytes;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  char chunk[4096];
+  std::size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, got);
+  std::fclose(f);
+  return bytes;
+}
+
+TEST(Export, FileHasTheFormAndSaysWhatItWasMadeFrom) {
+  const ToolRun run = Tool({"export", kSample, "--mode", "800x600x72", "--monitor", "super vga 800x600", "--memsize",
+                            "2", "--membase", "D0000000"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "REGEDIT4\r\n\r\n"
+            "; Made by tq571res 1.0.0 from " + kSample + " (5 monitors, 12 timings)\r\n"
+            "; for a driver default mode of 800x600 at 72 Hz, as OK in the dialog would set it.\r\n"
+            "; Monitor \"Super VGA 800x600\": Crttiming from mode line \"T:800x600x72\" (timing \"800x600\")\r\n"
+            "; Importing creates the key where it is missing; the utility itself never does.\r\n\r\n"
+            "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\tq571\\Device0]\r\n"
+            "\"Bustype\"=dword:00000003\r\n"
+            "\"Membase\"=dword:d0000000\r\n"
+            "\"Memsize\"=dword:00000002\r\n"
+            "\"Fontsize\"=dword:00000000\r\n"
+            "\"Monitortype\"=\"Super VGA 800x600\"\r\n"
+            "\"Crttiming\"=-\r\n"
+            "\"Crttiming\"=hex:88,13,00,00,20,03,00,00,38,00,00,00,78,00,00,00,40,00,00,00,\\\r\n"
+            "  10,04,00,00,01,00,00,00,48,00,00,00,58,02,00,00,25,00,00,00,06,00,00,00,17,\\\r\n"
+            "  00,00,00,9a,02,00,00,01,00,00,00\r\n\r\n");
+}
+
+TEST(Export, RefusesWhatOkRefusesAndWritesNothing) {
+  const std::string out = WriteScratchFile("refused.reg", "untouched");
+  struct Case {
+    const char* name;
+    std::vector<std::string> choices;
+    int code;
+    const char* says;
+  } cases[] = {
+      {"nothing_chosen", {}, 1,
+       "Please fill out all information before exit: no monitor (--monitor NAME); no memory size (--memsize 1 Meg, "
+       "2 Meg, 3 Meg, 4 Meg); no memory base (--membase C0000000, D0000000, E0000000)"},
+      {"unknown_monitor", {"--monitor", "Super VGA", "--memsize", "1", "--membase", "C0000000"}, 1,
+       "no monitor of the data file is named \"Super VGA\"; the nearest: \"Super VGA 800x600\""},
+      {"memsize_out_of_range", {"--monitor", "Super VGA 800x600", "--memsize", "5", "--membase", "C0000000"}, 1,
+       "--memsize 5 is none of 1, 2, 3, 4"},
+      {"membase_out_of_range", {"--monitor", "Super VGA 800x600", "--memsize", "1", "--membase", "B0000000"}, 1,
+       "--membase B0000000 is none of C0000000, D0000000, E0000000"},
+      {"font_unknown", {"--monitor", "Super VGA 800x600", "--memsize", "1", "--membase", "C0000000", "--font", "huge"},
+       1, "--font huge is neither small nor big"},
+      {"memsize_malformed", {"--memsize", "two"}, 2, "--memsize: not a decimal number: two"},
+      {"membase_malformed", {"--membase", "D000000Z"}, 2, "--membase: not a hexadecimal number"},
+      {"unknown_option", {"--colour", "red"}, 2, "--colour"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"export", kSample, "--mode", "640x480", "-o", out};
+    args.insert(args.end(), c.choices.begin(), c.choices.end());
+    const ToolRun run = Tool(args);
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(out), "untouched");
+  }
+  EXPECT_EQ(Tool({"export", kSample, "--mode", "640", "--monitor", "Super VGA 800x600", "--memsize", "1",
+                  "--membase", "C0000000"})
+                .code,
+            2);
+}
+
+#ifndef _WIN32
+
+TEST(Export, FileHoldsExactlyTheCommitsWrites) {
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    const std::string out = WriteScratchFile(std::string(row.name) + ".reg", "");
+    ASSERT_EQ(Export(row, out).code, 0);
+    std::string key;
+    std::vector<RegistryFileStep> steps;
+    ASSERT_TRUE(ReadRegistryFile(ReadFile(out), &key, &steps)) << ReadFile(out);
+    EXPECT_EQ(key, kDeviceKeyName);
+
+    PrepareKey(row);
+    ResetCatalogue();
+    ReadResolutionData(DataFileOf(row).c_str());
+    ChoiceOptions choices{row.monitor, row.memsize, row.membase, row.font};
+    Selections selections;
+    std::string refusal;
+    ASSERT_TRUE(MakeSelections(choices, &selections, &refusal)) << refusal;
+    CommitSelections(selections, GetBusType());
+    const std::vector<RegistryFileStep> expected = StandinCommitSteps();
+    ASSERT_EQ(steps.size(), expected.size());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      EXPECT_EQ(steps[i].remove, expected[i].remove) << i;
+      EXPECT_EQ(steps[i].name, expected[i].name) << i;
+      EXPECT_EQ(steps[i].type, expected[i].type) << steps[i].name;
+      EXPECT_EQ(steps[i].data, expected[i].data) << steps[i].name;
+    }
+  }
+  ResetDeviceKey(false);
+}
+
+TEST(ApplyAndShow, SayTheyNeedWindows) {
+  for (const char* command : {"apply", "show"}) {
+    const ToolRun run = Tool({command});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string("tq571res: ") + command + " needs Windows: it " +
+                           (command[0] == 'a' ? "commits to" : "reads") + " the device key in the registry\n");
+  }
+}
+
+#else
+
+// Imports a registry file with the system's own registry editor.
+bool ImportWithRegistryEditor(const std::string& file) {
+  std::string command = "regedit.exe /s \"" + file + "\"";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    return false;
+  }
+  const bool ended = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return ended;
+}
+
+std::string Describe(const Snapshot& snapshot) {
+  std::string text;
+  for (const auto& [name, value] : snapshot.values) {
+    text += name + " type " + std::to_string(value.type) + ":";
+    for (unsigned char b : value.data) text += " " + std::to_string(b);
+    text += "\n";
+  }
+  return text;
+}
+
+TEST(ApplyAndExport, ImportingTheFileEqualsApplying) {
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    PrepareKey(row);
+    std::vector<std::string> args = {"apply", "--data", DataFileOf(row)};
+    for (const std::string& a : ChoiceArgs(row)) args.push_back(a);
+    const ToolRun applied = Tool(args);
+    ASSERT_EQ(applied.code, 0) << applied.err;
+    const Snapshot byApply = TakeSnapshot();
+
+    const std::string file = WriteScratchFile(std::string(row.name) + ".reg", "");
+    ASSERT_EQ(Export(row, file).code, 0);
+    PrepareKey(row);
+    ASSERT_TRUE(ImportWithRegistryEditor(file));
+    const Snapshot byImport = TakeSnapshot();
+    EXPECT_TRUE(byImport == byApply) << "apply:\n" << Describe(byApply) << "import:\n" << Describe(byImport);
+  }
+  ResetDeviceKey(false);
+}
+
+TEST(Apply, ReportsWhatTheDialogWouldShowAndWritesNothing) {
+  const std::vector<std::string> args = {"apply",     "--data",   kSample, "--monitor", "Super VGA 800x600",
+                                         "--memsize", "2",        "--membase", "D0000000"};
+  ResetDeviceKey(false);
+  ToolRun run = Tool(args);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "tq571res: Error: Unable to open key\nRegOpenKey = 2\nLine = 371\n");
+  EXPECT_EQ(CountDeviceValues(), 0u);
+
+  ResetDeviceKey(true);
+  PutDeviceDword(kMemsizeValue, 4);
+  MakeDeviceKeyReadOnly();
+  run = Tool(args);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "tq571res: Error: Unable to open key. Access Denied.\n");
+  EXPECT_EQ(CountDeviceValues(), 1u);
+  EXPECT_EQ(DeviceValue(kMemsizeValue).data, Dword(4));
+  ResetDeviceKey(false);
+}
+
+TEST(Show, DecodesTheRecordAsRecordDoes) {
+  PrepareKey(kRows[0]);
+  ASSERT_EQ(Tool({"apply", "--data", kSample, "--monitor", "Super VGA 800x600", "--memsize", "2", "--membase",
+                  "D0000000"})
+                .code,
+            0);
+  PutDeviceDword(kFontsizeValue, 7);
+  ToolRun run = Tool({"show", "--json"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const nlohmann::json shown = nlohmann::json::parse(run.out);
+  nlohmann::json words;
+  for (const auto& value : shown["values"]) {
+    if (value["name"] == "Crttiming") words = value["words"];
+  }
+  const nlohmann::json record = nlohmann::json::parse(
+      Tool({"record", "--json", kSample, "--monitor", "Super VGA 800x600", "--mode", "800x600x72"}).out);
+  EXPECT_EQ(words, record["chosen"]["words"]);
+  EXPECT_EQ(shown["defaultMode"], nlohmann::json({{"width", 800}, {"height", 600}, {"refresh", 72}}));
+  EXPECT_EQ(shown["buttons"]["Memsize"], "2 Meg");
+  EXPECT_EQ(shown["buttons"]["Membase"], "D0000000");
+  EXPECT_TRUE(shown["buttons"]["Fontsize"].is_null()) << "no button stands for 7";
+
+  run = Tool({"show"});
+  EXPECT_NE(run.out.find("  Fontsize 7: no button stands for it, and OK writes it back as read\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("      word  8  offset 28  refresh rate               72  0x00000048\n"), std::string::npos)
+      << run.out;
+
+  ResetDeviceKey(false);
+  run = Tool({"show"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("is missing"), std::string::npos) << run.err;
+}
+
+#endif
+
+}  // namespace
