@@ -3,6 +3,7 @@
 //   tq571demo show          the user works the dialog; waits for it to close
 //   tq571demo play SHOT     plays the typical run by itself and saves the
 //                           dialog as a 24-bit BMP just before OK
+// A device key without the driver's default mode is made anew with it.
 #include <windows.h>
 
 #include <cstdio>
@@ -45,7 +46,10 @@ void PrintKey(const char* heading) {
   }
 }
 
-// The driver's default mode, as the driver's installation would leave it.
+constexpr char kTypicalMonitor[] = "Super VGA 800x600";
+
+// The driver's default mode, as the driver's installation would leave it;
+// a key the driver left is kept, as a real machine keeps it.
 void PrepareDeviceKey() {
   StoredValue existing;
   if (ReadDeviceValue(kDefaultXValue, &existing)) return;
@@ -116,7 +120,13 @@ int main(int argc, char** argv) {
   if (mode == "show") {
     code = app.ExitCode(INFINITE);
   } else {
-    app.PressEntry("Super VGA 800x600", true);
+    // The sample's monitor of the typical run, or the first of another data file.
+    const std::vector<std::string> entries = app.ListEntries();
+    std::string monitor = entries.empty() ? "" : entries[0];
+    for (const std::string& entry : entries) {
+      if (entry == kTypicalMonitor) monitor = entry;
+    }
+    if (!monitor.empty()) app.PressEntry(monitor, true);
     app.Click(IDC_MEMORY_2MEG);
     app.Click(IDC_BASE_D0000000);
     Sleep(500);  // let the dialog paint
