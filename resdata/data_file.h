@@ -66,7 +66,9 @@ inline bool MatchHeaderKey(std::string_view text, HeaderKey* key) {
 
 // A timing's full name: from after the '[' up to the first ']', blank, tab
 // or line feed of its header line.
-inline std::string_view TimingNameOf(std::string_view header) { return Slice(header, 1, FindFirstOf(header, 1, "] \t\n")); }
+inline std::string_view TimingNameOf(std::string_view header) {
+  return Slice(header, 1, FindFirstOf(header, 1, "] \t\n"));
+}
 
 // How a section ended.
 enum class SectionEnd {

@@ -75,9 +75,11 @@ std::string WriteScratchFile(const std::string& name, std::string_view bytes) {
 
 std::string FixturePath(const std::string& name) { return std::string(TQ_FIXTURES_DIR) + "/" + name; }
 
-std::string ReadFixture(const std::string& name) {
+std::string ReadFixture(const std::string& name) { return ReadWholeFile(FixturePath(name)); }
+
+std::string ReadWholeFile(const std::string& path) {
   std::string bytes;
-  std::FILE* f = std::fopen(FixturePath(name).c_str(), "rb");
+  std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return bytes;
   char buffer[4096];
   std::size_t n;

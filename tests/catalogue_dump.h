@@ -19,6 +19,8 @@ std::string WriteScratchFile(const std::string& name, std::string_view bytes);
 // A fixture of tests/fixtures.
 std::string FixturePath(const std::string& name);
 std::string ReadFixture(const std::string& name);
+// A whole file's bytes; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
 
 // Names each case of a parameterised test by its row's `name` field.
 struct CaseName {

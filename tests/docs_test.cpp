@@ -15,16 +15,7 @@ namespace {
 
 constexpr char kExampleName[] = "example.dat";
 
-std::string ReadDoc(const std::string& name) {
-  std::string text;
-  std::FILE* f = std::fopen((std::string(TQ_DOCS_DIR) + "/" + name).c_str(), "rb");
-  if (!f) return text;
-  char chunk[4096];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, got);
-  std::fclose(f);
-  return text;
-}
+std::string ReadDoc(const std::string& name) { return ReadWholeFile(std::string(TQ_DOCS_DIR) + "/" + name); }
 
 struct Fence {
   std::string kind;

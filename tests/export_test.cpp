@@ -11,28 +11,16 @@
 #include "resdata/reader.h"
 #include "settings/settings_store.h"
 #include "tests/catalogue_dump.h"
+#include "tests/tool_run.h"
 #include "tests/registry_file_reader.h"
 #include "tests/registry_fixture.h"
 #include "tool/choices.h"
-#include "tool/tq571res.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #endif
 
 namespace {
-
-struct ToolRun {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-ToolRun Tool(const std::vector<std::string>& args) {
-  ToolRun run{0, "", ""};
-  run.code = RunTq571res(args, &run.out, &run.err);
-  return run;
-}
 
 const std::string kSample = FixturePath("sample.dat");
 const std::string kDeviceKeyName = std::string("HKEY_LOCAL_MACHINE\\") + kDeviceKeyPath;
@@ -101,17 +89,6 @@ ToolRun Export(const Row& row, const std::string& out) {
   return Tool(args);
 }
 
-std::string ReadFile(const std::string& path) {
-  std::string bytes;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return bytes;
-  char chunk[4096];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, got);
-  std::fclose(f);
-  return bytes;
-}
-
 TEST(Export, FileHasTheFormAndSaysWhatItWasMadeFrom) {
   const ToolRun run = Tool({"export", kSample, "--mode", "800x600x72", "--monitor", "super vga 800x600", "--memsize",
                             "2", "--membase", "D0000000"});
@@ -165,7 +142,7 @@ TEST(Export, RefusesWhatOkRefusesAndWritesNothing) {
     EXPECT_EQ(run.code, c.code);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
-    EXPECT_EQ(ReadFile(out), "untouched");
+    EXPECT_EQ(ReadWholeFile(out), "untouched");
   }
   EXPECT_EQ(Tool({"export", kSample, "--mode", "640", "--monitor", "Super VGA 800x600", "--memsize", "1",
                   "--membase", "C0000000"})
@@ -182,7 +159,7 @@ TEST(Export, FileHoldsExactlyTheCommitsWrites) {
     ASSERT_EQ(Export(row, out).code, 0);
     std::string key;
     std::vector<RegistryFileStep> steps;
-    ASSERT_TRUE(ReadRegistryFile(ReadFile(out), &key, &steps)) << ReadFile(out);
+    ASSERT_TRUE(ReadRegistryFile(ReadWholeFile(out), &key, &steps)) << ReadWholeFile(out);
     EXPECT_EQ(key, kDeviceKeyName);
 
     PrepareKey(row);

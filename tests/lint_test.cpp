@@ -11,22 +11,10 @@
 #include "resdata/catalogue.h"
 #include "resdata/reader.h"
 #include "tests/catalogue_dump.h"
+#include "tests/tool_run.h"
 #include "tool/lint.h"
-#include "tool/tq571res.h"
 
 namespace {
-
-struct ToolRun {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-ToolRun Tool(const std::vector<std::string>& args) {
-  ToolRun run{0, "", ""};
-  run.code = RunTq571res(args, &run.out, &run.err);
-  return run;
-}
 
 const std::string kHeader = "DefMode=640x480x60\nMemSize=2\nBusType=PCI\n";
 const std::string kMonitor = "[M]\nName=Vga\nMode=T:640x480x60\n\n";
@@ -106,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"too_few_values", Replace(kClean, "=525\n", ""), "too-few-values", 8, "has 13 values of the 14"},
         WarningCase{"no_colon", Replace(Replace(kClean, "[T:", "[T"), "Mode=T:", "Mode=T"), "unrenamed-timing", 8,
                     "\"T640x480x60\" has no colon"},
-        WarningCase{"no_refresh_in_name", Replace(Replace(kClean, "[T:640x480x60]", "[T:640x480]"), "Mode=T:640x480x60",
-                                                  "Mode=T:640x480"),
+        WarningCase{"no_refresh_in_name",
+                    Replace(Replace(kClean, "[T:640x480x60]", "[T:640x480]"), "Mode=T:640x480x60", "Mode=T:640x480"),
                     "unrenamed-timing", 8, "becomes \"640\""},
         WarningCase{"refresh_mismatch", kSeventyTwo, "refresh-mismatch", 8, "named for 72 Hz, but its refresh value"},
         WarningCase{"unused_timing", kClean + "[T:800x600x60]\n" + kBody + "\n", "unused-timing", 24,
@@ -118,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "comment-as-mode", 7, "adds mode \"T:1x1x1\""},
         WarningCase{"equals_in_comment", Replace(kClean, "=96\n", "; sync=96\n=96\n"), "equals-in-comment", 12,
                     "\"; sync=96\" holds \"=\""},
-        WarningCase{"bus_type_with_comment", Replace(kClean, "BusType=PCI", "BusType=PCI ;note"), "unknown-bus-type",
-                    3, "BusType \"PCI \" is none of OPTI, VESA, PCI"},
+        WarningCase{"bus_type_with_comment", Replace(kClean, "BusType=PCI", "BusType=PCI ;note"), "unknown-bus-type", 3,
+                    "BusType \"PCI \" is none of OPTI, VESA, PCI"},
         WarningCase{"trailing_blank_name", Replace(kClean, "Name=Vga", "Name=Vga "), "trailing-blank", 5,
                     "monitor name \"Vga \" ends in blanks"},
         WarningCase{"trailing_blank_mode", Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60 ;x\n"),
@@ -131,7 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"byte_order_mark", "\xEF\xBB\xBF" + kClean, "byte-order-mark", 1, "byte-order mark"},
         WarningCase{"long_line", kClean + "; " + std::string(300, '-') + "\n", "long-line", 24,
                     "line of 302 characters"},
-        WarningCase{"after_end_mark", kClean + "\x1A" "[M]\nName=Late\n", "after-end-mark", 24, "never read"},
+        WarningCase{"after_end_mark",
+                    kClean + "\x1A"
+                             "[M]\nName=Late\n",
+                    "after-end-mark", 24, "never read"},
         WarningCase{"clock_with_comma", Replace(kClean, "c=25.175", "c=25,175"), "bad-number", 9,
                     "\"25,175\" is not a whole decimal number, and word 1 becomes 2500"},
         WarningCase{"integer_with_letters", Replace(kClean, "=800\n", "=800px\n"), "bad-number", 14,
@@ -144,12 +135,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "monitor \"Vga\" lists no timing that the commit accepts for DefMode \"800x600\""},
         WarningCase{"utf8_name", Replace(kClean, "Name=Vga", "Name=Caf\xC3\xA9"), "utf8-text", 5,
                     "monitor name \"Caf\xC3\x83\xC2\xA9\" is UTF-8"},
-        WarningCase{"key_without_equals", Replace(kClean, "BusType=PCI", "BusType=PCI\nMemAddr D0000000"),
-                    "no-value", 4, "\"MemAddr D0000000\" sets no MemAddr: it has no \"=\""},
+        WarningCase{"key_without_equals", Replace(kClean, "BusType=PCI", "BusType=PCI\nMemAddr D0000000"), "no-value",
+                    4, "\"MemAddr D0000000\" sets no MemAddr: it has no \"=\""},
         WarningCase{"last_mode_line_cut_off", kClean + "[M]\nName=Late\nMode=T:640x480x60", "cut-off-line", 26,
                     "\"Mode=T:640x480x60\" is not taken"},
-        WarningCase{"unlinked_before_failure", Replace(kClean, "MemSize=2", "MemSize") + "[M]\nName=B\nMode=T:9x9x9\n\n",
-                    "unlinked-mode", 26, "mode text \"T:9x9x9\" names no timing"},
+        WarningCase{"unlinked_before_failure",
+                    Replace(kClean, "MemSize=2", "MemSize") + "[M]\nName=B\nMode=T:9x9x9\n\n", "unlinked-mode", 26,
+                    "mode text \"T:9x9x9\" names no timing"},
         WarningCase{"unclosed_quote", Replace(kClean, "BusType=PCI", "BusType=PCI\nMemAddr=\"D000"), "unclosed-quote",
                     4, "MemAddr value \"D000\\n\" has no closing quote"}),
     CaseName());

@@ -1,4 +1,3 @@
-#include "tool/tq571res.h"
 
 #include <gtest/gtest.h>
 
@@ -14,22 +13,11 @@
 #include "settings/settings_store.h"
 #include "settings/timing_record.h"
 #include "tests/catalogue_dump.h"
+#include "tests/tool_run.h"
 #include "tests/registry_fixture.h"
 #include "tool/text_form.h"
 
 namespace {
-
-struct ToolRun {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-ToolRun Tool(const std::vector<std::string>& args) {
-  ToolRun run{0, "", ""};
-  run.code = RunTq571res(args, &run.out, &run.err);
-  return run;
-}
 
 const std::string kSample = FixturePath("sample.dat");
 
@@ -37,8 +25,9 @@ TEST(ToolCheck, ReportsEachFileLikeACompiler) {
   const std::string broken = WriteScratchFile("broken.dat", "DefMode=1\nMemSize=1\n[M]\nN=A\n\n[M]\nN=a\n");
   const std::string missing = FixturePath("no such file.dat");
   const std::string sampleWarning =
-      kSample + ":53: warning: monitor \"Fixed Frequency 800x600\" lists no timing that the commit accepts for "
-                "DefMode \"640x480x60\": on a driver with that default mode, Crttiming stays deleted [no-default-mode]\n";
+      kSample +
+      ":53: warning: monitor \"Fixed Frequency 800x600\" lists no timing that the commit accepts for "
+      "DefMode \"640x480x60\": on a driver with that default mode, Crttiming stays deleted [no-default-mode]\n";
   ToolRun run = Tool({"check", kSample});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out, sampleWarning + kSample + ": ok: 5 monitors, 12 timings, 1 warnings\n");

@@ -70,7 +70,8 @@ FileCheck CheckOne(const std::string& file, const CheckOptions& o, LintReport* r
     check.loaded = ReadResolutionDataFromBytes(bytes.data(), bytes.size());
   } else {
     check.loaded = ReadResolutionData(file.c_str());
-    std::FILE* f = check.loaded || GetLoadStatus() != LoadStatus::kCannotOpen ? std::fopen(file.c_str(), "rb") : nullptr;
+    std::FILE* f =
+        check.loaded || GetLoadStatus() != LoadStatus::kCannotOpen ? std::fopen(file.c_str(), "rb") : nullptr;
     haveBytes = f && ReadWhole(f, &bytes);
     if (f) std::fclose(f);
   }

@@ -45,7 +45,6 @@ constexpr std::size_t kMessageSize = 1024;
 // Every body line holds at least one character and its line feed.
 constexpr std::size_t kMostBodyLines = kScratchSize / 2 + 1;
 constexpr std::string_view kByteOrderMarkBytes = "\xEF\xBB\xBF";
-constexpr std::size_t kLongestKeyGuess = 16;
 constexpr std::size_t kKeyGuessDistance = 2;
 
 // A message put together in place; the file's texts go in quoted.
@@ -110,25 +109,6 @@ std::string_view SkipLeadingBlanks(std::string_view text) {
 
 // A line of nothing but blanks (and its line end) says nothing.
 bool IsBlankLine(std::string_view text) { return WithoutLineEnd(SkipLeadingBlanks(text)).empty(); }
-
-// Edits between two short texts, A-Z folded; more than `limit` when over it.
-std::size_t EditDistance(std::string_view a, std::string_view b, std::size_t limit) {
-  if (a.size() > kLongestKeyGuess || b.size() > kLongestKeyGuess) return limit + 1;
-  std::size_t row[kLongestKeyGuess + 1];
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      const bool same = AsciiToLower(static_cast<unsigned char>(a[i - 1])) ==
-                        AsciiToLower(static_cast<unsigned char>(b[j - 1]));
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
 
 // "W x H" or "W x H x R" in decimal digits, whole.
 struct ModeText {
@@ -387,7 +367,8 @@ void Linter::CheckIgnoredLine(const Piece& piece, std::string_view text) {
   if (stripped.size() != text.size() && !stripped.empty() && stripped[0] == '[') {
     m.Quote(shown).Add(" is never read as a section header: a section header must begin its line");
   } else if (stripped.size() != text.size() && MatchHeaderKey(stripped, &key)) {
-    if (nearMiss_[static_cast<int>(key)].line == 0) nearMiss_[static_cast<int>(key)] = NearMiss{piece.line, "its leading blanks"};
+    if (nearMiss_[static_cast<int>(key)].line == 0)
+      nearMiss_[static_cast<int>(key)] = NearMiss{piece.line, "its leading blanks"};
     m.Quote(shown).Add(" is ignored: the key ").Add(kHeaderKeyNames[static_cast<int>(key)]);
     m.Add(" must begin its line");
   } else {
@@ -395,7 +376,7 @@ void Linter::CheckIgnoredLine(const Piece& piece, std::string_view text) {
     const std::string_view name = TrimBlanks(text.substr(0, equals == std::string_view::npos ? 0 : equals));
     int guess = -1;
     for (int i = 0; i < kHeaderKeyCount; ++i) {
-      if (!name.empty() && EditDistance(name, kHeaderKeyNames[i], kKeyGuessDistance) <= kKeyGuessDistance) guess = i;
+      if (!name.empty() && FoldedEditDistance(name, kHeaderKeyNames[i]) <= kKeyGuessDistance) guess = i;
     }
     m.Quote(shown).Add(" is ignored: it is no comment, section header or key");
     if (guess >= 0) {
@@ -691,7 +672,8 @@ void Linter::CheckBodyValue(std::size_t value, const char* start, const CrtTimin
   }
   // What stands on the value's own line, up to a comment.
   const char* semicolon = static_cast<const char*>(std::memchr(start, ';', static_cast<std::size_t>(lineEnd - start)));
-  const std::string_view text = TrimBlanks(std::string_view(start, static_cast<std::size_t>((semicolon ? semicolon : lineEnd) - start)));
+  const char* textEnd = semicolon ? semicolon : lineEnd;
+  const std::string_view text = TrimBlanks(std::string_view(start, static_cast<std::size_t>(textEnd - start)));
   const char* first = text.data();
   const char* last = text.data() + text.size();
   const char* stop = first;
@@ -843,7 +825,8 @@ void Linter::ExplainFailure() {
     m.Add(": the body of ").Quote(std::string_view(timingName_, timingNameLength_));
     m.Add(" with its line ends is over 5,119 bytes");
   } else if (reason == &load_reason::kMissingDefMode || reason == &load_reason::kMissingMemSize) {
-    const int key = static_cast<int>(reason == &load_reason::kMissingDefMode ? HeaderKey::kDefMode : HeaderKey::kMemSize);
+    const HeaderKey missing = reason == &load_reason::kMissingDefMode ? HeaderKey::kDefMode : HeaderKey::kMemSize;
+    const int key = static_cast<int>(missing);
     if (nearMiss_[key].line != 0) {
       noteLine = nearMiss_[key].line;
       note.Add("this line would set ").Add(kHeaderKeyNames[key]).Add(" but for ").Add(nearMiss_[key].why);

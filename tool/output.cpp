@@ -78,31 +78,10 @@ const MonitorEntry* FindMonitorArgument(const std::string& name) {
   return nullptr;
 }
 
-namespace {
-
-// Edits between two texts, A-Z folded.
-std::size_t Distance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      const bool same = AsciiToLower(static_cast<unsigned char>(a[i - 1])) ==
-                        AsciiToLower(static_cast<unsigned char>(b[j - 1]));
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
-}  // namespace
-
 std::string NearestMonitorNames(const std::string& name, std::size_t most) {
   std::vector<std::pair<std::size_t, const char*>> ranked;
-  for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) ranked.emplace_back(Distance(name, m->name), m->name);
+  for (const MonitorEntry* m = FirstMonitor(); m; m = m->next)
+    ranked.emplace_back(FoldedEditDistance(name, m->name), m->name);
   std::stable_sort(ranked.begin(), ranked.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   std::string list;

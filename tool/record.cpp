@@ -141,7 +141,8 @@ std::string CandidateLine(const Candidate& c, const ModeOption& mode) {
                            static_cast<unsigned>(c.resolution.height));
     case Outcome::kRefreshMismatch:
       return line + Printf("refresh value %ld, not the default %u Hz\n",
-                           static_cast<long>(static_cast<std::int32_t>(c.refresh)), static_cast<unsigned>(mode.refresh));
+                           static_cast<long>(static_cast<std::int32_t>(c.refresh)),
+                           static_cast<unsigned>(mode.refresh));
     case Outcome::kTooFewValues:
       return line + "fewer than fourteen values, never accepted\n";
     case Outcome::kNotLinked:
@@ -160,7 +161,8 @@ Json ChosenJson(const Result& r) {
   for (const Candidate& c : r.candidates) {
     if (c.mode == r.chosen) index = c.index;
   }
-  return Json{{"index", index}, {"name", JsonText(r.chosen->timing->name)}, {"words", words}, {"hex", RecordHex(r.record)}};
+  return Json{
+      {"index", index}, {"name", JsonText(r.chosen->timing->name)}, {"words", words}, {"hex", RecordHex(r.record)}};
 }
 
 Json CandidatesJson(const Result& r) {
@@ -232,7 +234,9 @@ int RecordAll(const RecordOptions& o, bool loaded, const ToolStreams& streams) {
   Json list = Json::array();
   std::size_t width = 7;  // "monitor"
   for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) width = std::max(width, Quoted(m->name).size());
-  if (!o.json) out += ModeHeading(o.mode) + "\n" + Printf("%-*s  %s\n", static_cast<int>(width), "monitor", "Crttiming");
+  if (!o.json) {
+    out += ModeHeading(o.mode) + "\n" + Printf("%-*s  %s\n", static_cast<int>(width), "monitor", "Crttiming");
+  }
   bool anyChosen = false;
   for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) {
     const Result r = Choose(m->name, m, o.mode, loaded);
@@ -271,7 +275,8 @@ Command AddRecordCommand(CLI::App& app) {
   monitor->excludes(all);
   CLI::Option* width = record->add_option("--width", o->mode.width, "DefaultSettings.XResolution");
   CLI::Option* height = record->add_option("--height", o->mode.height, "DefaultSettings.YResolution");
-  CLI::Option* refresh = record->add_option("--refresh", o->mode.refresh, "DefaultSettings.VRefresh; 0 or absent: any rate");
+  CLI::Option* refresh =
+      record->add_option("--refresh", o->mode.refresh, "DefaultSettings.VRefresh; 0 or absent: any rate");
   CLI::Option* mode = record->add_option("--mode", o->modeText, "The default mode as WxH or WxHxR, for the three above")
                           ->type_name("WxH[xR]")
                           ->check([](const std::string& text) {

@@ -111,11 +111,12 @@ int Show(bool asJson, const ToolStreams& streams) {
   const LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDeviceKeyPath, 0, KEY_QUERY_VALUE, &key);
   const std::string path = std::string("HKEY_LOCAL_MACHINE\\") + kDeviceKeyPath;
   if (opened != ERROR_SUCCESS) {
-    *streams.err += "tq571res: " + path +
-                    (opened == ERROR_FILE_NOT_FOUND  ? std::string(" is missing: it comes with the driver")
-                     : opened == ERROR_ACCESS_DENIED ? std::string(" may not be read: access denied")
-                                                     : Printf(" cannot be opened: error %ld", static_cast<long>(opened))) +
-                    "\n";
+    *streams.err +=
+        "tq571res: " + path +
+        (opened == ERROR_FILE_NOT_FOUND  ? std::string(" is missing: it comes with the driver")
+         : opened == ERROR_ACCESS_DENIED ? std::string(" may not be read: access denied")
+                                         : Printf(" cannot be opened: error %ld", static_cast<long>(opened))) +
+        "\n";
     return kExitFailed;
   }
   const std::vector<StoredValue> values = ReadValues(key);

@@ -1,5 +1,7 @@
 #include "tool/text_form.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
@@ -145,6 +147,29 @@ bool LooksLikeUtf8(std::string_view text) {
     i += length;
   }
   return high;
+}
+
+std::size_t FoldedEditDistance(std::string_view a, std::string_view b) {
+  constexpr std::size_t kLongest = 255;
+  a = a.substr(0, kLongest);
+  b = b.substr(0, kLongest);
+  auto folded = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
+  };
+  std::size_t row[kLongest + 1];
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      const std::size_t replace = diagonal + (folded(a[i - 1]) == folded(b[j - 1]) ? 0 : 1);
+      row[j] = std::min(std::min(row[j] + 1, row[j - 1] + 1), replace);
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
 }
 
 std::string HexBytes(const unsigned char* bytes, std::size_t size) {

@@ -30,5 +30,10 @@ bool Utf8ToLatin1(std::string_view text, std::string* latin1);
 // True when text holds a byte from 0x80 up and is valid UTF-8 throughout.
 bool LooksLikeUtf8(std::string_view text);
 
+// How many single-byte edits (insert, delete, replace) turn a into b, with
+// only A-Z folded; texts are taken up to their first 255 bytes. Needs no
+// memory from the heap.
+std::size_t FoldedEditDistance(std::string_view a, std::string_view b);
+
 // Lower-case hex of the bytes, two digits each.
 std::string HexBytes(const unsigned char* bytes, std::size_t size);

@@ -10,9 +10,10 @@ constexpr char kVersion[] = "tq571res " TQ_VERSION;
 }  // namespace
 
 int RunTq571res(const std::vector<std::string>& args, std::string* out, std::string* err) {
-  CLI::App app{"Checks and explains tq571 resolution data files (TQ571RES.DAT) with the utility's own reader, and sets the "
-               "device key as the dialog would.",
-               "tq571res"};
+  CLI::App app{
+      "Checks and explains tq571 resolution data files (TQ571RES.DAT) with the utility's own reader, and sets the "
+      "device key as the dialog would.",
+      "tq571res"};
   app.set_version_flag("--version", kVersion);
   app.require_subcommand(1);
   const Command commands[] = {AddCheckCommand(app),  AddDumpCommand(app),  AddRecordCommand(app),
