@@ -10,6 +10,7 @@ namespace {
 
 Json DumpJson(bool loaded) {
   const LoadFailure failure = GetLoadFailure();
+  const TimingPositions positions = TimingIndexes();
   Json header = Json::object();
   for (int i = 0; i < kHeaderKeyCount; ++i)
     header[kHeaderKeyNames[i]] = JsonText(GetHeaderValue(static_cast<HeaderKey>(i)));
@@ -17,7 +18,7 @@ Json DumpJson(bool loaded) {
   for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) {
     Json modes = Json::array();
     for (const ModeRef* r = m->modes.first; r; r = r->next) {
-      modes.push_back({{"text", JsonText(r->text)}, {"timing", r->timing ? Json(TimingIndex(r->timing)) : Json()}});
+      modes.push_back({{"text", JsonText(r->text)}, {"timing", r->timing ? Json(positions.at(r->timing)) : Json()}});
     }
     monitors.push_back({{"name", JsonText(m->name)}, {"modes", modes}});
   }
@@ -37,6 +38,7 @@ Json DumpJson(bool loaded) {
 }
 
 std::string DumpText(const std::string& file, bool loaded) {
+  const TimingPositions positions = TimingIndexes();
   std::string text;
   if (loaded) {
     text += file + ": loaded\n";
@@ -54,7 +56,7 @@ std::string DumpText(const std::string& file, bool loaded) {
     text += "  " + Quoted(m->name) + "\n";
     for (const ModeRef* r = m->modes.first; r; r = r->next) {
       text += "    mode " + Quoted(r->text) + " -> " +
-              (r->timing ? Printf("timing %ld ", TimingIndex(r->timing)) + Quoted(r->timing->name)
+              (r->timing ? Printf("timing %ld ", positions.at(r->timing)) + Quoted(r->timing->name)
                          : std::string("(not linked)")) +
               "\n";
     }

@@ -46,12 +46,11 @@ std::size_t CountTimings() {
   return n;
 }
 
-long TimingIndex(const TimingEntry* timing) {
+TimingPositions TimingIndexes() {
+  TimingPositions positions;
   long i = 0;
-  for (const TimingEntry* t = FirstTiming(); t; t = t->next, ++i) {
-    if (t == timing) return i;
-  }
-  return -1;
+  for (const TimingEntry* t = FirstTiming(); t; t = t->next) positions.emplace(t, i++);
+  return positions;
 }
 
 std::string RecordHex(const CrtTimingRecord& record) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "resdata/catalogue.h"
 #include "settings/timing_record.h"
@@ -36,8 +37,10 @@ std::string FailureLocation(const std::string& path);
 
 std::size_t CountMonitors();
 std::size_t CountTimings();
-// Position of a timing in the timing list, from 0.
-long TimingIndex(const TimingEntry* timing);
+// Positions of the timings in the timing list, from 0, looked up in
+// constant time: a dump of a large file asks for one per mode line.
+using TimingPositions = std::unordered_map<const TimingEntry*, long>;
+TimingPositions TimingIndexes();
 
 // The record's 56 bytes in hex, and its words one per line as the tool shows them.
 std::string RecordHex(const CrtTimingRecord& record);
