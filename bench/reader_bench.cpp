@@ -2,7 +2,6 @@
 // 50 MB, beside two peers on the same bytes: a floor that only reads the
 // file and counts its lines, and inih loading it into memory the usual way.
 #include <benchmark/benchmark.h>
-#include <ini.h>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -15,13 +14,13 @@
 #include <vector>
 
 #include "bench/datafile_generator.h"
+#include "bench/peers.h"
 #include "resdata/catalogue.h"
 #include "resdata/reader.h"
 
 namespace {
 
 constexpr std::size_t kMegabyte = 1000 * 1000;
-constexpr std::size_t kFloorBlock = 1 << 20;
 constexpr int kKeptBlockLimit = 512 << 20;
 const int kSizesMb[] = {1, 10, 50};
 
@@ -55,42 +54,13 @@ void ReaderUnderTest(benchmark::State& state) {
 
 void FloorReadAndCountLines(benchmark::State& state) {
   const DataFile& file = FileOfSize(static_cast<int>(state.range(0)));
-  std::vector<char> block(kFloorBlock);
-  for (auto _ : state) {
-    std::FILE* f = std::fopen(file.path.c_str(), "rb");
-    std::size_t lines = 0;
-    std::size_t n;
-    while ((n = std::fread(block.data(), 1, block.size(), f)) > 0) {
-      for (const char* p = block.data(); (p = static_cast<const char*>(std::memchr(p, '\n', block.data() + n - p)));
-           ++p) {
-        ++lines;
-      }
-    }
-    std::fclose(f);
-    benchmark::DoNotOptimize(lines);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(FloorCountLines(file.path.c_str()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes));
-}
-
-struct IniCopy {
-  std::vector<std::string> sections;
-  std::vector<std::pair<std::string, std::string>> values;
-};
-
-int CopyEverything(void* user, const char* section, const char* name, const char* value) {
-  auto* copy = static_cast<IniCopy*>(user);
-  if (copy->sections.empty() || copy->sections.back() != section) copy->sections.emplace_back(section);
-  copy->values.emplace_back(name, value);
-  return 1;
 }
 
 void InihPeer(benchmark::State& state) {
   const DataFile& file = FileOfSize(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    IniCopy copy;
-    ini_parse(file.path.c_str(), CopyEverything, &copy);
-    benchmark::DoNotOptimize(copy.values.data());
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(InihCopyEverything(file.path.c_str()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes));
 }
 

@@ -62,27 +62,29 @@ bool Quieted(const CheckOptions& o, const Diagnostic& d) {
 // Loads and lints one file; the report stays valid until released.
 FileCheck CheckOne(const std::string& file, const CheckOptions& o, LintReport* report) {
   FileCheck check{file == kStandardInput ? kStandardInputName : file, false, {}, 0, 0, {}, 0, true};
-  std::string bytes;
-  bool haveBytes;
   ResetCatalogue();
+  *report = LintReport{};
+  bool linted = false;
   if (file == kStandardInput) {
-    haveBytes = ReadWhole(stdin, &bytes);
+    // Standard input cannot be read twice: it is held whole.
+    std::string bytes;
+    const bool haveBytes = ReadWhole(stdin, &bytes);
     check.loaded = ReadResolutionDataFromBytes(bytes.data(), bytes.size());
+    if (haveBytes) LintDataFile(bytes.data(), bytes.size(), check.loaded, report);
+    linted = haveBytes;
   } else {
     check.loaded = ReadResolutionData(file.c_str());
-    std::FILE* f =
-        check.loaded || GetLoadStatus() != LoadStatus::kCannotOpen ? std::fopen(file.c_str(), "rb") : nullptr;
-    haveBytes = f && ReadWhole(f, &bytes);
-    if (f) std::fclose(f);
+    const bool opened = check.loaded || GetLoadStatus() != LoadStatus::kCannotOpen;
+    if (std::FILE* f = opened ? std::fopen(file.c_str(), "rb") : nullptr) {
+      LintDataFile(f, check.loaded, report);
+      std::fclose(f);
+      linted = true;
+    }
   }
   check.failure = GetLoadFailure();
   check.monitors = CountMonitors();
   check.timings = CountTimings();
-  *report = LintReport{};
-  if (haveBytes) {
-    LintDataFile(bytes.data(), bytes.size(), check.loaded, report);
-    check.lintComplete = report->complete;
-  }
+  check.lintComplete = !linted || report->complete;
   for (const Diagnostic* d = report->first; d; d = d->next) {
     if (Quieted(o, *d)) continue;
     check.diagnostics.push_back(d);

@@ -1,6 +1,7 @@
 #include "tool/lint.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -151,10 +152,27 @@ struct NearMiss {
   const char* why;
 };
 
+// Where the lint reads the file from: its read function, over and over
+// from the start.
+struct LintSource {
+  ReadFunction read;
+  void* context;
+  void (*rewind)(void* context);
+};
+
+void RewindBytes(void* context) { static_cast<BytesContext*>(context)->pos = 0; }
+
+void RewindFile(void* context) { std::rewind(static_cast<std::FILE*>(context)); }
+
+// A read error ends the content like the end of the file does, as in the reader.
+std::size_t ReadOpenFile(void* context, unsigned char* into, std::size_t capacity) {
+  return std::fread(into, 1, capacity, static_cast<std::FILE*>(context));
+}
+
 class Linter {
  public:
-  Linter(const unsigned char* data, std::size_t size, bool loaded, LintReport* report)
-      : data_(data), size_(size), loaded_(loaded), failure_(GetLoadFailure()), report_(report) {}
+  Linter(const LintSource& source, bool loaded, LintReport* report)
+      : source_(source), loaded_(loaded), failure_(GetLoadFailure()), report_(report) {}
 
   void Run();
 
@@ -189,7 +207,7 @@ class Linter {
   void CheckBody();
   void CheckBodyValue(std::size_t value, const char* start, const CrtTimingRecord& record);
   void CheckDefaultMode();
-  void CheckAfterEndMark(const LineSource& source);
+  void CheckAfterEndMark(const LineSource& lines, unsigned char* buffer);
   void CheckUnusedTimings();
   void CheckUnlinkedModes();
   void CheckBusType();
@@ -198,8 +216,7 @@ class Linter {
   std::uint32_t FirstDefinition(std::string_view text);
   void SortWarnings();
 
-  const unsigned char* data_;
-  std::size_t size_;
+  LintSource source_;
   bool loaded_;
   LoadFailure failure_;
   LintReport* report_;
@@ -696,16 +713,25 @@ void Linter::CheckBodyValue(std::size_t value, const char* start, const CrtTimin
   Warn(line, code::kBadNumber, m);
 }
 
-void Linter::CheckAfterEndMark(const LineSource& source) {
-  if (!source.endMark) return;
-  const auto* mark = static_cast<const unsigned char*>(std::memchr(data_, kCtrlZ, size_));
-  if (!mark) return;
-  for (const unsigned char* p = mark + 1; p < data_ + size_; ++p) {
-    if (*p == kCtrlZ || *p == '\r' || *p == '\n' || IsBlank(static_cast<char>(*p))) continue;
-    Message m;
-    m.Add("text after the end-of-file mark (Ctrl-Z) is never read");
-    Warn(source.atLineStart ? source.line + 1 : source.line, code::kAfterEndMark, m);
-    return;
+// The bytes after the first Ctrl-Z, which ended the content: warns when any
+// of them is more than blanks, line ends and further Ctrl-Z.
+void Linter::CheckAfterEndMark(const LineSource& lines, unsigned char* buffer) {
+  if (!lines.endMark) return;
+  source_.rewind(source_.context);
+  bool pastMark = false;
+  for (std::size_t got; (got = source_.read(source_.context, buffer, kReadBufferSize)) > 0;) {
+    for (std::size_t i = 0; i < got; ++i) {
+      const unsigned char c = buffer[i];
+      if (!pastMark) {
+        pastMark = c == kCtrlZ;
+        continue;
+      }
+      if (c == kCtrlZ || c == '\r' || c == '\n' || IsBlank(static_cast<char>(c))) continue;
+      Message m;
+      m.Add("text after the end-of-file mark (Ctrl-Z) is never read");
+      Warn(lines.atLineStart ? lines.line + 1 : lines.line, code::kAfterEndMark, m);
+      return;
+    }
   }
 }
 
@@ -788,8 +814,8 @@ std::uint32_t Linter::FirstDefinition(std::string_view text) {
     outOfMemory_ = true;
     return 0;
   }
-  BytesContext bytes{data_, size_, 0, 0};
-  LineSource source = StartLineSource(ReadBytes, &bytes, buffer);
+  source_.rewind(source_.context);
+  LineSource source = StartLineSource(source_.read, source_.context, buffer);
   FirstDefinitionSink sink{failure_.reason, failure_.line, text, 0, 0};
   WalkDataFile(source, sink);
   HeapRelease(buffer);
@@ -859,11 +885,11 @@ void Linter::Run() {
   if (!buffer) {
     outOfMemory_ = true;
   } else {
-    BytesContext bytes{data_, size_, 0, 0};
-    LineSource source = StartLineSource(ReadBytes, &bytes, buffer);
-    WalkDataFile(source, *this);
+    source_.rewind(source_.context);
+    LineSource lines = StartLineSource(source_.read, source_.context, buffer);
+    WalkDataFile(lines, *this);
     FinishPhysicalLine();
-    CheckAfterEndMark(source);
+    CheckAfterEndMark(lines, buffer);
     HeapRelease(buffer);
   }
   CheckUnusedTimings();
@@ -892,14 +918,27 @@ const char* const kWarningCodes[] = {
     code::kUnlinkedMode};
 const std::size_t kWarningCodeCount = sizeof kWarningCodes / sizeof kWarningCodes[0];
 
-void LintDataFile(const void* data, std::size_t size, bool loaded, LintReport* report) {
+namespace {
+
+void Lint(const LintSource& source, bool loaded, LintReport* report) {
   *report = LintReport{};
   void* memory = HeapTake(sizeof(Linter));
   if (!memory) return;
-  auto* linter = new (memory) Linter(static_cast<const unsigned char*>(data), size, loaded, report);
+  auto* linter = new (memory) Linter(source, loaded, report);
   linter->Run();
   linter->~Linter();
   HeapRelease(memory);
+}
+
+}  // namespace
+
+void LintDataFile(const void* data, std::size_t size, bool loaded, LintReport* report) {
+  BytesContext bytes{static_cast<const unsigned char*>(data), size, 0, 0};
+  Lint(LintSource{ReadBytes, &bytes, RewindBytes}, loaded, report);
+}
+
+void LintDataFile(std::FILE* file, bool loaded, LintReport* report) {
+  Lint(LintSource{ReadOpenFile, file, RewindFile}, loaded, report);
 }
 
 void ReleaseLintReport(LintReport* report) {
