@@ -235,7 +235,7 @@ int RecordAll(const RecordOptions& o, bool loaded, const ToolStreams& streams) {
   std::size_t width = 7;  // "monitor"
   for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) width = std::max(width, Quoted(m->name).size());
   if (!o.json) {
-    out += ModeHeading(o.mode) + "\n" + Printf("%-*s  %s\n", static_cast<int>(width), "monitor", "Crttiming");
+    out += ModeHeading(o.mode) + "\n" + Printf("%-*s  %s\n", static_cast<int>(width), "monitor", kCrttimingValue);
   }
   bool anyChosen = false;
   for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) {
