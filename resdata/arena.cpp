@@ -28,7 +28,8 @@ constexpr std::size_t kChunkHeader = (sizeof(ArenaChunk) + kAlignment - 1) & ~(k
 }  // namespace
 
 char* ArenaTake(Arena& arena, std::size_t size) {
-  size = AlignUp(size == 0 ? 1 : size);
+  if (size == 0) size = 1;
+  if (!arena.textOnly) size = AlignUp(size);
   ArenaChunk* current = arena.current;
   if (current && current->size - current->used >= size) {
     char* p = reinterpret_cast<char*>(current) + kChunkHeader + current->used;
@@ -54,5 +55,5 @@ void ArenaRelease(Arena& arena) {
     HeapRelease(arena.current);
     arena.current = previous;
   }
-  arena = Arena{};
+  arena = Arena{nullptr, 0, arena.textOnly};
 }

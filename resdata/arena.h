@@ -10,11 +10,14 @@ struct ArenaChunk;
 struct Arena {
   ArenaChunk* current = nullptr;
   std::size_t nextChunkSize = 0;  // 0: the first chunk's size
+  bool textOnly = false;          // blocks need no alignment: texts follow each other without gaps
 };
 
-// `size` bytes (at least one), aligned for any Catalogue record; nullptr
-// when the heap helper fails, with the arena unchanged.
+// `size` bytes (at least one), aligned for any Catalogue record unless the
+// arena is for texts only; nullptr when the heap helper fails, with the
+// arena unchanged.
 char* ArenaTake(Arena& arena, std::size_t size);
 
-// Gives every chunk back to the heap; the arena is empty afterwards.
+// Gives every chunk back to the heap; the arena is empty afterwards, and
+// for texts only if it was.
 void ArenaRelease(Arena& arena);

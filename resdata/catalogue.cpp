@@ -16,6 +16,8 @@ static_assert(offsetof(MonitorEntry, name) == 0 && offsetof(TimingEntry, name) =
 // Most monitors list a handful of modes; their lists are searched in place,
 // and only a long list goes into the mode index.
 constexpr std::size_t kIndexedListLength = 16;
+// The monitor and timing indexes hold one list each.
+constexpr IndexOwner kWholeList = 0;
 
 struct Catalogue {
   const char* header[kHeaderKeyCount] = {};
@@ -34,9 +36,11 @@ struct Catalogue {
   // together they stay in the caches.
   Arena timingArena;
   Arena mainArena;
+  Arena textArena = {nullptr, 0, true};  // mode texts, blocks and header values, without gaps
   NameIndex monitorIndex;
   NameIndex timingIndex;
   NameIndex modeIndex;  // the long mode lists, each list its own owner
+  IndexOwner lastListTag = kWholeList;
 };
 
 Catalogue catalogue;
@@ -53,11 +57,13 @@ ModeRef* FindInList(const ModeRefList& list, std::string_view text) {
   return nullptr;
 }
 
-// Puts a list that grows past the short length into the mode index.
-bool IndexList(const ModeRefList& list) {
+// Puts a list that grows past the short length into the mode index, as a
+// part of its own.
+bool IndexList(ModeRefList& list) {
+  list.indexTag = ++catalogue.lastListTag;
   for (ModeRef* ref = list.first; ref; ref = ref->next) {
     if (!IndexReserve(catalogue.modeIndex, 1)) return false;
-    IndexInsert(catalogue.modeIndex, ref, &list, HashName(ref->text, &list));
+    IndexInsert(catalogue.modeIndex, ref, list.indexTag, HashName(ref->text, list.indexTag));
   }
   return true;
 }
@@ -74,13 +80,13 @@ LoadStatus GetLoadStatus() { return catalogue.failure.status; }
 LoadFailure GetLoadFailure() { return catalogue.failure; }
 
 MonitorEntry* FindMonitor(std::string_view name) {
-  IndexSlot* slot = IndexFind(catalogue.monitorIndex, name, nullptr, HashName(name, nullptr));
+  IndexSlot* slot = IndexFind(catalogue.monitorIndex, name, kWholeList, HashName(name, kWholeList));
   return slot ? static_cast<MonitorEntry*>(slot->entry) : nullptr;
 }
 
 TimingEntry* FindTiming(std::string_view name) {
   if (catalogue.timingIndexCurrent) {
-    IndexSlot* slot = IndexFind(catalogue.timingIndex, name, nullptr, HashName(name, nullptr));
+    IndexSlot* slot = IndexFind(catalogue.timingIndex, name, kWholeList, HashName(name, kWholeList));
     return slot ? static_cast<TimingEntry*>(slot->entry) : nullptr;
   }
   // Renamed names repeat and nothing searches them in bulk.
@@ -92,13 +98,13 @@ TimingEntry* FindTiming(std::string_view name) {
 
 ModeRef* FindModeRef(const ModeRefList& list, std::string_view text) {
   if (list.count <= kIndexedListLength) return FindInList(list, text);
-  IndexSlot* slot = IndexFind(catalogue.modeIndex, text, &list, HashName(text, &list));
+  IndexSlot* slot = IndexFind(catalogue.modeIndex, text, list.indexTag, HashName(text, list.indexTag));
   return slot ? static_cast<ModeRef*>(slot->entry) : nullptr;
 }
 
 MonitorEntry* AddMonitor(std::string_view name, std::uint32_t line) {
-  const std::uint32_t hash = HashName(name, nullptr);
-  if (IndexFind(catalogue.monitorIndex, name, nullptr, hash)) {
+  const std::uint32_t hash = HashName(name, kWholeList);
+  if (IndexFind(catalogue.monitorIndex, name, kWholeList, hash)) {
     FailLoad(load_reason::kDuplicateMonitor, line);
     return nullptr;
   }
@@ -112,9 +118,9 @@ MonitorEntry* AddMonitor(std::string_view name, std::uint32_t line) {
   auto* monitor = reinterpret_cast<MonitorEntry*>(memory);
   monitor->name = memory + sizeof(MonitorEntry);
   CopyText(monitor->name, name);
-  monitor->modes = ModeRefList{nullptr, nullptr, 0};
+  monitor->modes = ModeRefList{nullptr, nullptr, 0, kWholeList};
   monitor->next = nullptr;
-  IndexInsert(catalogue.monitorIndex, monitor, nullptr, hash);
+  IndexInsert(catalogue.monitorIndex, monitor, kWholeList, hash);
   if (catalogue.lastMonitor) {
     catalogue.lastMonitor->next = monitor;
   } else {
@@ -144,18 +150,20 @@ ModeRef* AddModeRefTo(MonitorEntry* monitor, std::string_view text, std::uint32_
   bool roomMade = true;
   if (indexed && list.count == kIndexedListLength) roomMade = IndexList(list);
   if (indexed && roomMade) roomMade = IndexReserve(catalogue.modeIndex, 1);
-  char* memory = roomMade ? ArenaTake(catalogue.mainArena, sizeof(ModeRef) + text.size() + 1) : nullptr;
-  if (!memory) {
+  char* memory = roomMade ? ArenaTake(catalogue.mainArena, sizeof(ModeRef)) : nullptr;
+  char* copy = memory ? ArenaTake(catalogue.textArena, text.size() + 1) : nullptr;
+  if (!copy) {
     FailLoad(load_reason::kOutOfMemory, line);
     return nullptr;
   }
   auto* ref = reinterpret_cast<ModeRef*>(memory);
-  ref->text = memory + sizeof(ModeRef);
+  ref->text = copy;
   CopyText(ref->text, text);
   ref->timing = nullptr;
   ref->line = line;
+  ref->textHash = HashName(text, kWholeList);
   ref->next = nullptr;
-  if (indexed) IndexInsert(catalogue.modeIndex, ref, &list, HashName(text, &list));
+  if (indexed) IndexInsert(catalogue.modeIndex, ref, list.indexTag, HashName(text, list.indexTag));
   if (list.last) {
     list.last->next = ref;
   } else {
@@ -167,9 +175,9 @@ ModeRef* AddModeRefTo(MonitorEntry* monitor, std::string_view text, std::uint32_
 }
 
 TimingEntry* AddTiming(std::string_view fullName, std::string_view body, std::uint32_t line) {
-  const std::uint32_t hash = HashName(fullName, nullptr);
+  const std::uint32_t hash = HashName(fullName, kWholeList);
   const bool duplicate = catalogue.timingIndexCurrent
-                             ? IndexFind(catalogue.timingIndex, fullName, nullptr, hash) != nullptr
+                             ? IndexFind(catalogue.timingIndex, fullName, kWholeList, hash) != nullptr
                              : FindTiming(fullName) != nullptr;
   if (duplicate) {
     FailLoad(load_reason::kDuplicateTiming, line);
@@ -180,7 +188,7 @@ TimingEntry* AddTiming(std::string_view fullName, std::string_view body, std::ui
   char* memory = IndexReserve(catalogue.timingIndex, 1)
                      ? ArenaTake(catalogue.timingArena, sizeof(TimingEntry) + fullName.size() + 1)
                      : nullptr;
-  char* block = memory ? ArenaTake(catalogue.mainArena, body.size() + 1) : nullptr;
+  char* block = memory ? ArenaTake(catalogue.textArena, body.size() + 1) : nullptr;
   if (!block) {
     FailLoad(load_reason::kOutOfMemory, line);
     return nullptr;
@@ -190,10 +198,10 @@ TimingEntry* AddTiming(std::string_view fullName, std::string_view body, std::ui
   CopyText(timing->name, fullName);
   timing->block = block;
   CopyText(timing->block, body);
-  timing->blockLength = body.size();
+  timing->blockLength = static_cast<std::uint32_t>(body.size());
   timing->line = line;
   timing->next = nullptr;
-  if (catalogue.timingIndexCurrent) IndexInsert(catalogue.timingIndex, timing, nullptr, hash);
+  if (catalogue.timingIndexCurrent) IndexInsert(catalogue.timingIndex, timing, kWholeList, hash);
   if (catalogue.lastTiming) {
     catalogue.lastTiming->next = timing;
   } else {
@@ -228,7 +236,7 @@ void PrefetchRecord(const PendingLink& link) {
 }
 
 bool Link(const PendingLink& link) {
-  IndexSlot* slot = IndexFind(catalogue.timingIndex, link.text, nullptr, link.hash);
+  IndexSlot* slot = IndexFind(catalogue.timingIndex, link.text, kWholeList, link.hash);
   if (!slot) return FailLoad(load_reason::kUnlinkedMode, link.ref->line);
   link.ref->timing = static_cast<TimingEntry*>(slot->entry);
   return true;
@@ -241,9 +249,8 @@ bool LinkThroughIndex() {
   std::size_t linked = 0;  // lines looked up
   for (MonitorEntry* monitor = catalogue.firstMonitor; monitor; monitor = monitor->next) {
     for (ModeRef* ref = monitor->modes.first; ref; ref = ref->next) {
-      const std::string_view text = ref->text;
       PendingLink& link = ring[taken++ & kMask];
-      link = PendingLink{ref, text, HashName(text, nullptr)};
+      link = PendingLink{ref, ref->text, ref->textHash};
       __builtin_prefetch(&IndexHomeSlot(catalogue.timingIndex, link.hash));
       if (taken > kLinkStage) PrefetchRecord(ring[(taken - 1 - kLinkStage) & kMask]);
       if (taken > 2 * kLinkStage && !Link(ring[linked++ & kMask])) return false;
@@ -327,7 +334,7 @@ const char* GetBusType() { return GetHeaderValue(HeaderKey::kBusType); }
 const char* GetHeaderValue(HeaderKey key) { return catalogue.header[static_cast<int>(key)]; }
 
 bool SetHeaderValue(HeaderKey key, std::string_view value, std::uint32_t line) {
-  char* copy = ArenaTake(catalogue.mainArena, value.size() + 1);
+  char* copy = ArenaTake(catalogue.textArena, value.size() + 1);
   if (!copy) return FailLoad(load_reason::kOutOfMemory, line);
   CopyText(copy, value);
   catalogue.header[static_cast<int>(key)] = copy;
@@ -341,6 +348,7 @@ const TimingEntry* FirstTiming() { return catalogue.firstTiming; }
 void ResetCatalogue() {
   ArenaRelease(catalogue.timingArena);
   ArenaRelease(catalogue.mainArena);
+  ArenaRelease(catalogue.textArena);
   IndexRelease(catalogue.monitorIndex);
   IndexRelease(catalogue.timingIndex);
   IndexRelease(catalogue.modeIndex);

@@ -19,24 +19,26 @@ enum class LoadStatus : int {
 };
 
 struct TimingEntry {
-  char* name;               // full name until RenameTimings, then its resolution part
-  char* block;              // body lines, each ending in '\n', zero-terminated
-  std::size_t blockLength;  // without the terminator
-  std::uint32_t line;       // line of the section header, 0 when unknown
+  char* name;                 // full name until RenameTimings, then its resolution part
+  char* block;                // body lines, each ending in '\n', zero-terminated
   TimingEntry* next;
+  std::uint32_t blockLength;  // without the terminator; a body is never longer than its scratch area
+  std::uint32_t line;         // line of the section header, 0 when unknown
 };
 
 struct ModeRef {
   char* text;           // the full timing name as the mode line gives it
   TimingEntry* timing;  // set by LinkModeRefs; not owned
-  std::uint32_t line;   // line of the mode line, 0 when unknown
   ModeRef* next;
+  std::uint32_t line;      // line of the mode line, 0 when unknown
+  std::uint32_t textHash;  // the Catalogue's own: the text's index hash, taken while the text is at hand
 };
 
 struct ModeRefList {
   ModeRef* first;
   ModeRef* last;
-  std::size_t count;
+  std::uint32_t count;
+  std::uint32_t indexTag;  // the Catalogue's own: which part of its mode index a long list is, 0 until indexed
 };
 
 struct MonitorEntry {

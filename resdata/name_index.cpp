@@ -1,6 +1,7 @@
 #include "resdata/name_index.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "common/heap.h"
 #include "common/text_number.h"
@@ -8,8 +9,6 @@
 namespace {
 
 constexpr std::size_t kFirstCapacity = 64;
-constexpr std::uint32_t kFnvOffset = 2166136261u;
-constexpr std::uint32_t kFnvPrime = 16777619u;
 
 const char* NameOf(const IndexSlot& slot) { return *static_cast<char* const*>(slot.entry); }
 
@@ -22,14 +21,33 @@ void PlaceSlot(IndexSlot* slots, std::size_t capacity, const IndexSlot& slot) {
 
 }  // namespace
 
-std::uint32_t HashName(std::string_view text, const void* owner) {
-  std::uint32_t h = kFnvOffset ^ static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(owner));
-  for (unsigned char c : text) h = (h ^ AsciiToLower(c)) * kFnvPrime;
-  return h;
+// Eight bytes at a time. Setting bit 5 of every byte folds A-Z onto a-z;
+// it folds a few other pairs too ('@' and '`', say), which only makes
+// their names share a hash: NameEquals tells them apart.
+std::uint32_t HashName(std::string_view text, IndexOwner owner) {
+  constexpr std::uint64_t kFold = 0x2020202020202020ull;
+  constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ull;
+  std::uint64_t h = (static_cast<std::uint64_t>(owner) << 32 | text.size()) * kMix;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    h = (h ^ (word | kFold)) * kMix;
+    h ^= h >> 29;
+  }
+  if (i < text.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, text.size() - i);
+    h = (h ^ (word | kFold)) * kMix;
+    h ^= h >> 29;
+  }
+  return static_cast<std::uint32_t>(h >> 32);
 }
 
 // Names hold no NUL, so a name equals text when it ends where text does.
 bool NameEquals(const char* name, std::string_view text) {
+  // Equal names are mostly written alike: compare whole before folding.
+  if (std::strncmp(name, text.data(), text.size()) == 0) return name[text.size()] == '\0';
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (name[i] == '\0') return false;
     if (name[i] != text[i] && AsciiToLower(static_cast<unsigned char>(name[i])) !=
@@ -40,7 +58,7 @@ bool NameEquals(const char* name, std::string_view text) {
   return name[text.size()] == '\0';
 }
 
-IndexSlot* IndexFind(const NameIndex& index, std::string_view text, const void* owner, std::uint32_t hash) {
+IndexSlot* IndexFind(const NameIndex& index, std::string_view text, IndexOwner owner, std::uint32_t hash) {
   if (index.capacity == 0) return nullptr;
   const std::size_t mask = index.capacity - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -72,8 +90,8 @@ bool IndexReserve(NameIndex& index, std::size_t more) {
   return true;
 }
 
-void IndexInsert(NameIndex& index, void* entry, const void* owner, std::uint32_t hash) {
-  PlaceSlot(index.slots, index.capacity, IndexSlot{entry, owner, hash});
+void IndexInsert(NameIndex& index, void* entry, IndexOwner owner, std::uint32_t hash) {
+  PlaceSlot(index.slots, index.capacity, IndexSlot{entry, hash, owner});
   ++index.count;
 }
 

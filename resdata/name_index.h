@@ -9,10 +9,14 @@
 #include <cstdint>
 #include <string_view>
 
+// Which part of an index an entry belongs to: 0 for a whole list, or the
+// tag a long mode list is given when it is indexed.
+using IndexOwner = std::uint32_t;
+
 struct IndexSlot {
   void* entry;  // nullptr: empty
-  const void* owner;
   std::uint32_t hash;
+  IndexOwner owner;
 };
 
 struct NameIndex {
@@ -22,13 +26,13 @@ struct NameIndex {
 };
 
 // The hash of text (A-Z folded) within owner's part of an index.
-std::uint32_t HashName(std::string_view text, const void* owner);
+std::uint32_t HashName(std::string_view text, IndexOwner owner);
 
 // True when the zero-terminated name equals text under the folded comparison.
 bool NameEquals(const char* name, std::string_view text);
 
 // The slot of the entry named text within owner, or nullptr.
-IndexSlot* IndexFind(const NameIndex& index, std::string_view text, const void* owner, std::uint32_t hash);
+IndexSlot* IndexFind(const NameIndex& index, std::string_view text, IndexOwner owner, std::uint32_t hash);
 
 // The slot a search for hash starts at; the index must not be empty.
 const IndexSlot& IndexHomeSlot(const NameIndex& index, std::uint32_t hash);
@@ -38,7 +42,7 @@ const IndexSlot& IndexHomeSlot(const NameIndex& index, std::uint32_t hash);
 bool IndexReserve(NameIndex& index, std::size_t more);
 
 // Inserts into room that IndexReserve made.
-void IndexInsert(NameIndex& index, void* entry, const void* owner, std::uint32_t hash);
+void IndexInsert(NameIndex& index, void* entry, IndexOwner owner, std::uint32_t hash);
 
 // Gives the slots back to the heap; the index is empty afterwards.
 void IndexRelease(NameIndex& index);

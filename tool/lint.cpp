@@ -309,8 +309,8 @@ char* Linter::Copy(std::string_view text) {
 Seen* Linter::Remember(NameIndex& index, std::string_view text, std::uint32_t line, bool* added) {
   *added = false;
   if (outOfMemory_) return nullptr;
-  const std::uint32_t hash = HashName(text, nullptr);
-  if (IndexSlot* slot = IndexFind(index, text, nullptr, hash)) return static_cast<Seen*>(slot->entry);
+  const std::uint32_t hash = HashName(text, 0);
+  if (IndexSlot* slot = IndexFind(index, text, 0, hash)) return static_cast<Seen*>(slot->entry);
   char* memory = IndexReserve(index, 1) ? ArenaTake(report_->arena, sizeof(Seen) + text.size() + 1) : nullptr;
   if (!memory) {
     outOfMemory_ = true;
@@ -322,7 +322,7 @@ Seen* Linter::Remember(NameIndex& index, std::string_view text, std::uint32_t li
   seen->text[text.size()] = '\0';
   seen->line = line;
   seen->next = nullptr;
-  IndexInsert(index, seen, nullptr, hash);
+  IndexInsert(index, seen, 0, hash);
   *added = true;
   return seen;
 }
@@ -738,7 +738,7 @@ void Linter::CheckAfterEndMark(const LineSource& lines, unsigned char* buffer) {
 void Linter::CheckUnusedTimings() {
   for (const Seen* timing = firstTiming_; timing; timing = timing->next) {
     const std::string_view name = timing->text;
-    if (IndexFind(modeTexts_, name, nullptr, HashName(name, nullptr))) continue;
+    if (IndexFind(modeTexts_, name, 0, HashName(name, 0))) continue;
     Message m;
     m.Add("no mode line names timing ").Quote(name);
     Warn(timing->line, code::kUnusedTiming, m);
@@ -750,7 +750,7 @@ void Linter::CheckUnlinkedModes() {
   if (loaded_ || failure_.reason == &load_reason::kUnlinkedMode) return;
   for (const Seen* mode = firstMode_; mode; mode = mode->next) {
     const std::string_view text = mode->text;
-    if (IndexFind(timingNames_, text, nullptr, HashName(text, nullptr))) continue;
+    if (IndexFind(timingNames_, text, 0, HashName(text, 0))) continue;
     Message m;
     m.Add("mode text ").Quote(text).Add(" names no timing: the link pass would fail here too");
     Warn(mode->line, code::kUnlinkedMode, m);
@@ -834,7 +834,7 @@ void Linter::ExplainFailure() {
   if (reason == &load_reason::kUnlinkedMode && haveFailingText_) {
     const std::string_view trimmed = TrimBlanks(text);
     if (trimmed.size() != text.size()) {
-      const bool named = IndexFind(timingNames_, trimmed, nullptr, HashName(trimmed, nullptr)) != nullptr;
+      const bool named = IndexFind(timingNames_, trimmed, 0, HashName(trimmed, 0)) != nullptr;
       m.Add(named ? " (trailing blank: the timing is " : " (blanks around it");
       if (named) m.Quote(trimmed).Add(")");
       if (!named) m.Add(")");
