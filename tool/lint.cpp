@@ -209,6 +209,8 @@ class Linter {
   void CheckDefaultMode();
   void CheckAfterEndMark(const LineSource& lines, unsigned char* buffer);
   void CheckUnusedTimings();
+  void CheckUnusedTimingsOfCatalogue();
+  Seen* Keep(std::string_view text, std::uint32_t line);
   void CheckUnlinkedModes();
   void CheckBusType();
   void ExplainFailure();
@@ -303,6 +305,22 @@ char* Linter::Copy(std::string_view text) {
   std::memcpy(copy, text.data(), text.size());
   copy[text.size()] = '\0';
   return copy;
+}
+
+// A text kept without an index.
+Seen* Linter::Keep(std::string_view text, std::uint32_t line) {
+  char* memory = outOfMemory_ ? nullptr : ArenaTake(report_->arena, sizeof(Seen) + text.size() + 1);
+  if (!memory) {
+    outOfMemory_ = true;
+    return nullptr;
+  }
+  auto* seen = reinterpret_cast<Seen*>(memory);
+  seen->text = memory + sizeof(Seen);
+  std::memcpy(seen->text, text.data(), text.size());
+  seen->text[text.size()] = '\0';
+  seen->line = line;
+  seen->next = nullptr;
+  return seen;
 }
 
 // The first text of its kind in the index, added when it is new.
@@ -497,6 +515,9 @@ bool Linter::ModeLine(const Piece& piece, bool hasText, std::string_view text) {
     Warn(piece.line, code::kCommentAsMode, m);
   }
   CheckTrailingBlank(piece.line, "mode text", text);
+  // A file that loaded has every mode line linked: the Catalogue tells
+  // which timings are named, and no text needs keeping.
+  if (loaded_) return Going();
   bool added;
   Seen* seen = Remember(modeTexts_, text, piece.line, &added);
   if (seen && added) {
@@ -566,8 +587,8 @@ bool Linter::TimingHeader(const Piece& piece, std::string_view fullName) {
   timingLine_ = piece.line;
   used_ = 0;
   bodyLines_ = 0;
-  bool added;
-  Seen* seen = Remember(timingNames_, fullName, piece.line, &added);
+  bool added = true;
+  Seen* seen = loaded_ ? Keep(fullName, piece.line) : Remember(timingNames_, fullName, piece.line, &added);
   if (seen && added) {
     if (lastTiming_) {
       lastTiming_->next = seen;
@@ -735,7 +756,33 @@ void Linter::CheckAfterEndMark(const LineSource& lines, unsigned char* buffer) {
   }
 }
 
+// The timings that some mode line links to, when the file loaded: the
+// Catalogue's timings and the headers seen stand in the same order.
+void Linter::CheckUnusedTimingsOfCatalogue() {
+  std::size_t refs = 0;
+  for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) refs += m->modes.count;
+  auto** linked = static_cast<const TimingEntry**>(HeapTake((refs ? refs : 1) * sizeof(TimingEntry*)));
+  if (!linked) {
+    outOfMemory_ = true;
+    return;
+  }
+  std::size_t n = 0;
+  for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) {
+    for (const ModeRef* r = m->modes.first; r; r = r->next) linked[n++] = r->timing;
+  }
+  std::sort(linked, linked + n);
+  const Seen* seen = firstTiming_;
+  for (const TimingEntry* t = FirstTiming(); t && seen; t = t->next, seen = seen->next) {
+    if (std::binary_search(linked, linked + n, t)) continue;
+    Message m;
+    m.Add("no mode line names timing ").Quote(seen->text);
+    Warn(seen->line, code::kUnusedTiming, m);
+  }
+  HeapRelease(linked);
+}
+
 void Linter::CheckUnusedTimings() {
+  if (loaded_) return CheckUnusedTimingsOfCatalogue();
   for (const Seen* timing = firstTiming_; timing; timing = timing->next) {
     const std::string_view name = timing->text;
     if (IndexFind(modeTexts_, name, 0, HashName(name, 0))) continue;
