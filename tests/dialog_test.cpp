@@ -11,6 +11,7 @@
 
 #include "tests/catalogue_dump.h"
 #include "tests/dialog_driver.h"
+#include "tests/tool_run.h"
 
 namespace {
 
@@ -285,6 +286,57 @@ TEST_F(Dialog, CrttimingChosenAndAbsent) {
     } else {
       EXPECT_EQ(DeviceValue(kCrttimingValue).data, row.expected);
     }
+  }
+}
+
+// What OK in the real dialog leaves in the key is what an import of the
+// companion tool's registry file leaves, from the same key.
+TEST_F(Dialog, OkEqualsAnImportOfTheExportedFile) {
+  struct Row {
+    const char* name;
+    const char* monitor;
+    int memoryButton, baseButton, fontButton;
+    const char *memsize, *membase, *font;
+    std::uint32_t width, height, refresh;
+  };
+  const Row rows[] = {
+      {"chosen_timing", "Super VGA 800x600", IDC_MEMORY_2MEG, IDC_BASE_D0000000, IDC_FONT_BIG, "2", "D0000000", "big",
+       800, 600, 72},
+      {"refresh_mismatch", "Multisync 1024x768", IDC_MEMORY_4MEG, IDC_BASE_E0000000, IDC_FONT_SMALL, "4", "E0000000",
+       "small", 1024, 768, 85},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto prepare = [&row] {
+      ResetDeviceKey(true);
+      PutDeviceDword(kDefaultXValue, row.width);
+      PutDeviceDword(kDefaultYValue, row.height);
+      PutDeviceDword(kDefaultRefreshValue, row.refresh);
+      PutDeviceValue(kCrttimingValue, REG_BINARY, kVga60.data(), kVga60.size());
+    };
+    prepare();
+    {
+      Utility app;
+      ASSERT_TRUE(app.Start());
+      app.PressEntry(row.monitor, true);
+      app.Click(row.memoryButton);
+      app.Click(row.baseButton);
+      app.Click(row.fontButton);
+      app.Click(IDOK);
+      ASSERT_EQ(app.ExitCode(), 1);
+    }
+    const Snapshot byOk = TakeSnapshot();
+
+    const std::string file = WriteScratchFile(std::string("ok_") + row.name + ".reg", "");
+    const std::string mode = std::to_string(row.width) + "x" + std::to_string(row.height) + "x" +
+                             std::to_string(row.refresh);
+    const ToolRun exported = Tool({"export", FixturePath("sample.dat"), "--mode", mode, "--monitor", row.monitor,
+                                   "--memsize", row.memsize, "--membase", row.membase, "--font", row.font, "-o", file});
+    ASSERT_EQ(exported.code, 0) << exported.err;
+    prepare();
+    ASSERT_TRUE(ImportWithRegistryEditor(file));
+    const Snapshot byImport = TakeSnapshot();
+    EXPECT_TRUE(byImport == byOk) << "OK:\n" << DescribeSnapshot(byOk) << "import:\n" << DescribeSnapshot(byImport);
   }
 }
 

@@ -194,31 +194,6 @@ TEST(ApplyAndShow, SayTheyNeedWindows) {
 
 #else
 
-// Imports a registry file with the system's own registry editor.
-bool ImportWithRegistryEditor(const std::string& file) {
-  std::string command = "regedit.exe /s \"" + file + "\"";
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-    return false;
-  }
-  const bool ended = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
-  return ended;
-}
-
-std::string Describe(const Snapshot& snapshot) {
-  std::string text;
-  for (const auto& [name, value] : snapshot.values) {
-    text += name + " type " + std::to_string(value.type) + ":";
-    for (unsigned char b : value.data) text += " " + std::to_string(b);
-    text += "\n";
-  }
-  return text;
-}
-
 TEST(ApplyAndExport, ImportingTheFileEqualsApplying) {
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.name);
@@ -234,7 +209,7 @@ TEST(ApplyAndExport, ImportingTheFileEqualsApplying) {
     PrepareKey(row);
     ASSERT_TRUE(ImportWithRegistryEditor(file));
     const Snapshot byImport = TakeSnapshot();
-    EXPECT_TRUE(byImport == byApply) << "apply:\n" << Describe(byApply) << "import:\n" << Describe(byImport);
+    EXPECT_TRUE(byImport == byApply) << "apply:\n" << DescribeSnapshot(byApply) << "import:\n" << DescribeSnapshot(byImport);
   }
   ResetDeviceKey(false);
 }

@@ -47,6 +47,16 @@ Snapshot TakeSnapshot() {
   return s;
 }
 
+std::string DescribeSnapshot(const Snapshot& snapshot) {
+  std::string text;
+  for (const auto& [name, value] : snapshot.values) {
+    text += name + " type " + std::to_string(value.type) + ":";
+    for (unsigned char b : value.data) text += " " + std::to_string(b);
+    text += "\n";
+  }
+  return text;
+}
+
 void RestoreSnapshot(const Snapshot& snapshot) {
   ResetDeviceKey(true);
   for (const auto& [name, value] : snapshot.values) {
@@ -243,6 +253,21 @@ std::string WindowTextOf(HWND window) {
 }
 
 }  // namespace
+
+bool ImportWithRegistryEditor(const std::string& file) {
+  constexpr DWORD kImportTimeoutMs = 60000;
+  std::string command = "regedit.exe /s \"" + file + "\"";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    return false;
+  }
+  const bool ended = WaitForSingleObject(process.hProcess, kImportTimeoutMs) == WAIT_OBJECT_0;
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return ended;
+}
 
 SeenMessageBox ReadMessageBox(HWND box) {
   return SeenMessageBox{WindowTextOf(GetDlgItem(box, kMessageTextId)), WindowTextOf(box), ShowsButton(box, IDOK),

@@ -53,8 +53,15 @@ struct SeenMessageBox {
 // Runs `action`, answering with OK every message box it shows, and returns them.
 std::vector<SeenMessageBox> AnswerMessageBoxesDuring(void (*action)());
 
+// The snapshot as text, a value a line, for failure messages.
+std::string DescribeSnapshot(const Snapshot& snapshot);
+
 #ifdef _WIN32
 // Reads a message box on screen, in this process or another: its text,
 // caption and the buttons it shows.
 SeenMessageBox ReadMessageBox(HWND box);
+
+// Imports a registry file with the system's own registry editor; false
+// when it cannot be started or does not end in time.
+bool ImportWithRegistryEditor(const std::string& file);
 #endif
