@@ -209,7 +209,9 @@ TEST(ApplyAndExport, ImportingTheFileEqualsApplying) {
     PrepareKey(row);
     ASSERT_TRUE(ImportWithRegistryEditor(file));
     const Snapshot byImport = TakeSnapshot();
-    EXPECT_TRUE(byImport == byApply) << "apply:\n" << DescribeSnapshot(byApply) << "import:\n" << DescribeSnapshot(byImport);
+    EXPECT_TRUE(byImport == byApply) << "apply:\n"
+                                     << DescribeSnapshot(byApply) << "import:\n"
+                                     << DescribeSnapshot(byImport);
   }
   ResetDeviceKey(false);
 }
