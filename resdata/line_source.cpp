@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Bytes that need a look in the piece loop.
@@ -16,10 +20,24 @@ struct SpecialBytes {
 };
 constexpr SpecialBytes kSpecial;
 
-// The first special byte in start[from, to), or to. Eight bytes at a time:
-// a word with none of them is skipped whole.
+// The first special byte in start[from, to), or to. Eight bytes at a time
+// (sixteen with SSE2): a word with none of them is skipped whole.
 std::size_t FindSpecial(const unsigned char* start, std::size_t from, std::size_t to) {
   std::size_t i = from;
+#ifdef __SSE2__
+  // Sixteen bytes at a time where the processor has the instructions.
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  const __m128i endMark = _mm_set1_epi8(static_cast<char>(kCtrlZ));
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= to; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + i));
+    const __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, carriageReturn)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(v, endMark), _mm_cmpeq_epi8(v, zero)));
+    const int mask = _mm_movemask_epi8(found);
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   constexpr std::uint64_t kHighs = 0x8080808080808080ull;
