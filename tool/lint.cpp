@@ -329,17 +329,12 @@ Seen* Linter::Remember(NameIndex& index, std::string_view text, std::uint32_t li
   if (outOfMemory_) return nullptr;
   const std::uint32_t hash = HashName(text, 0);
   if (IndexSlot* slot = IndexFind(index, text, 0, hash)) return static_cast<Seen*>(slot->entry);
-  char* memory = IndexReserve(index, 1) ? ArenaTake(report_->arena, sizeof(Seen) + text.size() + 1) : nullptr;
-  if (!memory) {
+  if (!IndexReserve(index, 1)) {
     outOfMemory_ = true;
     return nullptr;
   }
-  auto* seen = reinterpret_cast<Seen*>(memory);
-  seen->text = memory + sizeof(Seen);
-  std::memcpy(seen->text, text.data(), text.size());
-  seen->text[text.size()] = '\0';
-  seen->line = line;
-  seen->next = nullptr;
+  Seen* seen = Keep(text, line);
+  if (!seen) return nullptr;
   IndexInsert(index, seen, 0, hash);
   *added = true;
   return seen;
