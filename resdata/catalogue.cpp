@@ -50,9 +50,11 @@ void CopyText(char* to, std::string_view text) {
   to[text.size()] = '\0';
 }
 
-ModeRef* FindInList(const ModeRefList& list, std::string_view text) {
+// hash: the text's own, with no owner. Each record holds its text's, so most
+// texts are told apart without being read.
+ModeRef* FindInList(const ModeRefList& list, std::string_view text, std::uint32_t hash) {
   for (ModeRef* ref = list.first; ref; ref = ref->next) {
-    if (NameEquals(ref->text, text)) return ref;
+    if (ref->textHash == hash && NameEquals(ref->text, text)) return ref;
   }
   return nullptr;
 }
@@ -97,7 +99,7 @@ TimingEntry* FindTiming(std::string_view name) {
 }
 
 ModeRef* FindModeRef(const ModeRefList& list, std::string_view text) {
-  if (list.count <= kIndexedListLength) return FindInList(list, text);
+  if (list.count <= kIndexedListLength) return FindInList(list, text, HashName(text, kWholeList));
   IndexSlot* slot = IndexFind(catalogue.modeIndex, text, list.indexTag, HashName(text, list.indexTag));
   return slot ? static_cast<ModeRef*>(slot->entry) : nullptr;
 }
@@ -141,7 +143,10 @@ ModeRef* AddModeRef(std::string_view monitorName, std::string_view text, std::ui
 
 ModeRef* AddModeRefTo(MonitorEntry* monitor, std::string_view text, std::uint32_t line) {
   ModeRefList& list = monitor->modes;
-  if (FindModeRef(list, text)) {
+  const std::uint32_t hash = HashName(text, kWholeList);
+  const bool duplicate = list.count <= kIndexedListLength ? FindInList(list, text, hash) != nullptr
+                                                          : FindModeRef(list, text) != nullptr;
+  if (duplicate) {
     FailLoad(load_reason::kDuplicateMode, line);
     return nullptr;
   }
@@ -161,7 +166,7 @@ ModeRef* AddModeRefTo(MonitorEntry* monitor, std::string_view text, std::uint32_
   CopyText(ref->text, text);
   ref->timing = nullptr;
   ref->line = line;
-  ref->textHash = HashName(text, kWholeList);
+  ref->textHash = hash;
   ref->next = nullptr;
   if (indexed) IndexInsert(catalogue.modeIndex, ref, list.indexTag, HashName(text, list.indexTag));
   if (list.last) {
