@@ -84,6 +84,8 @@ FileCheck CheckOne(const std::string& file, const CheckOptions& o, LintReport* r
   check.failure = GetLoadFailure();
   check.monitors = CountMonitors();
   check.timings = CountTimings();
+  // The report holds all that is shown: the Catalogue's memory is free for it.
+  ResetCatalogue();
   check.lintComplete = !linted || report->complete;
   for (const Diagnostic* d = report->first; d; d = d->next) {
     if (Quieted(o, *d)) continue;
@@ -97,27 +99,44 @@ std::string Location(const std::string& name, std::uint32_t line) {
   return line ? Printf("%s:%u", name.c_str(), static_cast<unsigned>(line)) : name;
 }
 
-std::string CheckText(const FileCheck& c) {
-  std::string text;
+// One line per diagnostic, appended in place: a large file can have a
+// hundred thousand of them.
+void AppendDiagnostic(const std::string& name, const Diagnostic& d, std::string* text) {
+  *text += name;
+  if (d.line) {
+    char digits[16];
+    const int n = std::snprintf(digits, sizeof digits, ":%u", static_cast<unsigned>(d.line));
+    text->append(digits, static_cast<std::size_t>(n));
+  }
+  *text += ": ";
+  *text += SeverityName(d.severity);
+  *text += ": ";
+  *text += d.message;
+  if (d.severity == Severity::kWarning) {
+    *text += " [";
+    *text += d.code;
+    *text += "]";
+  }
+  *text += '\n';
+}
+
+void AppendCheckText(const FileCheck& c, std::string* text) {
   bool errorShown = false;
   for (const Diagnostic* d : c.diagnostics) {
     errorShown = errorShown || d->severity == Severity::kError;
-    text += Location(c.name, d->line) + ": " + SeverityName(d->severity) + ": " + d->message;
-    if (d->severity == Severity::kWarning) text += std::string(" [") + d->code + "]";
-    text += "\n";
+    AppendDiagnostic(c.name, *d, text);
   }
   if (!c.loaded && !errorShown) {
-    text += Location(c.name, c.failure.line) + ": error: " + c.failure.reason->text + "\n";
+    *text += Location(c.name, c.failure.line) + ": error: " + c.failure.reason->text + "\n";
   }
-  if (!c.lintComplete) text += c.name + ": note: out of memory: the warnings above are those found before\n";
+  if (!c.lintComplete) *text += c.name + ": note: out of memory: the warnings above are those found before\n";
   if (c.loaded) {
-    text += Printf("%s: ok: %lu monitors, %lu timings, %lu warnings\n", c.name.c_str(),
-                   static_cast<unsigned long>(c.monitors), static_cast<unsigned long>(c.timings),
-                   static_cast<unsigned long>(c.warnings));
+    *text += Printf("%s: ok: %lu monitors, %lu timings, %lu warnings\n", c.name.c_str(),
+                    static_cast<unsigned long>(c.monitors), static_cast<unsigned long>(c.timings),
+                    static_cast<unsigned long>(c.warnings));
   } else {
-    text += c.name + ": failed\n";
+    *text += c.name + ": failed\n";
   }
-  return text;
 }
 
 Json CheckJson(const FileCheck& c) {
@@ -164,7 +183,7 @@ int Check(const CheckOptions& o, const ToolStreams& streams) {
     if (o.json) {
       all.push_back(CheckJson(c));
     } else {
-      *streams.out += CheckText(c);
+      AppendCheckText(c, streams.out);
     }
     ReleaseLintReport(&report);
   }
