@@ -50,9 +50,13 @@ void CopyText(char* to, std::string_view text) {
   to[text.size()] = '\0';
 }
 
-// hash: the text's own, with no owner. Each record holds its text's, so most
-// texts are told apart without being read.
-ModeRef* FindInList(const ModeRefList& list, std::string_view text, std::uint32_t hash) {
+// hash: the text's own, with no owner. Each record holds its text's, so a
+// short list's texts are mostly told apart without being read.
+ModeRef* FindInModes(const ModeRefList& list, std::string_view text, std::uint32_t hash) {
+  if (list.count > kIndexedListLength) {
+    IndexSlot* slot = IndexFind(catalogue.modeIndex, text, list.indexTag, HashName(text, list.indexTag));
+    return slot ? static_cast<ModeRef*>(slot->entry) : nullptr;
+  }
   for (ModeRef* ref = list.first; ref; ref = ref->next) {
     if (ref->textHash == hash && NameEquals(ref->text, text)) return ref;
   }
@@ -99,9 +103,7 @@ TimingEntry* FindTiming(std::string_view name) {
 }
 
 ModeRef* FindModeRef(const ModeRefList& list, std::string_view text) {
-  if (list.count <= kIndexedListLength) return FindInList(list, text, HashName(text, kWholeList));
-  IndexSlot* slot = IndexFind(catalogue.modeIndex, text, list.indexTag, HashName(text, list.indexTag));
-  return slot ? static_cast<ModeRef*>(slot->entry) : nullptr;
+  return FindInModes(list, text, HashName(text, kWholeList));
 }
 
 MonitorEntry* AddMonitor(std::string_view name, std::uint32_t line) {
@@ -144,9 +146,7 @@ ModeRef* AddModeRef(std::string_view monitorName, std::string_view text, std::ui
 ModeRef* AddModeRefTo(MonitorEntry* monitor, std::string_view text, std::uint32_t line) {
   ModeRefList& list = monitor->modes;
   const std::uint32_t hash = HashName(text, kWholeList);
-  const bool duplicate = list.count <= kIndexedListLength ? FindInList(list, text, hash) != nullptr
-                                                          : FindModeRef(list, text) != nullptr;
-  if (duplicate) {
+  if (FindInModes(list, text, hash)) {
     FailLoad(load_reason::kDuplicateMode, line);
     return nullptr;
   }
