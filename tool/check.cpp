@@ -95,19 +95,18 @@ FileCheck CheckOne(const std::string& file, const CheckOptions& o, LintReport* r
   return check;
 }
 
-std::string Location(const std::string& name, std::uint32_t line) {
-  return line ? Printf("%s:%u", name.c_str(), static_cast<unsigned>(line)) : name;
+// "FILE:LINE", or "FILE" for no line, appended in place: a large file can
+// have a hundred thousand diagnostics.
+void AppendLocation(const std::string& name, std::uint32_t line, std::string* text) {
+  *text += name;
+  if (line == 0) return;
+  char digits[16];
+  const int n = std::snprintf(digits, sizeof digits, ":%u", static_cast<unsigned>(line));
+  text->append(digits, static_cast<std::size_t>(n));
 }
 
-// One line per diagnostic, appended in place: a large file can have a
-// hundred thousand of them.
 void AppendDiagnostic(const std::string& name, const Diagnostic& d, std::string* text) {
-  *text += name;
-  if (d.line) {
-    char digits[16];
-    const int n = std::snprintf(digits, sizeof digits, ":%u", static_cast<unsigned>(d.line));
-    text->append(digits, static_cast<std::size_t>(n));
-  }
+  AppendLocation(name, d.line, text);
   *text += ": ";
   *text += SeverityName(d.severity);
   *text += ": ";
@@ -127,7 +126,8 @@ void AppendCheckText(const FileCheck& c, std::string* text) {
     AppendDiagnostic(c.name, *d, text);
   }
   if (!c.loaded && !errorShown) {
-    *text += Location(c.name, c.failure.line) + ": error: " + c.failure.reason->text + "\n";
+    AppendLocation(c.name, c.failure.line, text);
+    *text += std::string(": error: ") + c.failure.reason->text + "\n";
   }
   if (!c.lintComplete) *text += c.name + ": note: out of memory: the warnings above are those found before\n";
   if (c.loaded) {

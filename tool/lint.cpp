@@ -200,6 +200,8 @@ class Linter {
 
   void Observe(const Piece& piece);
   void FinishPhysicalLine();
+  // The line a section ended at, and the warning when it is cut off.
+  void ObserveSectionEnd(SectionEnd end, const Piece& last, const char* lineKind);
   void CaptureFailingText(const Piece& piece, std::string_view text);
   void CheckTrailingBlank(std::uint32_t line, const char* what, std::string_view text);
   void CheckIgnoredLine(const Piece& piece, std::string_view text);
@@ -526,13 +528,16 @@ bool Linter::ModeLine(const Piece& piece, bool hasText, std::string_view text) {
   return Going();
 }
 
-bool Linter::MonitorEnd(SectionEnd end, const Piece& last) {
+void Linter::ObserveSectionEnd(SectionEnd end, const Piece& last, const char* lineKind) {
   if (end != SectionEnd::kEndOfFile) Observe(last);
-  if (end == SectionEnd::kCutOffLine) {
-    Message m;
-    m.Quote(TextOf(last)).Add(" is not taken: the last mode line of the file needs its line end");
-    Warn(last.line, code::kCutOffLine, m);
-  }
+  if (end != SectionEnd::kCutOffLine) return;
+  Message m;
+  m.Quote(TextOf(last)).Add(" is not taken: the last ").Add(lineKind).Add(" line of the file needs its line end");
+  Warn(last.line, code::kCutOffLine, m);
+}
+
+bool Linter::MonitorEnd(SectionEnd end, const Piece& last) {
+  ObserveSectionEnd(end, last, "mode");
   if (!monitorNamed_) return Going();
   const std::string_view name(monitorName_, monitorNameLength_);
   if (modes_ == 0) {
@@ -638,12 +643,7 @@ bool Linter::BodyLine(const Piece& piece) {
 }
 
 bool Linter::TimingEnd(SectionEnd end, const Piece& last) {
-  if (end != SectionEnd::kEndOfFile) Observe(last);
-  if (end == SectionEnd::kCutOffLine) {
-    Message m;
-    m.Quote(TextOf(last)).Add(" is not taken: the last body line of the file needs its line end");
-    Warn(last.line, code::kCutOffLine, m);
-  }
+  ObserveSectionEnd(end, last, "body");
   body_[used_] = '\0';
   CheckBody();
   return Going();
