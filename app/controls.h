@@ -19,13 +19,5 @@
 #define IDC_FONT_BIG 114
 #define IDC_FONT_SIZE_GROUP 115
 
-// Texts of the radio buttons, which the companion tool shows too.
-#define TEXT_MEMORY_1MEG "1 Meg"
-#define TEXT_MEMORY_2MEG "2 Meg"
-#define TEXT_MEMORY_3MEG "3 Meg"
-#define TEXT_MEMORY_4MEG "4 Meg"
-#define TEXT_BASE_C0000000 "C0000000"
-#define TEXT_BASE_D0000000 "D0000000"
-#define TEXT_BASE_E0000000 "E0000000"
-#define TEXT_FONT_SMALL "Small"
-#define TEXT_FONT_BIG "Big"
+// The radio buttons' texts.
+#include "settings/choice_texts.h"

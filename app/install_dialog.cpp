@@ -2,15 +2,17 @@
 
 #include <cstring>
 
+#include "app/commit_settings.h"
 #include "app/controls.h"
-#include "app/data_file_path.h"
 #include "app/presets.h"
+#include "platform/data_file_path.h"
 #include "resdata/catalogue.h"
 #include "resdata/reader.h"
 #include "settings/settings_store.h"
 
 namespace {
 
+constexpr char kIncompleteMessage[] = "Please fill out all information before exit";
 constexpr char kCancelQuestion[] = "Do not update the information?";
 
 void PresetGroup(HWND dialog, const RadioGroup& group, std::uint32_t value) {

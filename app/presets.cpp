@@ -1,48 +1,16 @@
 #include "app/presets.h"
 
-#include <cstring>
-
-const ButtonValue* FindButton(const RadioGroup& group, std::uint32_t value) {
-  for (std::size_t i = 0; i < group.count; ++i) {
-    if (group.buttons[i].value == value) return &group.buttons[i];
-  }
-  return nullptr;
-}
-
 int ButtonForValue(const RadioGroup& group, std::uint32_t value) {
-  const ButtonValue* button = FindButton(group, value);
-  return button ? button->id : 0;
+  const ChoiceValue* choice = FindChoice(group.choices, value);
+  return choice ? group.buttons[choice - group.choices.values] : 0;
 }
 
 bool ValueForButton(const RadioGroup& group, int id, std::uint32_t* value) {
-  for (std::size_t i = 0; i < group.count; ++i) {
-    if (group.buttons[i].id == id) {
-      *value = group.buttons[i].value;
+  for (std::size_t i = 0; i < group.choices.count; ++i) {
+    if (group.buttons[i] == id) {
+      *value = group.choices.values[i].value;
       return true;
     }
   }
   return false;
-}
-
-bool ReadStoredChoices(Selections* selections, StoredChoices* read) {
-  *read = StoredChoices{false, false, false, false};
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDeviceKeyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
-  read->memorySize = QueryDword(key, kMemsizeValue, &selections->memorySizeCode);
-  read->memoryBase = QueryDword(key, kMembaseValue, &selections->memoryBase);
-  read->fontSize = QueryDword(key, kFontsizeValue, &selections->fontSize);
-
-  // Read aside first: a failed read may leave anything in its buffer. The
-  // stored bytes need no terminator; the last byte is kept for one.
-  char text[kMonitorTypeSize];
-  std::memcpy(text, selections->monitorType, sizeof text);
-  DWORD size = sizeof text;
-  if (RegQueryValueExA(key, kMonitortypeValue, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size) ==
-      ERROR_SUCCESS) {
-    text[kMonitorTypeSize - 1] = '\0';
-    std::memcpy(selections->monitorType, text, sizeof text);
-    read->monitorType = true;
-  }
-  RegCloseKey(key);
-  return true;
 }

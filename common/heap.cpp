@@ -34,5 +34,3 @@ void HeapRelease(void* block) {
 }
 
 void ArmHeapFailure(std::size_t nth) { failAt = nth == 0 ? 0 : takeCount + nth; }
-
-std::size_t HeapTakeCount() { return takeCount; }

@@ -11,6 +11,5 @@ void* HeapTake(std::size_t size);
 void HeapRelease(void* block);
 
 // Test hooks. After ArmHeapFailure(n), the n-th following HeapTake (counted
-// from 1) fails, once; 0 disarms. HeapTakeCount counts every HeapTake call.
+// from 1) fails, once; 0 disarms.
 void ArmHeapFailure(std::size_t nth);
-std::size_t HeapTakeCount();

@@ -4,14 +4,13 @@
 #include <map>
 
 #include "common/little_endian.h"
+#include "common/text_number.h"
 
 namespace {
 
 std::string Folded(const std::string& text) {
   std::string folded = text;
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : folded) c = static_cast<char>(AsciiToLower(static_cast<unsigned char>(c)));
   return folded;
 }
 

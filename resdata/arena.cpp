@@ -10,8 +10,9 @@ namespace {
 
 constexpr std::size_t kFirstChunkSize = 4096;
 constexpr std::size_t kLargestChunkSize = 1 << 20;
-// Enough for every record carved here; texts need none.
-constexpr std::size_t kAlignment = std::max({alignof(MonitorEntry), alignof(ModeRef), alignof(TimingEntry)});
+constexpr std::size_t kAlignment = kArenaAlignment;
+static_assert(alignof(MonitorEntry) <= kAlignment && alignof(ModeRef) <= kAlignment &&
+              alignof(TimingEntry) <= kAlignment);
 
 std::size_t AlignUp(std::size_t n) { return (n + kAlignment - 1) & ~(kAlignment - 1); }
 

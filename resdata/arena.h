@@ -4,6 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+// What every block of an arena that is not for texts only is aligned to:
+// enough for pointers and 64-bit numbers, and so for every record put in
+// one. A user whose type needs more says so in a static_assert.
+constexpr std::size_t kArenaAlignment = alignof(void*) > alignof(std::uint64_t) ? alignof(void*) : alignof(std::uint64_t);
 
 struct ArenaChunk;
 
@@ -13,9 +19,9 @@ struct Arena {
   bool textOnly = false;          // blocks need no alignment: texts follow each other without gaps
 };
 
-// `size` bytes (at least one), aligned for any Catalogue record unless the
-// arena is for texts only; nullptr when the heap helper fails, with the
-// arena unchanged.
+// `size` bytes (at least one), aligned to kArenaAlignment unless the arena
+// is for texts only; nullptr when the heap helper fails, with the arena
+// unchanged.
 char* ArenaTake(Arena& arena, std::size_t size);
 
 // Gives every chunk back to the heap; the arena is empty afterwards, and

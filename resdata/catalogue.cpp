@@ -25,7 +25,7 @@ struct Catalogue {
   MonitorEntry* lastMonitor = nullptr;
   TimingEntry* firstTiming = nullptr;
   TimingEntry* lastTiming = nullptr;
-  LoadFailure failure = {LoadStatus::kNone, 0, &load_reason::kNoFailure};
+  LoadFailure failure = {0, &load_reason::kNoFailure};
   MonitorEntry* monitorCursor = nullptr;
   ModeRef* timingCursor = nullptr;
   // True until the rename pass cuts a name: from then on the timing index
@@ -77,11 +77,11 @@ bool IndexList(ModeRefList& list) {
 }  // namespace
 
 bool FailLoad(const LoadReason& reason, std::uint32_t line) {
-  catalogue.failure = LoadFailure{reason.status, line, &reason};
+  catalogue.failure = LoadFailure{line, &reason};
   return false;
 }
 
-LoadStatus GetLoadStatus() { return catalogue.failure.status; }
+LoadStatus GetLoadStatus() { return catalogue.failure.reason->status; }
 
 LoadFailure GetLoadFailure() { return catalogue.failure; }
 

@@ -103,7 +103,8 @@ bool LinkModeRefs();
 bool RenamedTimingName(std::string_view fullName, std::string_view* renamed);
 
 // Cuts each timing name down to what lies between its first colon and its
-// last lower-case 'x'. A name without that shape is left as it is.
+// last lower-case 'x'. A name without that shape is left as it is. The new
+// name takes the old one's place, so the pass needs no memory: it is true.
 bool RenameTimings();
 
 // Monitor names in list order; restart moves back to the first.
@@ -125,9 +126,8 @@ bool SetHeaderValue(HeaderKey key, std::string_view value, std::uint32_t line = 
 
 // Why the last load failed. line is 0 when the failure has none.
 struct LoadFailure {
-  LoadStatus status;
   std::uint32_t line;
-  const LoadReason* reason;  // never nullptr
+  const LoadReason* reason;  // never nullptr; its status is GetLoadStatus()
 };
 LoadStatus GetLoadStatus();
 LoadFailure GetLoadFailure();

@@ -14,6 +14,10 @@
 
 // A timing section's body, terminator included, never grows past this.
 constexpr std::size_t kScratchSize = 5120;
+constexpr std::size_t kLongestBody = kScratchSize - 1;
+
+// Whether a body of `used` bytes still holds `more` with its terminator.
+constexpr bool BodyFits(std::size_t used, std::size_t more) { return used + more + 1 <= kScratchSize; }
 
 // The first position at or after from that holds one of the stop bytes, or
 // npos. A plain scan: the library's find_first_of calls memchr per byte.

@@ -62,7 +62,7 @@ struct CatalogueSink {
     return true;
   }
   bool BodyLine(const Piece& piece) {
-    if (used + piece.textLength + 1 > kScratchSize) return FailLoad(load_reason::kBodyTooLong, piece.line);
+    if (!BodyFits(used, piece.textLength)) return FailLoad(load_reason::kBodyTooLong, piece.line);
     std::memcpy(scratch + used, piece.text, piece.textLength);
     used += piece.textLength;
     return true;
@@ -77,9 +77,7 @@ bool FinishCatalogue() {
   for (const HeaderKeyRow& row : kHeaderKeyTable) {
     if (row.missing && !GetHeaderValue(row.key)) return FailLoad(*row.missing, 0);
   }
-  if (!LinkModeRefs()) return false;
-  if (!RenameTimings()) return FailLoad(load_reason::kOutOfMemory, 0);
-  return true;
+  return LinkModeRefs() && RenameTimings();
 }
 
 using OpenFunction = bool (*)(void* context);

@@ -172,11 +172,3 @@ CommitOutcome CommitSelections(const Selections& chosen, const char* busType) {
   RegCloseKey(key);
   return outcome;
 }
-
-void CommitSettings(HWND owner) {
-  const CommitOutcome outcome = CommitSelections(selections, GetBusType());
-  if (outcome.openResult == ERROR_SUCCESS) return;
-  char message[kOpenFailureMessageSize];
-  FormatOpenFailure(outcome.openResult, message);
-  MessageBoxA(owner, message, kMessageCaption, MB_OK);
-}

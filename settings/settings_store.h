@@ -10,9 +10,6 @@
 #include "settings/device_key.h"
 #include "settings/timing_record.h"
 
-// Caption of every message box the utility shows.
-constexpr char kMessageCaption[] = "Message";
-
 constexpr std::size_t kMonitorTypeSize = 256;  // 255 characters and the terminator
 
 // The user's four choices; 0 or empty until read or chosen. A stored value
@@ -53,12 +50,7 @@ struct CommitOutcome {
 // rate. Shows nothing; the outcome says what happened.
 CommitOutcome CommitSelections(const Selections& selections, const char* busType);
 
-// The dialog's commit: CommitSelections over this process's Selections and
-// the data file's bus type. Reports a key that cannot be opened in a
-// message box owned by owner; returns nothing.
-void CommitSettings(HWND owner);
-
-// The text of that message box for an open that failed with error.
+// The text the dialog shows for an open that failed with error.
 constexpr std::size_t kOpenFailureMessageSize = 96;  // the longest message and its terminator
 void FormatOpenFailure(LONG error, char (&message)[kOpenFailureMessageSize]);
 

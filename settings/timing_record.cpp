@@ -13,7 +13,6 @@ constexpr std::size_t kPolarityLength = sizeof kPositive - 1;
 // Values counted from 1, like the words.
 constexpr std::size_t kClockValue = 1;
 constexpr std::size_t kFirstPolarityValue = 7;
-constexpr std::size_t kRefreshValue = 8;
 constexpr std::size_t kSecondPolarityValue = 14;
 constexpr double kLowestInt64 = -9223372036854775808.0;
 constexpr double kInt64Limit = 9223372036854775808.0;  // first value that does not fit

@@ -17,6 +17,9 @@ constexpr const char* kCrtTimingWordMeanings[kCrtTimingWordCount] = {
     "pixel clock x 100", "first group 1",  "first group 2",  "first group 3",  "first group 4",
     "first group 5",     "first polarity", "refresh rate",   "second group 1", "second group 2",
     "second group 3",    "second group 4", "second group 5", "second polarity"};
+// The refresh rate: value 8 of a body, word 8 of the record.
+constexpr std::size_t kRefreshValue = 8;
+constexpr std::size_t kRefreshWord = kRefreshValue - 1;  // index into words
 
 struct CrtTimingRecord {
   std::uint32_t words[kCrtTimingWordCount];

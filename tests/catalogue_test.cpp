@@ -81,7 +81,7 @@ TEST_F(CatalogueTest, LinkStopsAtTheFirstModeRefWithoutTiming) {
   AddTiming("T:3", "");
   EXPECT_FALSE(LinkModeRefs());
   const LoadFailure failure = GetLoadFailure();
-  EXPECT_EQ(failure.status, LoadStatus::kBadFormat);
+  EXPECT_EQ(failure.reason->status, LoadStatus::kBadFormat);
   EXPECT_EQ(failure.line, 7u);
   EXPECT_STREQ(failure.reason->text, "mode line names no timing");
   const ModeRef* first = FindMonitor("A")->modes.first;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/controls.h"
+#include "app/commit_settings.h"
 #include "settings/settings_store.h"
 #include "tests/registry_fixture.h"
 

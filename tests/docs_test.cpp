@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/catalogue_dump.h"
-#include "tool/tq571res.h"
+#include "tests/tool_run.h"
 
 namespace {
 
@@ -73,10 +73,7 @@ TEST(DataFileReference, ExamplesShowWhatTheToolPrints) {
     for (std::string& arg : args) {
       if (arg == kExampleName) arg = file;
     }
-    std::string out;
-    std::string err;
-    RunTq571res(args, &out, &err);
-    EXPECT_EQ(ReplaceAll(out, file, kExampleName), console.substr(commandEnd + 1));
+    EXPECT_EQ(ReplaceAll(Tool(args).out, file, kExampleName), console.substr(commandEnd + 1));
   }
   EXPECT_GE(examples, 8u);
 }
@@ -92,12 +89,9 @@ TEST(RegistryReference, ExampleRecordIsTheSamples) {
   for (char c : doc.substr(at + lead.size(), end - at - lead.size())) {
     if (c != ' ' && c != '\n') hex += c;
   }
-  std::string out;
-  std::string err;
-  RunTq571res({"record", "--json", FixturePath("sample.dat"), "--monitor", "Super VGA 800x600", "--mode",
-               "800x600x72"},
-              &out, &err);
-  EXPECT_EQ(nlohmann::json::parse(out)["chosen"]["hex"], hex);
+  const ToolRun run = Tool({"record", "--json", FixturePath("sample.dat"), "--monitor", "Super VGA 800x600", "--mode",
+                            "800x600x72"});
+  EXPECT_EQ(nlohmann::json::parse(run.out)["chosen"]["hex"], hex);
 }
 
 }  // namespace

@@ -120,19 +120,27 @@ TEST(Export, RefusesWhatOkRefusesAndWritesNothing) {
     const char* says;
   } cases[] = {
       {"nothing_chosen", {}, 1,
-       "Please fill out all information before exit: no monitor (--monitor NAME); no memory size (--memsize 1 Meg, "
-       "2 Meg, 3 Meg, 4 Meg); no memory base (--membase C0000000, D0000000, E0000000)"},
-      {"unknown_monitor", {"--monitor", "Super VGA", "--memsize", "1", "--membase", "C0000000"}, 1,
-       "no monitor of the data file is named \"Super VGA\"; the nearest: \"Super VGA 800x600\""},
-      {"memsize_out_of_range", {"--monitor", "Super VGA 800x600", "--memsize", "5", "--membase", "C0000000"}, 1,
-       "--memsize 5 is none of 1, 2, 3, 4"},
+       "tq571res: export refused, nothing was written: no monitor (--monitor NAME); no memory size (--memsize 1, 2, 3 "
+       "or 4); no memory base (--membase C0000000, D0000000 or E0000000)\n"},
+      {"unknown_monitor", {"--monitor", "Super VGA", "--memsize", "5", "--membase", "C0000000"}, 1,
+       "tq571res: export refused, nothing was written: no monitor of the data file is named \"Super VGA\"; the "
+       "nearest: \"Super VGA 800x600\", \"Standard VGA 640x480\" or \"Multisync 1024x768\"; --memsize 5 is "
+       "none of 1, 2, 3 or 4\n"},
       {"membase_out_of_range", {"--monitor", "Super VGA 800x600", "--memsize", "1", "--membase", "B0000000"}, 1,
-       "--membase B0000000 is none of C0000000, D0000000, E0000000"},
+       "tq571res: export refused, nothing was written: --membase B0000000 is none of C0000000, D0000000 or "
+       "E0000000\n"},
       {"font_unknown", {"--monitor", "Super VGA 800x600", "--memsize", "1", "--membase", "C0000000", "--font", "huge"},
-       1, "--font huge is neither small nor big"},
-      {"memsize_malformed", {"--memsize", "two"}, 2, "--memsize: not a decimal number: two"},
-      {"membase_malformed", {"--membase", "D000000Z"}, 2, "--membase: not a hexadecimal number"},
-      {"unknown_option", {"--colour", "red"}, 2, "--colour"},
+       1, "tq571res: export refused, nothing was written: --font huge is neither small nor big\n"},
+      {"memsize_malformed", {"--memsize", "two"}, 2,
+       "tq571res export: --memsize: \"two\" is not a decimal number; give 1, 2, 3 or 4 (see 'tq571res export "
+       "--help')\n"},
+      {"membase_malformed", {"--membase", "D000000Z"}, 2,
+       "tq571res export: --membase: \"D000000Z\" is not a hexadecimal number; give C0000000, D0000000 or E0000000 "
+       "(see 'tq571res export --help')\n"},
+      {"unknown_option", {"--colour", "red"}, 2,
+       "tq571res export: unknown option '--colour' (see 'tq571res export --help')\n"},
+      {"near_option", {"--monitr", "red"}, 2,
+       "tq571res export: unknown option '--monitr'; did you mean '--monitor'? (see 'tq571res export --help')\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,7 +149,7 @@ TEST(Export, RefusesWhatOkRefusesAndWritesNothing) {
     const ToolRun run = Tool(args);
     EXPECT_EQ(run.code, c.code);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, c.says);
     EXPECT_EQ(ReadWholeFile(out), "untouched");
   }
   EXPECT_EQ(Tool({"export", kSample, "--mode", "640", "--monitor", "Super VGA 800x600", "--memsize", "1",

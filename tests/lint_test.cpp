@@ -39,7 +39,7 @@ TEST(Check, CleanFilesHaveNoWarning) {
   const std::string clean = WriteScratchFile("clean.dat", kClean);
   ToolRun run = Tool({"check", "--strict", clean});
   EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.out, clean + ": ok: 1 monitors, 1 timings, 0 warnings\n");
+  EXPECT_EQ(run.out, clean + ": ok: 1 monitor, 1 timing, 0 warnings\n");
 
   // The sample's one warning is deliberate, and says so in the file.
   const std::string sample = FixturePath("sample.dat");
@@ -199,12 +199,10 @@ TEST(Check, MissingKeyWithoutLineShowsNoLineNumber) {
 }
 
 TEST(Check, ReadsStandardInput) {
-  const std::string file = WriteScratchFile("stdin.dat", Replace(kClean, "Name=Vga", "Name=Vga "));
-  ASSERT_NE(std::freopen(file.c_str(), "rb", stdin), nullptr);
-  const ToolRun run = Tool({"check", "--strict", "-"});
+  const ToolRun run = ToolWithInput({"check", "--strict", "-"}, Replace(kClean, "Name=Vga", "Name=Vga "));
   EXPECT_EQ(run.code, 1);
   EXPECT_NE(run.out.find("<stdin>:5: warning: monitor name \"Vga \""), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("<stdin>: ok: 1 monitors, 1 timings, 1 warnings\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("<stdin>: ok: 1 monitor, 1 timing, 1 warning\n"), std::string::npos) << run.out;
 }
 
 TEST(Check, JsonHasOneObjectPerFile) {

@@ -137,7 +137,7 @@ TEST_P(Failures, StopAtTheFirstAndKeepWhatCameBefore) {
   const FailureCase& c = GetParam();
   EXPECT_FALSE(LoadText(c.text));
   const LoadFailure failure = GetLoadFailure();
-  EXPECT_EQ(failure.status, c.status);
+  EXPECT_EQ(failure.reason->status, c.status);
   EXPECT_EQ(failure.line, c.line);
   EXPECT_STREQ(failure.reason->text, c.reason);
   EXPECT_EQ(DumpCatalogue(), c.dump);
@@ -323,7 +323,7 @@ TEST(OutOfMemory, EveryAllocationFailsCleanly) {
     ArmHeapFailure(0);
     if (succeeded) break;
     const LoadFailure failure = GetLoadFailure();
-    ASSERT_EQ(failure.status, LoadStatus::kOutOfMemory) << "allocation " << nth;
+    ASSERT_EQ(failure.reason->status, LoadStatus::kOutOfMemory) << "allocation " << nth;
     EXPECT_STREQ(failure.reason->text, "out of memory");
     // What was added before the failure is a prefix of the complete load.
     std::size_t i = 0;

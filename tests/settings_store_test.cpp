@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/commit_settings.h"
 #include "resdata/catalogue.h"
 #include "resdata/reader.h"
 #include "settings/timing_record.h"

@@ -1,6 +1,7 @@
 // Runs the companion tool in the test process, as its main would.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,16 @@ struct ToolRun {
   std::string err;
 };
 
-inline ToolRun Tool(const std::vector<std::string>& args) {
+// With `input` as its standard input.
+inline ToolRun ToolWithInput(const std::vector<std::string>& args, const std::string& input) {
   ToolRun run{0, "", ""};
-  run.code = RunTq571res(args, &run.out, &run.err);
+  std::FILE* in = std::tmpfile();
+  if (!in) return ToolRun{-1, "", "no temporary file for standard input"};
+  std::fwrite(input.data(), 1, input.size(), in);
+  std::rewind(in);
+  run.code = RunTq571res(args, in, &run.out, &run.err);
+  std::fclose(in);
   return run;
 }
+
+inline ToolRun Tool(const std::vector<std::string>& args) { return ToolWithInput(args, ""); }

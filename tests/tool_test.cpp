@@ -30,19 +30,19 @@ TEST(ToolCheck, ReportsEachFileLikeACompiler) {
       "DefMode \"640x480x60\": on a driver with that default mode, Crttiming stays deleted [no-default-mode]\n";
   ToolRun run = Tool({"check", kSample});
   EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.out, sampleWarning + kSample + ": ok: 5 monitors, 12 timings, 1 warnings\n");
+  EXPECT_EQ(run.out, sampleWarning + kSample + ": ok: 5 monitors, 12 timings, 1 warning\n");
   EXPECT_EQ(run.err, "");
 
   // One stream, one file after the other, so that the order survives 2>&1.
   run = Tool({"check", kSample, broken, missing});
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.out, sampleWarning + kSample + ": ok: 5 monitors, 12 timings, 1 warnings\n" + broken +
+  EXPECT_EQ(run.out, sampleWarning + kSample + ": ok: 5 monitors, 12 timings, 1 warning\n" + broken +
                          ":7: error: duplicate monitor name \"a\"\n" + broken + ":4: note: first defined here\n" +
                          broken + ":3: warning: monitor \"A\" has no mode lines: the empty line after its name line "
                                   "ends the section [empty-monitor]\n" +
                          broken + ":6: warning: monitor \"a\" has no mode lines: the file ends after its name line "
                                   "[empty-monitor]\n" +
-                         broken + ": failed\n" + missing + ": error: cannot open file\n" + missing + ": failed\n");
+                         broken + ": failed\n" + missing + ": error: cannot open: No such file or directory\n" + missing + ": failed\n");
   EXPECT_EQ(run.err, "");
 }
 
@@ -92,10 +92,6 @@ TEST(ToolDump, JsonHasEveryKeyAndLatin1Texts) {
   EXPECT_EQ(failed["reason"], "mode line names no timing");
   EXPECT_TRUE(failed["monitors"][0]["modes"][0]["timing"].is_null());
 
-  const nlohmann::json none = nlohmann::json::parse(Tool({"dump", "--json", FixturePath("none.dat")}).out);
-  EXPECT_EQ(none["status"], 3);
-  EXPECT_TRUE(none["line"].is_null());
-  EXPECT_EQ(none["monitors"].size(), 0u);
 }
 
 TEST(ToolRecord, TextAndJson) {

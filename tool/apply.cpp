@@ -1,53 +1,89 @@
 // tq571res apply: the commit of OK, without the dialog, against the real
 // device key; what the dialog would show in a message box goes to stderr.
-#include <memory>
 #include <string>
 
 #include "tool/choices.h"
 #include "tool/commands.h"
+#include "tool/data_input.h"
+#include "tool/format.h"
 #include "tool/text_form.h"
+#include "tool/write_notices.h"
 
 #ifdef _WIN32
-#include "app/data_file_path.h"
+#include "platform/data_file_path.h"
+#include "settings/settings_store.h"
 #endif
 
 namespace {
 
-struct ApplyOptions {
-  std::string data;
-  ChoiceOptions choices;
+const OptionSpec kOptions[] = {
+    {"--data", nullptr, OptionKind::kValue, "FILE",
+     "Data file, - for standard input; by default TQ571RES.DAT in the system directory"},
+    TQ_CHOICE_OPTION_SPECS,
+    {"--force", nullptr, OptionKind::kFlag, nullptr, "Commit even when the data file does not load, as the dialog would"},
+    {"--strict", nullptr, OptionKind::kFlag, nullptr, "Commit nothing and exit 1 when the monitor would get no timing"},
 };
+
+const CommandSpec kSpec{"apply",
+                        "Commit the choices to the device key as OK in the dialog would (Windows)",
+                        kOptions,
+                        sizeof kOptions / sizeof *kOptions,
+                        nullptr,
+                        0,
+                        0,
+                        nullptr};
 
 #ifdef _WIN32
 
 std::string StepName(int step) { return CommitStepValueName(static_cast<CommitStep>(step)); }
 
-int Apply(const ApplyOptions& o, const ToolStreams& streams) {
-  std::string path = o.data;
+// The default mode the commit will read, as it reads it; false when the
+// key holds no default resolution or cannot be read.
+bool ReadDefaultMode(ModeText* mode) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDeviceKeyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+  *mode = ModeText{0, 0, 0};
+  const bool have = QueryDword(key, kDefaultXValue, &mode->width) && QueryDword(key, kDefaultYValue, &mode->height);
+  QueryDword(key, kDefaultRefreshValue, &mode->refresh);
+  RegCloseKey(key);
+  return have;
+}
+
+int Apply(const ParsedArguments& arguments, const ToolStreams& streams) {
+  std::string why;
+  const ChoiceOptions choices = ChoicesOf(arguments);
+  if (!CheckChoiceSyntax(choices, &why)) return UsageError(kSpec, why, streams);
+  std::string path = arguments.Value("--data");
   if (path.empty()) {
     static char found[kPathBufferSize];
-    if (BuildDataFilePath(found)) path = found;
+    if (!BuildDataFilePath(found)) return Failure("the system directory, and so the data file, cannot be found", streams);
+    path = found;
   }
-  const bool loaded = !path.empty() && LoadDataFile(path);
-  if (!loaded) {
-    *streams.err += "tq571res: note: " + (path.empty() ? std::string("the data file") : path) +
-                    (path.empty() ? std::string(" cannot be found") : std::string(" does not load: ") +
-                                                                           GetLoadFailure().reason->text) +
-                    "; the dialog would list what it holds\n";
+  DataInput input;
+  if (!ReadDataInput(path, streams.in, &input, &why)) return Failure(input.name + ": " + why, streams);
+  const bool loaded = LoadDataInput(input);
+  if (!loaded && !arguments.Has("--force")) {
+    *streams.err += NotLoadedRefusal(input);
+    return kExitFailed;
   }
   Selections selections;
-  std::string refusal;
-  if (!MakeSelections(o.choices, &selections, &refusal)) {
-    *streams.err += "tq571res: " + refusal + "\n";
-    return kExitFailed;
+  if (!MakeSelections(choices, &selections, &why)) return Failure("apply refused, nothing was written: " + why, streams);
+
+  ModeText mode{0, 0, 0};
+  const bool haveMode = ReadDefaultMode(&mode);
+  const MonitorEntry* monitor = FindMonitor(selections.monitorType);
+  const TimingChoice choice = ChooseFor(selections.monitorType, monitor, mode, loaded);
+  if (!choice.chosen && arguments.Has("--strict")) {
+    *streams.err += NoTimingWarning(selections.monitorType, haveMode ? &mode : nullptr, choice,
+                                    "the commit would delete Crttiming");
+    return Failure("--strict: nothing was written", streams);
   }
 
   const CommitOutcome outcome = CommitSelections(selections, GetBusType());
   if (outcome.openResult != ERROR_SUCCESS) {
     char message[kOpenFailureMessageSize];
     FormatOpenFailure(outcome.openResult, message);
-    *streams.err += std::string("tq571res: ") + message + "\n";
-    return kExitFailed;
+    return Failure(message, streams);
   }
 
   bool failed = false;
@@ -67,23 +103,23 @@ int Apply(const ApplyOptions& o, const ToolStreams& streams) {
   }
   std::string& out = *streams.out;
   out += "set " + set + " in HKEY_LOCAL_MACHINE\\" + kDeviceKeyPath + "\n";
+  const ModeText used{outcome.width, outcome.height, outcome.refresh};
   if (outcome.chosen) {
     out += "Crttiming from mode line " + Quoted(outcome.chosen->text) + " (timing " +
            Quoted(outcome.chosen->timing->name) + ")\n";
-  } else if (!outcome.haveDefaultResolution) {
-    out += "no timing chosen: the key holds no default resolution; Crttiming is deleted\n";
   } else {
-    out += Printf("no timing chosen for the default mode %ux%u", static_cast<unsigned>(outcome.width),
-                  static_cast<unsigned>(outcome.height)) +
-           (outcome.refresh ? Printf(" at %u Hz", static_cast<unsigned>(outcome.refresh)) : std::string()) +
-           "; Crttiming is deleted\n";
+    // Told from what the commit itself read, in case the key changed in between.
+    const TimingChoice actual = ChooseFor(selections.monitorType, monitor, used, loaded);
+    *streams.err += NoTimingWarning(selections.monitorType, outcome.haveDefaultResolution ? &used : nullptr, actual,
+                                    "Crttiming is deleted from the key");
+    out += "no timing chosen; Crttiming is deleted\n";
   }
   return failed ? kExitFailed : kExitOk;
 }
 
 #else
 
-int Apply(const ApplyOptions&, const ToolStreams& streams) {
+int Apply(const ParsedArguments&, const ToolStreams& streams) {
   *streams.err += "tq571res: apply needs Windows: it commits to the device key in the registry\n";
   return kExitUsage;
 }
@@ -92,12 +128,4 @@ int Apply(const ApplyOptions&, const ToolStreams& streams) {
 
 }  // namespace
 
-Command AddApplyCommand(CLI::App& app) {
-  auto o = std::make_shared<ApplyOptions>();
-  CLI::App* command = app.add_subcommand(
-      "apply", "Commit the choices to the device key as OK in the dialog would (Windows)");
-  command->add_option("--data", o->data, "Data file; by default TQ571RES.DAT in the system directory")
-      ->type_name("FILE");
-  AddChoiceOptions(command, o->choices);
-  return Command{command, [o](const ToolStreams& streams) { return Apply(*o, streams); }};
-}
+const Command kApplyCommand{&kSpec, Apply};

@@ -1,21 +1,20 @@
 // tq571res check: loads each file as the utility does, reports its first
 // error as the reader meets it, and what the lint pass finds besides.
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "resdata/reader.h"
+#include "resdata/catalogue.h"
+#include "tool/catalogue_view.h"
+#include "tool/check_report.h"
 #include "tool/commands.h"
+#include "tool/format.h"
 #include "tool/lint.h"
 
 namespace {
 
-constexpr char kStandardInput[] = "-";
-constexpr char kStandardInputName[] = "<stdin>";
+constexpr char kNoWarnOption[] = "--no-warn";
 
 struct CheckOptions {
-  std::vector<std::string> files;
   std::vector<std::string> quiet;  // warning codes not to report
   bool json = false;
   bool strict = false;
@@ -33,15 +32,10 @@ const char* SeverityName(Severity severity) {
   return "note";
 }
 
-bool ReadWhole(std::FILE* file, std::string* bytes) {
-  char chunk[64 * 1024];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes->append(chunk, got);
-  return !std::ferror(file);
-}
-
 struct FileCheck {
   std::string name;  // as shown
+  bool read;         // false: the file could not be read, for readError
+  std::string readError;
   bool loaded;
   LoadFailure failure;
   std::size_t monitors;
@@ -59,34 +53,18 @@ bool Quieted(const CheckOptions& o, const Diagnostic& d) {
   return false;
 }
 
-// Loads and lints one file; the report stays valid until released.
-FileCheck CheckOne(const std::string& file, const CheckOptions& o, LintReport* report) {
-  FileCheck check{file == kStandardInput ? kStandardInputName : file, false, {}, 0, 0, {}, 0, true};
-  ResetCatalogue();
+// Loads and lints the bytes; the report stays valid until released.
+FileCheck CheckInput(const DataInput& input, const CheckOptions& o, LintReport* report) {
+  FileCheck check{input.name, true, "", false, {}, 0, 0, {}, 0, true};
   *report = LintReport{};
-  bool linted = false;
-  if (file == kStandardInput) {
-    // Standard input cannot be read twice: it is held whole.
-    std::string bytes;
-    const bool haveBytes = ReadWhole(stdin, &bytes);
-    check.loaded = ReadResolutionDataFromBytes(bytes.data(), bytes.size());
-    if (haveBytes) LintDataFile(bytes.data(), bytes.size(), check.loaded, report);
-    linted = haveBytes;
-  } else {
-    check.loaded = ReadResolutionData(file.c_str());
-    const bool opened = check.loaded || GetLoadStatus() != LoadStatus::kCannotOpen;
-    if (std::FILE* f = opened ? std::fopen(file.c_str(), "rb") : nullptr) {
-      LintDataFile(f, check.loaded, report);
-      std::fclose(f);
-      linted = true;
-    }
-  }
+  check.loaded = LoadDataInput(input);
+  LintDataFile(input.bytes.data(), input.bytes.size(), check.loaded, report);
   check.failure = GetLoadFailure();
   check.monitors = CountMonitors();
   check.timings = CountTimings();
   // The report holds all that is shown: the Catalogue's memory is free for it.
   ResetCatalogue();
-  check.lintComplete = !linted || report->complete;
+  check.lintComplete = report->complete;
   for (const Diagnostic* d = report->first; d; d = d->next) {
     if (Quieted(o, *d)) continue;
     check.diagnostics.push_back(d);
@@ -100,9 +78,8 @@ FileCheck CheckOne(const std::string& file, const CheckOptions& o, LintReport* r
 void AppendLocation(const std::string& name, std::uint32_t line, std::string* text) {
   *text += name;
   if (line == 0) return;
-  char digits[16];
-  const int n = std::snprintf(digits, sizeof digits, ":%u", static_cast<unsigned>(line));
-  text->append(digits, static_cast<std::size_t>(n));
+  *text += ':';
+  *text += std::to_string(line);
 }
 
 void AppendDiagnostic(const std::string& name, const Diagnostic& d, std::string* text) {
@@ -119,21 +96,31 @@ void AppendDiagnostic(const std::string& name, const Diagnostic& d, std::string*
   *text += '\n';
 }
 
-void AppendCheckText(const FileCheck& c, std::string* text) {
+// The error and its notes, or the load failure's own reason when the lint has none.
+void AppendErrors(const FileCheck& c, bool errorsOnly, std::string* text) {
   bool errorShown = false;
+  bool inError = false;
   for (const Diagnostic* d : c.diagnostics) {
+    if (d->severity != Severity::kNote) inError = d->severity == Severity::kError;
     errorShown = errorShown || d->severity == Severity::kError;
-    AppendDiagnostic(c.name, *d, text);
+    if (!errorsOnly || inError) AppendDiagnostic(c.name, *d, text);
   }
   if (!c.loaded && !errorShown) {
     AppendLocation(c.name, c.failure.line, text);
     *text += std::string(": error: ") + c.failure.reason->text + "\n";
   }
+}
+
+void AppendCheckText(const FileCheck& c, std::string* text) {
+  if (!c.read) {
+    *text += c.name + ": error: " + c.readError + "\n" + c.name + ": failed\n";
+    return;
+  }
+  AppendErrors(c, false, text);
   if (!c.lintComplete) *text += c.name + ": note: out of memory: the warnings above are those found before\n";
   if (c.loaded) {
-    *text += Printf("%s: ok: %lu monitors, %lu timings, %lu warnings\n", c.name.c_str(),
-                    static_cast<unsigned long>(c.monitors), static_cast<unsigned long>(c.timings),
-                    static_cast<unsigned long>(c.warnings));
+    *text += c.name + ": ok: " + Counted(c.monitors, "monitor") + ", " + Counted(c.timings, "timing") + ", " +
+             Counted(c.warnings, "warning") + "\n";
   } else {
     *text += c.name + ": failed\n";
   }
@@ -149,37 +136,75 @@ Json CheckJson(const FileCheck& c) {
                            {"code", d->code ? Json(d->code) : Json()},
                            {"message", d->message}});
   }
-  if (!c.loaded && !errorShown) {
-    diagnostics.insert(diagnostics.begin(), Json{{"line", c.failure.line ? Json(c.failure.line) : Json()},
+  const bool failed = !c.read || !c.loaded;
+  const char* code = !c.read ? (c.readError.rfind("cannot open", 0) == 0 ? "cannot-open" : "read-error")
+                             : c.failure.reason->code;
+  const std::string reason = !c.read ? c.readError : std::string(c.failure.reason->text);
+  if (failed && !errorShown) {
+    diagnostics.insert(diagnostics.begin(), Json{{"line", c.read && c.failure.line ? Json(c.failure.line) : Json()},
                                                  {"severity", "error"},
-                                                 {"code", c.failure.reason->code},
-                                                 {"message", c.failure.reason->text}});
+                                                 {"code", code},
+                                                 {"message", reason}});
   }
   Json file = Json::object();
   file["file"] = c.name;
-  file["loaded"] = c.loaded;
-  file["status"] = static_cast<int>(c.failure.status);
-  file["line"] = !c.loaded && c.failure.line ? Json(c.failure.line) : Json();
-  file["reason"] = c.loaded ? Json() : Json(c.failure.reason->text);
+  file["loaded"] = !failed;
+  file["status"] = static_cast<int>(c.read ? c.failure.reason->status : LoadStatus::kCannotOpen);
+  file["line"] = failed && c.read && c.failure.line ? Json(c.failure.line) : Json();
+  file["reason"] = failed ? Json(reason) : Json();
   file["diagnostics"] = diagnostics;
   return file;
 }
 
-int Check(const CheckOptions& o, const ToolStreams& streams) {
+std::string WarningCodeList() {
+  std::string list;
+  for (std::size_t i = 0; i < kWarningCodeCount; ++i) list += std::string(i ? ", " : "") + kWarningCodes[i];
+  return list;
+}
+
+int Check(const ParsedArguments& arguments, const ToolStreams& streams);
+
+const std::string kNoWarnHelp = "Leave out warnings with this code; repeat it or give a comma list: " + WarningCodeList();
+
+const OptionSpec kOptions[] = {
+    {"--json", nullptr, OptionKind::kFlag, nullptr, "Print JSON: one object per file"},
+    {"--strict", nullptr, OptionKind::kFlag, nullptr, "Exit 1 on any warning too"},
+    {kNoWarnOption, nullptr, OptionKind::kList, "CODE[,CODE...]", kNoWarnHelp.c_str()},
+};
+
+const CommandSpec kSpec{"check",
+                        "Load each file as the utility does; report its first error and what will not work besides",
+                        kOptions,
+                        sizeof kOptions / sizeof *kOptions,
+                        "FILE",
+                        1,
+                        static_cast<std::size_t>(-1),
+                        "Data files; - reads standard input"};
+
+int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
+  CheckOptions o;
+  o.quiet = arguments.Values(kNoWarnOption);
+  o.json = arguments.Has("--json");
+  o.strict = arguments.Has("--strict");
+  const std::vector<const char*> codes(kWarningCodes, kWarningCodes + kWarningCodeCount);
   for (const std::string& code : o.quiet) {
     bool known = false;
-    for (std::size_t i = 0; i < kWarningCodeCount; ++i) known = known || code == kWarningCodes[i];
-    if (!known) {
-      *streams.err += "tq571res: --no-warn: no warning has the code " + code + " (see 'tq571res check --help')\n";
-      return kExitUsage;
-    }
+    for (const char* c : codes) known = known || code == c;
+    if (!known) return UsageError(kSpec, "--no-warn: no warning has the code '" + code + "'" + DidYouMean(code, codes), streams);
   }
   int exit = kExitOk;
   Json all = Json::array();
-  for (const std::string& file : o.files) {
-    LintReport report;
-    const FileCheck c = CheckOne(file, o, &report);
-    if (!c.loaded || (o.strict && c.warnings != 0)) exit = kExitFailed;
+  for (const std::string& file : arguments.operands) {
+    DataInput input;
+    std::string readError;
+    LintReport report{};
+    FileCheck c;
+    if (ReadDataInput(file, streams.in, &input, &readError)) {
+      c = CheckInput(input, o, &report);
+    } else {
+      c = FileCheck{input.name, false, readError, false, {}, 0, 0, {}, 0, true};
+    }
+    if (!c.read || !c.loaded || (o.strict && c.warnings != 0)) exit = kExitFailed;
     if (o.json) {
       all.push_back(CheckJson(c));
     } else {
@@ -191,22 +216,17 @@ int Check(const CheckOptions& o, const ToolStreams& streams) {
   return exit;
 }
 
-std::string WarningCodeList() {
-  std::string list;
-  for (std::size_t i = 0; i < kWarningCodeCount; ++i) list += std::string(i ? ", " : "") + kWarningCodes[i];
-  return list;
-}
-
 }  // namespace
 
-Command AddCheckCommand(CLI::App& app) {
-  auto o = std::make_shared<CheckOptions>();
-  CLI::App* check = app.add_subcommand(
-      "check", "Load each file as the utility does; report its first error and what will not work besides");
-  check->add_flag("--json", o->json, "Print JSON: one object per file");
-  check->add_flag("--strict", o->strict, "Exit 1 on any warning too");
-  check->add_option("--no-warn", o->quiet, "Leave out warnings with this code: " + WarningCodeList())
-      ->type_name("CODE");
-  check->add_option("FILE", o->files, "Data files; - reads standard input")->required();
-  return Command{check, [o](const ToolStreams& streams) { return Check(*o, streams); }};
+const Command kCheckCommand{&kSpec, Check};
+
+std::string LoadFailureText(const DataInput& input) {
+  LintReport report{};
+  LintDataFile(input.bytes.data(), input.bytes.size(), false, &report);
+  FileCheck c{input.name, true, "", false, GetLoadFailure(), 0, 0, {}, 0, true};
+  for (const Diagnostic* d = report.first; d; d = d->next) c.diagnostics.push_back(d);
+  std::string text;
+  AppendErrors(c, true, &text);
+  ReleaseLintReport(&report);
+  return text;
 }

@@ -3,10 +3,10 @@
 #include <charconv>
 #include <cstring>
 
-#include "app/presets.h"
 #include "common/text_number.h"
-#include "tool/commands.h"
-#include "tool/output.h"
+#include "settings/stored_choices.h"
+#include "tool/catalogue_view.h"
+#include "tool/format.h"
 #include "tool/text_form.h"
 
 namespace {
@@ -14,41 +14,47 @@ namespace {
 // What OK reads back from the monitor display: at most 254 characters.
 constexpr std::size_t kDisplayReadBack = kMonitorTypeSize - 2;
 
-std::string AllowedTexts(const RadioGroup& group) {
-  std::string list;
-  for (std::size_t i = 0; i < group.count; ++i) list += std::string(i ? ", " : "") + group.buttons[i].text;
-  return list;
+constexpr int kDecimal = 10;
+constexpr int kHex = 16;
+
+// "1, 2, 3 or 4": the values as the options take them.
+std::string OneOf(const ChoiceList& list, int base) {
+  std::string text;
+  for (std::size_t i = 0; i < list.count; ++i) {
+    if (i != 0) text += i + 1 == list.count ? " or " : ", ";
+    text += base == kHex ? Printf("%08lX", static_cast<unsigned long>(list.values[i].value))
+                         : Printf("%lu", static_cast<unsigned long>(list.values[i].value));
+  }
+  return text;
 }
 
 bool ParseNumber(const std::string& text, int base, std::uint32_t* value) {
   const char* first = text.c_str();
   const char* last = first + text.size();
-  if (base == 16 && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) first += 2;
+  if (base == kHex && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) first += 2;
   const auto [stop, error] = std::from_chars(first, last, *value, base);
   return error == std::errc() && stop == last && first != last;
 }
 
-CLI::Validator NumberValidator(int base, const char* what) {
-  return CLI::Validator(
-      [base, what](std::string& text) {
-        std::uint32_t value;
-        return ParseNumber(text, base, &value) ? std::string() : std::string("not ") + what + ": " + text;
-      },
-      "", what);
-}
-
 }  // namespace
 
-void AddChoiceOptions(CLI::App* command, ChoiceOptions& o) {
-  command->add_option("--monitor", o.monitor, "The monitor, one of the data file's, as the dialog would commit it");
-  command->add_option("--memsize", o.memsize, "Memory size in megabytes: 1, 2, 3 or 4")
-      ->type_name("1|2|3|4")
-      ->check(NumberValidator(10, "a decimal number"));
-  command->add_option("--membase", o.membase, "Memory base: C0000000, D0000000 or E0000000")
-      ->type_name("C0000000|D0000000|E0000000")
-      ->check(NumberValidator(16, "a hexadecimal number"));
-  command->add_option("--font", o.font, "Font size: small (the default, as OK commits it) or big")
-      ->type_name("small|big");
+ChoiceOptions ChoicesOf(const ParsedArguments& arguments) {
+  return ChoiceOptions{arguments.Value("--monitor"), arguments.Value("--memsize"), arguments.Value("--membase"),
+                       arguments.Value("--font", "small")};
+}
+
+bool CheckChoiceSyntax(const ChoiceOptions& o, std::string* why) {
+  std::uint32_t value;
+  if (!o.memsize.empty() && !ParseNumber(o.memsize, kDecimal, &value)) {
+    *why = "--memsize: " + Quoted(o.memsize) + " is not a decimal number; give " + OneOf(kMemorySizeChoices, kDecimal);
+    return false;
+  }
+  if (!o.membase.empty() && !ParseNumber(o.membase, kHex, &value)) {
+    *why = "--membase: " + Quoted(o.membase) + " is not a hexadecimal number; give " +
+           OneOf(kMemoryBaseChoices, kHex);
+    return false;
+  }
+  return true;
 }
 
 bool MakeSelections(const ChoiceOptions& o, Selections* selections, std::string* refusal) {
@@ -68,19 +74,19 @@ bool MakeSelections(const ChoiceOptions& o, Selections* selections, std::string*
 
   std::uint32_t value = 0;
   if (o.memsize.empty()) {
-    refuse("no memory size (--memsize " + AllowedTexts(kMemorySizeGroup) + ")");
-  } else if (ParseNumber(o.memsize, 10, &value) && FindButton(kMemorySizeGroup, value)) {
+    refuse("no memory size (--memsize " + OneOf(kMemorySizeChoices, kDecimal) + ")");
+  } else if (ParseNumber(o.memsize, kDecimal, &value) && FindChoice(kMemorySizeChoices, value)) {
     selections->memorySizeCode = value;
   } else {
-    refuse("--memsize " + o.memsize + " is none of 1, 2, 3, 4");
+    refuse("--memsize " + o.memsize + " is none of " + OneOf(kMemorySizeChoices, kDecimal));
   }
 
   if (o.membase.empty()) {
-    refuse("no memory base (--membase " + AllowedTexts(kMemoryBaseGroup) + ")");
-  } else if (ParseNumber(o.membase, 16, &value) && FindButton(kMemoryBaseGroup, value)) {
+    refuse("no memory base (--membase " + OneOf(kMemoryBaseChoices, kHex) + ")");
+  } else if (ParseNumber(o.membase, kHex, &value) && FindChoice(kMemoryBaseChoices, value)) {
     selections->memoryBase = value;
   } else {
-    refuse("--membase " + o.membase + " is none of " + AllowedTexts(kMemoryBaseGroup));
+    refuse("--membase " + o.membase + " is none of " + OneOf(kMemoryBaseChoices, kHex));
   }
 
   if (EqualsIgnoreCase(o.font, "small")) {
@@ -92,6 +98,6 @@ bool MakeSelections(const ChoiceOptions& o, Selections* selections, std::string*
   }
 
   if (missing.empty()) return true;
-  *refusal = std::string(kIncompleteMessage) + ": " + missing;
+  *refusal = missing;
   return false;
 }

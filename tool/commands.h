@@ -1,28 +1,38 @@
-// The tool's commands. Each adds its own subcommand, with its options, to
-// the parser and returns how to run it once parsed.
+// The tool's commands. Each declares its command line in a table and runs
+// over what was parsed from it.
 #pragma once
 
-#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <string>
 
-#include <functional>
+#include "tool/arguments.h"
 
-#include "tool/choices.h"
-#include "tool/output.h"
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
 
-struct Command {
-  CLI::App* parser;
-  std::function<int(const ToolStreams&)> run;
+// Where a command reads and what it prints: standard input, output and error.
+struct ToolStreams {
+  std::FILE* in;
+  std::string* out;
+  std::string* err;
 };
 
-// Adds --monitor, --memsize, --membase and --font, for export and apply. A
-// malformed value (not a number, not hex) is a usage error; a missing or
-// out-of-range one is the command's refusal (MakeSelections).
-void AddChoiceOptions(CLI::App* command, ChoiceOptions& o);
+struct Command {
+  const CommandSpec* spec;
+  int (*run)(const ParsedArguments& arguments, const ToolStreams& streams);
+};
 
-Command AddCheckCommand(CLI::App& app);
-Command AddDumpCommand(CLI::App& app);
-Command AddRecordCommand(CLI::App& app);
-Command AddExportCommand(CLI::App& app);
-// Windows only; elsewhere they say so.
-Command AddApplyCommand(CLI::App& app);
-Command AddShowCommand(CLI::App& app);
+extern const Command kCheckCommand;
+extern const Command kDumpCommand;
+extern const Command kRecordCommand;
+extern const Command kExportCommand;
+extern const Command kApplyCommand;  // Windows only; elsewhere it says so
+extern const Command kShowCommand;   // Windows only; elsewhere it says so
+
+// A usage error of the command: one line on standard error that points at
+// the command's help. Returns kExitUsage.
+int UsageError(const CommandSpec& command, const std::string& why, const ToolStreams& streams);
+
+// A failure of the command, "tq571res: what", on standard error. Returns kExitFailed.
+int Failure(const std::string& what, const ToolStreams& streams);

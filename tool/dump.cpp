@@ -1,9 +1,11 @@
 // tq571res dump: the Catalogue after loading, also after a failed load.
 #include <cstring>
-#include <memory>
 #include <string>
 
+#include "tool/catalogue_view.h"
 #include "tool/commands.h"
+#include "tool/data_input.h"
+#include "tool/format.h"
 #include "tool/text_form.h"
 
 namespace {
@@ -28,7 +30,7 @@ Json DumpJson(bool loaded) {
   }
   Json dump = Json::object();
   dump["loaded"] = loaded;
-  dump["status"] = static_cast<int>(failure.status);
+  dump["status"] = static_cast<int>(failure.reason->status);
   dump["line"] = !loaded && failure.line ? Json(failure.line) : Json();
   dump["reason"] = loaded ? Json() : Json(failure.reason->text);
   dump["header"] = header;
@@ -75,21 +77,21 @@ std::string DumpText(const std::string& file, bool loaded) {
   return text;
 }
 
-struct DumpOptions {
-  std::string file;
-  bool json = false;
-};
+const OptionSpec kOptions[] = {{"--json", nullptr, OptionKind::kFlag, nullptr, "Print JSON"}};
+
+const CommandSpec kSpec{"dump", "Show the catalogue after loading, also after a failed load",
+                        kOptions, sizeof kOptions / sizeof *kOptions, "FILE", 1, 1,
+                        "Data file; - reads standard input"};
+
+int Dump(const ParsedArguments& arguments, const ToolStreams& streams) {
+  DataInput input;
+  std::string error;
+  if (!ReadDataInput(arguments.operands[0], streams.in, &input, &error)) return Failure(input.name + ": " + error, streams);
+  const bool loaded = LoadDataInput(input);
+  *streams.out += arguments.Has("--json") ? DumpJson(loaded).dump(2) + "\n" : DumpText(input.name, loaded);
+  return loaded ? kExitOk : kExitFailed;
+}
 
 }  // namespace
 
-Command AddDumpCommand(CLI::App& app) {
-  auto options = std::make_shared<DumpOptions>();
-  CLI::App* dump = app.add_subcommand("dump", "Show the catalogue after loading, also after a failed load");
-  dump->add_flag("--json", options->json, "Print JSON");
-  dump->add_option("FILE", options->file, "Data file")->required();
-  return Command{dump, [options](const ToolStreams& streams) {
-                   const bool loaded = LoadDataFile(options->file);
-                   *streams.out += options->json ? DumpJson(loaded).dump(2) + "\n" : DumpText(options->file, loaded);
-                   return loaded ? kExitOk : kExitFailed;
-                 }};
-}
+const Command kDumpCommand{&kSpec, Dump};

@@ -1,26 +1,23 @@
 // tq571res export: a registry file that sets the device key as OK in the
 // dialog would, on a machine with a given default mode. Works anywhere: an
 // image is often prepared on another machine.
-#include <cstdio>
-#include <memory>
 #include <string>
 
+#include "tool/catalogue_view.h"
 #include "tool/choices.h"
 #include "tool/commands.h"
+#include "tool/data_input.h"
+#include "tool/format.h"
+#include "tool/output_file.h"
 #include "tool/registry_file.h"
 #include "tool/text_form.h"
+#include "tool/write_notices.h"
 #include "version.h"
 
 namespace {
 
 constexpr char kNoDefaultMode[] = "none";
-
-struct ExportOptions {
-  std::string file;
-  std::string mode;
-  std::string out;
-  ChoiceOptions choices;
-};
+constexpr char kModeOption[] = "--mode";
 
 std::string ModeComment(const DefaultModeChoice& mode) {
   if (!mode.present) return "a device key that holds no default mode";
@@ -45,27 +42,50 @@ std::string CommentText(const std::string& text) {
 
 std::string Raw(const char* text) { return "\"" + CommentText(text) + "\""; }
 
-int Export(const ExportOptions& o, const ToolStreams& streams) {
-  const bool loaded = LoadDataFile(o.file);
-  if (!loaded && GetLoadStatus() == LoadStatus::kCannotOpen) {
-    *streams.err += "tq571res: " + o.file + ": cannot open file\n";
+const OptionSpec kOptions[] = {
+    {kModeOption, nullptr, OptionKind::kValue, "WxH[xR]|none",
+     "The driver's default mode: WxH, or WxHxR for a refresh rate; none when the key holds none"},
+    TQ_CHOICE_OPTION_SPECS,
+    {"--output", "-o", OptionKind::kValue, "OUT", "Write the file there (whole, or not at all); - is standard output"},
+    {"--force", nullptr, OptionKind::kFlag, nullptr, "Write even when the data file does not load, as the dialog would"},
+    {"--strict", nullptr, OptionKind::kFlag, nullptr, "Write nothing and exit 1 when the monitor gets no timing"},
+};
+
+const CommandSpec kSpec{"export",
+                        "Write a registry file (REGEDIT4) that sets the device key as OK would, for a given default mode",
+                        kOptions,
+                        sizeof kOptions / sizeof *kOptions,
+                        "FILE",
+                        1,
+                        1,
+                        "Data file; - reads standard input"};
+
+int Export(const ParsedArguments& arguments, const ToolStreams& streams) {
+  std::string why;
+  if (!arguments.Has(kModeOption)) return UsageError(kSpec, "needs --mode WxH[xR] or --mode none", streams);
+  const std::string modeText = arguments.Value(kModeOption);
+  ModeText parsed{0, 0, 0};
+  const bool haveMode = modeText != kNoDefaultMode;
+  if (haveMode && !ParseModeText(modeText, &parsed)) {
+    return UsageError(kSpec, "--mode: " + Quoted(modeText) + " is not WxH, WxHxR or none (such as 800x600x60)",
+                      streams);
+  }
+  const ChoiceOptions choices = ChoicesOf(arguments);
+  if (!CheckChoiceSyntax(choices, &why)) return UsageError(kSpec, why, streams);
+
+  DataInput input;
+  if (!ReadDataInput(arguments.operands[0], streams.in, &input, &why)) return Failure(input.name + ": " + why, streams);
+  const bool loaded = LoadDataInput(input);
+  if (!loaded && !arguments.Has("--force")) {
+    *streams.err += NotLoadedRefusal(input);
     return kExitFailed;
   }
   Selections selections;
-  std::string refusal;
-  if (!MakeSelections(o.choices, &selections, &refusal)) {
-    *streams.err += "tq571res: " + refusal + "\n";
-    return kExitFailed;
-  }
-  DefaultModeChoice mode{false, 0, 0, 0};
-  ModeOption parsed;
-  if (o.mode != kNoDefaultMode && ParseModeOption(o.mode, &parsed)) {
-    mode = DefaultModeChoice{true, parsed.width, parsed.height, parsed.refresh};
-  }
+  if (!MakeSelections(choices, &selections, &why)) return Failure("export refused, nothing was written: " + why, streams);
 
-  std::string comments = "Made by tq571res " TQ_VERSION " from " + CommentText(o.file);
-  comments += Printf(" (%lu monitors, %lu timings", static_cast<unsigned long>(CountMonitors()),
-                     static_cast<unsigned long>(CountTimings()));
+  const DefaultModeChoice mode{haveMode, parsed.width, parsed.height, parsed.refresh};
+  std::string comments = "Made by tq571res " TQ_VERSION " from " + CommentText(input.name);
+  comments += " (" + Counted(CountMonitors(), "monitor") + ", " + Counted(CountTimings(), "timing");
   comments += loaded ? std::string(")") : std::string("; it does not load: ") + GetLoadFailure().reason->text + ")";
   comments += "\nfor " + ModeComment(mode) + ", as OK in the dialog would set it.";
   RegistryFile file = MakeRegistryFile(selections, GetBusType(), mode, "");
@@ -76,38 +96,25 @@ int Export(const ExportOptions& o, const ToolStreams& streams) {
   comments += "\nImporting creates the key where it is missing; the utility itself never does.";
   file = MakeRegistryFile(selections, GetBusType(), mode, comments);
 
-  if (o.out.empty()) {
+  const MonitorEntry* monitor = FindMonitor(selections.monitorType);
+  const TimingChoice choice = ChooseFor(selections.monitorType, monitor, parsed, loaded);
+  if (!file.chosen) {
+    *streams.err += NoTimingWarning(selections.monitorType, haveMode ? &parsed : nullptr, choice,
+                                    "the file ends with no Crttiming, and importing it deletes Crttiming");
+    if (arguments.Has("--strict")) return Failure("--strict: nothing was written", streams);
+  } else if (haveMode) {
+    *streams.err += ResolutionOnlyNote(monitor, parsed, choice, kModeOption);
+  }
+
+  const std::string out = arguments.Value("--output", "-");
+  if (out == "-") {
     *streams.out += file.text;
     return kExitOk;
   }
-  std::FILE* f = std::fopen(o.out.c_str(), "wb");
-  const bool written = f && std::fwrite(file.text.data(), 1, file.text.size(), f) == file.text.size();
-  if (f && std::fclose(f) != 0) f = nullptr;
-  if (!written || !f) {
-    *streams.err += "tq571res: cannot write " + o.out + "\n";
-    return kExitFailed;
-  }
+  if (!WriteOutputFile(out, file.text, &why)) return Failure(why, streams);
   return kExitOk;
 }
 
 }  // namespace
 
-Command AddExportCommand(CLI::App& app) {
-  auto o = std::make_shared<ExportOptions>();
-  CLI::App* command = app.add_subcommand(
-      "export", "Write a registry file (REGEDIT4) that sets the device key as OK would, for a given default mode");
-  command->add_option("FILE", o->file, "Data file")->required();
-  command
-      ->add_option("--mode", o->mode,
-                   "The driver's default mode: WxH, or WxHxR for a refresh rate; none when the key holds none")
-      ->type_name("WxH[xR]|none")
-      ->required()
-      ->check([](const std::string& text) {
-        ModeOption parsed;
-        return text == kNoDefaultMode || ParseModeOption(text, &parsed) ? std::string()
-                                                                        : "not WxH, WxHxR or none: " + text;
-      });
-  AddChoiceOptions(command, o->choices);
-  command->add_option("-o,--output", o->out, "Write the file there instead of to standard output")->type_name("OUT");
-  return Command{command, [o](const ToolStreams& streams) { return Export(*o, streams); }};
-}
+const Command kExportCommand{&kSpec, Export};

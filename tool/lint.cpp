@@ -14,6 +14,7 @@
 #include "resdata/name_index.h"
 #include "settings/settings_store.h"
 #include "settings/timing_record.h"
+#include "tool/mode_text.h"
 #include "tool/text_form.h"
 
 namespace {
@@ -110,32 +111,6 @@ std::string_view SkipLeadingBlanks(std::string_view text) {
 
 // A line of nothing but blanks (and its line end) says nothing.
 bool IsBlankLine(std::string_view text) { return WithoutLineEnd(SkipLeadingBlanks(text)).empty(); }
-
-// "W x H" or "W x H x R" in decimal digits, whole.
-struct ModeText {
-  bool valid;
-  std::uint32_t width;
-  std::uint32_t height;
-  std::uint32_t refresh;  // 0: any
-};
-
-ModeText ReadModeText(std::string_view text) {
-  ModeText mode{false, 0, 0, 0};
-  std::uint32_t parts[3] = {0, 0, 0};
-  std::size_t count = 0;
-  std::size_t i = 0;
-  while (count < 3) {
-    const std::size_t start = i;
-    while (i < text.size() && IsDecimalDigit(static_cast<unsigned char>(text[i]))) ++i;
-    if (i == start || i - start > 9) return mode;
-    parts[count++] = ReadUnsignedDecimal(text.data() + start, text.data() + i);
-    if (i == text.size()) break;
-    if (text[i] != 'x' && text[i] != 'X') return mode;
-    ++i;
-  }
-  if (i != text.size() || count < 2) return mode;
-  return ModeText{true, parts[0], parts[1], parts[2]};
-}
 
 struct AcceptContext {
   std::uint32_t refresh;
@@ -273,6 +248,9 @@ class Linter {
   char failingSection_[kLineBufferSize] = {};
   std::size_t failingSectionLength_ = 0;
 };
+
+static_assert(alignof(Diagnostic) <= kArenaAlignment && alignof(Seen) <= kArenaAlignment,
+              "the report's arena aligns what is put in it");
 
 Diagnostic* Linter::Add(Severity severity, std::uint32_t line, const char* code, const Message& message) {
   if (outOfMemory_) return nullptr;
@@ -565,8 +543,8 @@ void Linter::CheckDefaultMode() {
   if (!loaded_) return;
   const char* defMode = GetHeaderValue(HeaderKey::kDefMode);
   if (!defMode) return;
-  const ModeText mode = ReadModeText(defMode);
-  if (!mode.valid) return;
+  ModeText mode;
+  if (!ParseModeText(defMode, &mode)) return;
   char name[kLineBufferSize];
   std::memcpy(name, monitorName_, monitorNameLength_);
   name[monitorNameLength_] = '\0';
@@ -633,7 +611,7 @@ bool Linter::BodyLine(const Piece& piece) {
     Warn(piece.line, code::kEqualsInComment, m);
   }
   // The reader fails on a body that does not fit; this one is cut there.
-  if (used_ + text.size() + 1 > kScratchSize || bodyLines_ == kMostBodyLines) return Going();
+  if (!BodyFits(used_, text.size()) || bodyLines_ == kMostBodyLines) return Going();
   bodyLineStart_[bodyLines_] = static_cast<std::uint32_t>(used_);
   bodyLineNumber_[bodyLines_] = piece.line;
   ++bodyLines_;
@@ -670,7 +648,6 @@ void Linter::CheckBody() {
   }
   for (std::size_t i = 0; i < count; ++i) CheckBodyValue(i + 1, values[i], record);
 
-  constexpr std::size_t kRefreshValue = 8;
   std::string_view renamed;
   if (count < kRefreshValue || !RenamedTimingName(name, &renamed)) return;
   const std::size_t lastX = name.rfind('x');
@@ -678,7 +655,7 @@ void Linter::CheckBody() {
   const char* end = name.data() + name.size();
   const char* stop = after;
   const std::uint32_t named = ReadUnsignedDecimal(after, end, &stop);
-  const auto refresh = static_cast<std::int32_t>(record.words[kRefreshValue - 1]);
+  const auto refresh = static_cast<std::int32_t>(record.words[kRefreshWord]);
   if (stop == after || static_cast<long long>(named) == refresh) return;
   Message m;
   m.Add("timing ").Quote(name).Add(" is named for ").Number(named).Add(" Hz, but its refresh value (value 8) is ");
@@ -891,7 +868,7 @@ void Linter::ExplainFailure() {
     m.Add(": sections begin \"[M\" (monitor) or \"[T\" (timing), in upper case");
   } else if (reason == &load_reason::kBodyTooLong) {
     m.Add(": the body of ").Quote(std::string_view(timingName_, timingNameLength_));
-    m.Add(" with its line ends is over 5,119 bytes");
+    m.Add(" with its line ends is over ").Number(static_cast<long long>(kLongestBody)).Add(" bytes");
   } else if (reason == &load_reason::kMissingDefMode || reason == &load_reason::kMissingMemSize) {
     const HeaderKey missing = reason == &load_reason::kMissingDefMode ? HeaderKey::kDefMode : HeaderKey::kMemSize;
     const int key = static_cast<int>(missing);

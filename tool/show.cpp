@@ -1,14 +1,14 @@
 // tq571res show: what the device key holds, Crttiming word by word, the
 // driver's default mode, and what the dialog makes of the stored choices.
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/presets.h"
 #include "common/little_endian.h"
 #include "common/text_number.h"
+#include "settings/stored_choices.h"
 #include "tool/commands.h"
+#include "tool/format.h"
 #include "tool/text_form.h"
 
 namespace {
@@ -83,13 +83,13 @@ bool IsCrttiming(const StoredValue& v) { return EqualsIgnoreCase(v.name, kCrttim
 // What the dialog makes of a stored choice at start.
 struct ButtonReading {
   const char* value;
-  const RadioGroup* group;
+  const ChoiceList* choices;
   const char* ifMissing;
 };
 constexpr ButtonReading kReadings[] = {
-    {kMemsizeValue, &kMemorySizeGroup, "no memory size button is checked, and OK asks for one"},
-    {kMembaseValue, &kMemoryBaseGroup, "no memory base button is checked, and OK asks for one"},
-    {kFontsizeValue, &kFontSizeGroup, "no font button is checked; OK commits 0 (Small) unless one is chosen"},
+    {kMemsizeValue, &kMemorySizeChoices, "no memory size button is checked, and OK asks for one"},
+    {kMembaseValue, &kMemoryBaseChoices, "no memory base button is checked, and OK asks for one"},
+    {kFontsizeValue, &kFontSizeChoices, "no font button is checked; OK commits 0 (Small) unless one is chosen"},
 };
 
 std::string ButtonText(HKEY key, const ButtonReading& reading, Json* json) {
@@ -98,7 +98,7 @@ std::string ButtonText(HKEY key, const ButtonReading& reading, Json* json) {
     *json = nullptr;
     return std::string(reading.value) + " cannot be read: " + reading.ifMissing;
   }
-  const ButtonValue* button = FindButton(*reading.group, value);
+  const ChoiceValue* button = FindChoice(*reading.choices, value);
   *json = button ? Json(button->text) : Json();
   const std::string shown = value > 9 ? Printf("0x%08lX", static_cast<unsigned long>(value))
                                       : Printf("%lu", static_cast<unsigned long>(value));
@@ -106,7 +106,8 @@ std::string ButtonText(HKEY key, const ButtonReading& reading, Json* json) {
   return std::string(reading.value) + " " + shown + ": no button stands for it, and OK writes it back as read";
 }
 
-int Show(bool asJson, const ToolStreams& streams) {
+int Show(const ParsedArguments& arguments, const ToolStreams& streams) {
+  const bool asJson = arguments.Has("--json");
   HKEY key = nullptr;
   const LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDeviceKeyPath, 0, KEY_QUERY_VALUE, &key);
   const std::string path = std::string("HKEY_LOCAL_MACHINE\\") + kDeviceKeyPath;
@@ -186,19 +187,21 @@ int Show(bool asJson, const ToolStreams& streams) {
 
 #else
 
-int Show(bool, const ToolStreams& streams) {
+int Show(const ParsedArguments&, const ToolStreams& streams) {
   *streams.err += "tq571res: show needs Windows: it reads the device key in the registry\n";
   return kExitUsage;
 }
 
 #endif
 
+const OptionSpec kOptions[] = {{"--json", nullptr, OptionKind::kFlag, nullptr, "Print JSON"}};
+
+const CommandSpec kSpec{"show",
+                        "Show the device key's values, Crttiming word by word, and what the dialog makes of them "
+                        "(Windows)",
+                        kOptions, sizeof kOptions / sizeof *kOptions, nullptr, 0, 0, nullptr};
+
 }  // namespace
 
-Command AddShowCommand(CLI::App& app) {
-  auto json = std::make_shared<bool>(false);
-  CLI::App* command = app.add_subcommand(
-      "show", "Show the device key's values, Crttiming word by word, and what the dialog makes of them (Windows)");
-  command->add_flag("--json", *json, "Print JSON");
-  return Command{command, [json](const ToolStreams& streams) { return Show(*json, streams); }};
-}
+const Command kShowCommand{&kSpec, Show};
+

@@ -1,5 +1,7 @@
 #include "tool/text_form.h"
 
+#include "common/text_number.h"
+
 #include <algorithm>
 
 namespace {
@@ -153,10 +155,7 @@ std::size_t FoldedEditDistance(std::string_view a, std::string_view b) {
   constexpr std::size_t kLongest = 255;
   a = a.substr(0, kLongest);
   b = b.substr(0, kLongest);
-  auto folded = [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
-  };
+  auto folded = [](char c) { return AsciiToLower(static_cast<unsigned char>(c)); };
   std::size_t row[kLongest + 1];
   for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
   for (std::size_t i = 1; i <= a.size(); ++i) {

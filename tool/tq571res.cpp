@@ -1,44 +1,89 @@
 #include "tool/tq571res.h"
 
+#include <vector>
+
 #include "tool/commands.h"
 #include "version.h"
 
 namespace {
 
 constexpr char kVersion[] = "tq571res " TQ_VERSION;
+constexpr char kVersionOption[] = "--version";
+
+const Command* const kCommands[] = {&kCheckCommand,  &kDumpCommand,  &kRecordCommand,
+                                    &kExportCommand, &kApplyCommand, &kShowCommand};
+
+std::vector<const char*> CommandNames() {
+  std::vector<const char*> names;
+  for (const Command* c : kCommands) names.push_back(c->spec->name);
+  return names;
+}
+
+std::string ToolHelp() {
+  std::string text =
+      "Usage: tq571res COMMAND [OPTIONS] [ARGUMENTS]\n\n"
+      "Checks and explains tq571 resolution data files (TQ571RES.DAT) with the utility's own reader, and sets the\n"
+      "device key as the dialog would.\n\nCommands:\n";
+  for (const Command* c : kCommands) {
+    std::string name = std::string("  ") + c->spec->name;
+    text += name + std::string(10 - name.size(), ' ') + c->spec->summary + "\n";
+  }
+  return text +
+         "\nOptions:\n  -h, --help  Show this help; 'tq571res COMMAND --help' shows a command's\n"
+         "  --version   Show the version\n";
+}
+
+int ToolUsageError(const std::string& why, std::string* err) {
+  *err += "tq571res: " + why + " (see 'tq571res --help')\n";
+  return kExitUsage;
+}
 
 }  // namespace
 
-int RunTq571res(const std::vector<std::string>& args, std::string* out, std::string* err) {
-  CLI::App app{
-      "Checks and explains tq571 resolution data files (TQ571RES.DAT) with the utility's own reader, and sets the "
-      "device key as the dialog would.",
-      "tq571res"};
-  app.set_version_flag("--version", kVersion);
-  app.require_subcommand(1);
-  const Command commands[] = {AddCheckCommand(app),  AddDumpCommand(app),  AddRecordCommand(app),
-                              AddExportCommand(app), AddApplyCommand(app), AddShowCommand(app)};
+int UsageError(const CommandSpec& command, const std::string& why, const ToolStreams& streams) {
+  *streams.err += std::string("tq571res ") + command.name + ": " + why + " (see 'tq571res " + command.name +
+                  " --help')\n";
+  return kExitUsage;
+}
 
-  std::vector<std::string> reversed(args.rbegin(), args.rend());
-  try {
-    app.parse(reversed);
-  } catch (const CLI::CallForHelp&) {
-    *out += app.help();
+int Failure(const std::string& what, const ToolStreams& streams) {
+  *streams.err += "tq571res: " + what + "\n";
+  return kExitFailed;
+}
+
+int RunTq571res(const std::vector<std::string>& args, std::FILE* in, std::string* out, std::string* err) {
+  if (args.empty()) return ToolUsageError("a command is required", err);
+  const std::string& first = args[0];
+  if (first == kHelpOption || first == "-h") {
+    *out += ToolHelp();
     return kExitOk;
-  } catch (const CLI::CallForAllHelp&) {
-    *out += app.help("", CLI::AppFormatMode::All);
-    return kExitOk;
-  } catch (const CLI::CallForVersion&) {
+  }
+  if (first == kVersionOption) {
     *out += std::string(kVersion) + "\n";
     return kExitOk;
-  } catch (const CLI::ParseError& e) {
-    *err += std::string("tq571res: ") + e.what() + " (see 'tq571res --help')\n";
-    return kExitUsage;
   }
-
-  const ToolStreams streams{out, err};
-  for (const Command& command : commands) {
-    if (command.parser->parsed()) return command.run(streams);
+  const Command* command = nullptr;
+  for (const Command* c : kCommands) {
+    if (first == c->spec->name) command = c;
   }
-  return kExitUsage;
+  if (!command) {
+    if (first.size() > 1 && first[0] == '-') {
+      return ToolUsageError("unknown option '" + first + "'" + DidYouMean(first, {kHelpOption, kVersionOption}) +
+                                "; options follow the command",
+                            err);
+    }
+    return ToolUsageError("unknown command '" + first + "'" + DidYouMean(first, CommandNames()), err);
+  }
+  ParsedArguments parsed;
+  bool help = false;
+  std::string why;
+  const ToolStreams streams{in, out, err};
+  if (!ParseCommandLine(*command->spec, args, 1, &parsed, &help, &why)) {
+    return UsageError(*command->spec, why, streams);
+  }
+  if (help) {
+    *out += CommandHelp(*command->spec);
+    return kExitOk;
+  }
+  return command->run(parsed, streams);
 }

@@ -2,10 +2,11 @@
 // own reader and the commit's own choice of timing.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
-// Runs the tool on its arguments (without the program name); what it would
-// print goes to out and err. Returns the exit code: 0 success, 1 a file
-// that does not load or no timing chosen, 2 a usage error.
-int RunTq571res(const std::vector<std::string>& args, std::string* out, std::string* err);
+// Runs the tool on its arguments (without the program name), with `in` as
+// its standard input; what it would print goes to out and err. Returns the
+// exit code: 0 done, 1 refused or failed, 2 a usage error.
+int RunTq571res(const std::vector<std::string>& args, std::FILE* in, std::string* out, std::string* err);

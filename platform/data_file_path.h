@@ -1,5 +1,5 @@
 // Where the utility finds its data file: TQ571RES.DAT in the system
-// directory. Windows only; the companion tool's apply finds it the same way.
+// directory. Windows only; the companion tool finds it the same way.
 #pragma once
 
 #include <windows.h>

@@ -1,0 +1,19 @@
+// The tool's standard streams. Its text is UTF-8; on Windows the streams
+// carry exactly the bytes the tool means, and a console gets the text
+// through its wide-character call, so that it shows right in any code page.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+// UTF-8 as UTF-16; each byte that starts no valid sequence becomes U+FFFD.
+std::u16string Utf16FromUtf8(std::string_view text);
+
+// Windows: no CR LF translation and no Ctrl-Z end on standard input,
+// output and error. Elsewhere nothing to do.
+void UseBinaryStandardStreams();
+
+// Writes text to the stream: to a Windows console as UTF-16, anywhere else
+// byte for byte. False when the write failed.
+bool WriteText(std::FILE* stream, const std::string& text);

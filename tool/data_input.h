@@ -1,0 +1,24 @@
+// The data file a command reads: a path, or "-" for standard input. Read
+// once, whole, so that the reader and the lint see the same bytes; every
+// failure names the file and the system's reason.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+constexpr char kStandardStream[] = "-";
+
+struct DataInput {
+  std::string name;   // as shown: the path, or "<stdin>"
+  std::string bytes;
+};
+
+// Reads path (or `in` for "-"). False with the reason, "cannot open: No
+// such file or directory" or "read error after N bytes: ...".
+bool ReadDataInput(const std::string& path, std::FILE* in, DataInput* input, std::string* error);
+
+// Empties the Catalogue and loads the bytes as the utility loads its file.
+bool LoadDataInput(const DataInput& input);
+
+// "FILE:LINE" of the last load failure, or "FILE" when it has no line.
+std::string FailureLocation(const std::string& name);

@@ -1,0 +1,42 @@
+#include "tool/format.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "tool/text_form.h"
+
+std::string Printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text;
+  if (length > 0) {
+    text.resize(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(&text[0], text.size(), format, again);
+    text.resize(static_cast<std::size_t>(length));
+  }
+  va_end(again);
+  return text;
+}
+
+Json JsonText(const char* text) { return text ? Json(Latin1ToUtf8(text)) : Json(); }
+
+std::string RecordHex(const CrtTimingRecord& record) {
+  unsigned char bytes[kCrtTimingRecordSize];
+  EncodeCrtTiming(record, bytes);
+  return HexBytes(bytes, sizeof bytes);
+}
+
+std::string RecordWordLines(const CrtTimingRecord& record, const char* indent) {
+  std::string lines;
+  for (std::size_t i = 0; i < kCrtTimingWordCount; ++i) {
+    const std::uint32_t w = record.words[i];
+    lines += Printf("%sword %2lu  offset %2lu  %-17s %11ld  0x%08lx\n", indent, static_cast<unsigned long>(i + 1),
+                    static_cast<unsigned long>(i * 4), kCrtTimingWordMeanings[i],
+                    static_cast<long>(static_cast<std::int32_t>(w)), static_cast<unsigned long>(w));
+  }
+  return lines;
+}

@@ -1,0 +1,21 @@
+// Formatting shared by the tool's commands: printf into a text of any
+// length, and the JSON and text forms of texts and records.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "settings/timing_record.h"
+
+using Json = nlohmann::ordered_json;
+
+// printf into a text that grows to hold the whole result.
+std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A data file text for JSON (Latin-1 code points), or null for none.
+Json JsonText(const char* text);
+
+// The record's 56 bytes in hex, and its words one per line as the tool shows them.
+std::string RecordHex(const CrtTimingRecord& record);
+std::string RecordWordLines(const CrtTimingRecord& record, const char* indent = "  ");
