@@ -25,12 +25,13 @@ std::vector<const char*> OptionNames(const CommandSpec& command) {
 
 std::string Quote(std::string_view text) { return "'" + Escaped(text) + "'"; }
 
-bool AddListValues(const OptionSpec& spec, std::string_view text, ParsedArguments* parsed, std::string* error) {
+bool AddListValues(const OptionSpec& spec, std::string_view given, ParsedArguments* parsed, std::string* error) {
+  std::string_view text = given;
   for (;;) {
     const std::size_t comma = text.find(',');
     const std::string_view part = text.substr(0, comma);
     if (part.empty()) {
-      *error = std::string(spec.name) + " has an empty " + spec.valueName + " in " + Quote(text);
+      *error = std::string(spec.name) + " has an empty " + spec.valueName + " in " + Quote(given);
       return false;
     }
     parsed->options.push_back(GivenOption{&spec, std::string(part)});

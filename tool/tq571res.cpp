@@ -68,8 +68,9 @@ int RunTq571res(const std::vector<std::string>& args, std::FILE* in, std::string
   }
   if (!command) {
     if (first.size() > 1 && first[0] == '-') {
-      return ToolUsageError("unknown option '" + first + "'" + DidYouMean(first, {kHelpOption, kVersionOption}) +
-                                "; options follow the command",
+      const std::string nearest = DidYouMean(first, {kHelpOption, kVersionOption});
+      return ToolUsageError("unknown option '" + first + "'" +
+                                (nearest.empty() ? ": a command's options follow its name" : nearest),
                             err);
     }
     return ToolUsageError("unknown command '" + first + "'" + DidYouMean(first, CommandNames()), err);

@@ -1,5 +1,7 @@
 #include "tool/write_notices.h"
 
+#include <vector>
+
 #include "settings/settings_store.h"
 #include "tool/check_report.h"
 #include "tool/format.h"
@@ -13,8 +15,8 @@ std::string NotLoadedRefusal(const DataInput& input) {
 
 std::string NoTimingWarning(const char* monitor, const ModeText* mode, const TimingChoice& choice,
                             const char* consequence) {
-  std::string text = "tq571res: warning: monitor " + Quoted(monitor) + " gets no timing ";
-  text += mode ? "for the default mode " + ModeName(*mode) + ": " + choice.why.message
+  std::string text = "tq571res: warning: monitor " + Quoted(monitor) + " gets no timing";
+  text += mode ? " for the default mode " + ModeName(*mode) + ": " + choice.why.message
                : std::string(": the device key holds no default mode");
   return text + "; " + consequence + "\n";
 }
@@ -25,7 +27,7 @@ std::string ResolutionOnlyNote(const MonitorEntry* monitor, const ModeText& mode
   const std::string size = Printf("%ux%u", static_cast<unsigned>(mode.width), static_cast<unsigned>(mode.height));
   const auto chosenRate = static_cast<std::int32_t>(choice.record.words[kRefreshWord]);
   // The other rates the monitor offers at this size, to show that the choice matters.
-  std::string rates;
+  std::vector<long> rates;
   for (const ModeRef* m = monitor->modes.first; m; m = m->next) {
     if (!m->timing || m == choice.chosen) continue;
     const TimingResolution r = ReadTimingResolution(m->timing->name);
@@ -34,11 +36,14 @@ std::string ResolutionOnlyNote(const MonitorEntry* monitor, const ModeText& mode
         DecodeCrtTiming(m->timing->block, 0, &record) != TimingDecode::kAccepted) {
       continue;
     }
-    rates += Printf("%s%ld Hz", rates.empty() ? "" : ", ",
-                    static_cast<long>(static_cast<std::int32_t>(record.words[kRefreshWord])));
+    rates.push_back(static_cast<std::int32_t>(record.words[kRefreshWord]));
+  }
+  std::string others;
+  for (std::size_t i = 0; i < rates.size(); ++i) {
+    others += (i == 0 ? "" : i + 1 == rates.size() ? " and " : ", ") + std::to_string(rates[i]);
   }
   return "tq571res: note: " + std::string(option) + " " + size + " gives no rate, so the first timing of that size was "
          "chosen: mode line " + Quoted(choice.chosen->text) + Printf(" at %ld Hz", static_cast<long>(chosenRate)) +
-         (rates.empty() ? std::string() : " (the monitor also lists " + rates + ")") + "; to require a rate, give " +
+         (others.empty() ? std::string() : " (the monitor also lists " + others + " Hz)") + "; to require a rate, give " +
          option + " " + size + Printf("x%ld", static_cast<long>(chosenRate)) + " or another\n";
 }

@@ -1,0 +1,397 @@
+// The tool's command line, streams and errors: what a user who mistypes,
+// pipes or points at the wrong file is told.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/catalogue_dump.h"
+#include "tests/tool_run.h"
+#include "tool/console.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+const std::string kSample = FixturePath("sample.dat");
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+bool MakeFolder(const std::string& path) {
+#ifdef _WIN32
+  return mkdir(path.c_str()) == 0;
+#else
+  return mkdir(path.c_str(), 0755) == 0;
+#endif
+}
+
+std::vector<std::string> ListFolder(const std::string& path) {
+  std::vector<std::string> names;
+  if (DIR* folder = opendir(path.c_str())) {
+    while (const dirent* entry = readdir(folder)) names.push_back(entry->d_name);
+    closedir(folder);
+  }
+  return names;
+}
+
+#ifdef _WIN32
+constexpr char kFolderReason[] = "Permission denied";  // what the system says for opening a folder as a file
+#else
+constexpr char kFolderReason[] = "Is a directory";
+#endif
+
+TEST(ToolCommandLine, UsageErrorsNameTheCauseAndPointAtTheCommandsHelp) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {"no_command", {}, "tq571res: a command is required (see 'tq571res --help')"},
+      {"unknown_command", {"frobnicate"}, "tq571res: unknown command 'frobnicate' (see 'tq571res --help')"},
+      {"near_command", {"chek", "a.dat"}, "tq571res: unknown command 'chek'; did you mean 'check'? (see 'tq571res --help')"},
+      {"near_tool_option", {"--verson"}, "tq571res: unknown option '--verson'; did you mean '--version'? (see 'tq571res --help')"},
+      {"option_before_command", {"--json", "check"},
+       "tq571res: unknown option '--json': a command's options follow its name (see 'tq571res --help')"},
+      {"no_file", {"check"}, "tq571res check: needs at least one FILE (see 'tq571res check --help')"},
+      {"two_files", {"dump", "a.dat", "b.dat"},
+       "tq571res dump: takes one FILE, but was given 2: 'a.dat' and 'b.dat' (see 'tq571res dump --help')"},
+      {"unknown_option", {"dump", "--xml", kSample}, "tq571res dump: unknown option '--xml' (see 'tq571res dump --help')"},
+      {"flag_with_value", {"dump", "--json=yes", kSample}, "tq571res dump: --json takes no value (see 'tq571res dump --help')"},
+      {"value_missing", {"check", kSample, "--no-warn"},
+       "tq571res check: --no-warn needs a value (CODE[,CODE...]) (see 'tq571res check --help')"},
+      {"unknown_code", {"check", "--no-warn", "long-lin", kSample},
+       "tq571res check: --no-warn: no warning has the code 'long-lin'; did you mean 'long-line'? (see 'tq571res check "
+       "--help')"},
+      {"empty_code", {"check", "--no-warn", "long-line,", kSample},
+       "tq571res check: --no-warn has an empty CODE[,CODE...] in 'long-line,' (see 'tq571res check --help')"},
+      {"record_without_monitor", {"record", kSample, "--mode", "640x480"},
+       "tq571res record: needs --monitor NAME or --all (see 'tq571res record --help')"},
+      {"record_width_not_a_number", {"record", kSample, "--monitor", "A", "--width", "wide", "--height", "480"},
+       "tq571res record: --width: \"wide\" is not a whole number from 0 to 4294967295 (see 'tq571res record --help')"},
+      {"mode_twice", {"export", kSample, "--mode", "640x480", "--mode", "800x600"},
+       "tq571res export: --mode is given twice (see 'tq571res export --help')"},
+      {"mode_malformed", {"export", kSample, "--mode", "640"},
+       "tq571res export: --mode: \"640\" is not WxH, WxHxR or none (such as 800x600x60) (see 'tq571res export "
+       "--help')"},
+      {"export_without_mode", {"export", kSample}, "tq571res export: needs --mode WxH[xR] or --mode none (see 'tq571res export --help')"},
+      {"show_with_argument", {"show", "x"},
+       "tq571res show: takes no argument, but was given 'x' (see 'tq571res show --help')"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun run = Tool(c.args);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err + "\n");
+  }
+}
+
+TEST(ToolCommandLine, NoWarnRepeatsTakesCommaListsAndNeverSwallowsAFile) {
+  const std::string noisy = WriteScratchFile("noisy.dat", "DefMode=640x480x60\nMemSize=2 \nX\n[M]\nName=A\n\n");
+  const std::string other = WriteScratchFile("other.dat", "DefMode=640x480x60\nMemSize=2\n");
+  const ToolRun all = Tool({"check", noisy});
+  ASSERT_NE(all.out.find("[trailing-blank]"), std::string::npos) << all.out;
+  ASSERT_NE(all.out.find("[ignored-line]"), std::string::npos) << all.out;
+  ASSERT_NE(all.out.find("[empty-monitor]"), std::string::npos) << all.out;
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"check", "--no-warn", "trailing-blank,ignored-line", noisy, other},
+           {"check", "--no-warn", "trailing-blank", "--no-warn=ignored-line", noisy, other},
+           {"check", noisy, "--no-warn", "trailing-blank", other, "--no-warn", "ignored-line"}}) {
+    const ToolRun run = Tool(args);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out.find("[trailing-blank]"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("[ignored-line]"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(noisy + ": ok: 1 monitor, 0 timings, 1 warning\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(other + ": ok: 0 monitors, 0 timings, 0 warnings\n"), std::string::npos) << run.out;
+  }
+  // After "--" a name that looks like an option is a file.
+  const ToolRun run = Tool({"check", "--", "--no-warn"});
+  EXPECT_EQ(run.out, "--no-warn: error: cannot open: No such file or directory\n--no-warn: failed\n");
+}
+
+TEST(ToolCommandLine, HelpComesFromTheCommandsOwnTable) {
+  ToolRun run = Tool({"check", "--help"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out.find("Usage: tq571res check [OPTIONS] FILE...\n"), 0u) << run.out;
+  for (const char* option : {"--json", "--strict", "--no-warn CODE[,CODE...]", "-h, --help"}) {
+    EXPECT_NE(run.out.find("  " + std::string(option)), std::string::npos) << option;
+  }
+  run = Tool({"export", "-h"});
+  EXPECT_NE(run.out.find("  -o, --output OUT"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  --force"), std::string::npos) << run.out;
+  run = Tool({"--help"});
+  for (const char* command : {"check", "dump", "record", "export", "apply", "show"}) {
+    EXPECT_NE(run.out.find("\n  " + std::string(command) + " "), std::string::npos) << command;
+  }
+}
+
+TEST(ToolStreams, EveryCommandThatReadsADataFileReadsStandardInput) {
+  const std::string bytes = ReadWholeFile(kSample);
+  const std::vector<std::vector<std::string>> commands = {
+      {"check", "FILE"},
+      {"dump", "FILE"},
+      {"dump", "--json", "FILE"},
+      {"record", "FILE", "--monitor", "Super VGA 800x600", "--mode", "800x600x72"},
+      {"export", "FILE", "--mode", "800x600x72", "--monitor", "Super VGA 800x600", "--memsize", "2", "--membase",
+       "D0000000"},
+      {"export", "FILE", "--mode", "800x600x72", "--monitor", "Super VGA 800x600", "--memsize", "2", "--membase",
+       "D0000000", "-o", "-"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command[0] + " " + command[1]);
+    std::vector<std::string> fromFile = command;
+    std::vector<std::string> fromInput = command;
+    for (std::size_t i = 0; i < command.size(); ++i) {
+      if (command[i] == "FILE") fromFile[i] = kSample, fromInput[i] = "-";
+    }
+    const ToolRun byFile = Tool(fromFile);
+    const ToolRun byInput = ToolWithInput(fromInput, bytes);
+    ASSERT_EQ(byFile.code, 0) << byFile.err;
+    EXPECT_EQ(byInput.code, 0) << byInput.err;
+    EXPECT_EQ(byInput.out, Replace(byFile.out, kSample, "<stdin>"));
+    EXPECT_EQ(byInput.err, byFile.err);
+  }
+}
+
+TEST(ToolErrors, OpenFailuresNameTheFileAndTheSystemsReason) {
+  const std::string missing = FixturePath("no such file.dat");
+  const std::string folder = FixturePath("");
+  const struct {
+    const char* name;
+    std::string path;
+    const char* reason;
+  } cases[] = {{"missing", missing, "No such file or directory"}, {"directory", folder, kFolderReason}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string line = c.path + ": cannot open: " + c.reason + "\n";
+    EXPECT_EQ(Tool({"check", c.path}).out, c.path + ": error: cannot open: " + c.reason + "\n" + c.path + ": failed\n");
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"dump", c.path},
+             {"record", c.path, "--all", "--mode", "640x480"},
+             {"export", c.path, "--mode", "640x480", "--monitor", "A", "--memsize", "1", "--membase", "C0000000"}}) {
+      const ToolRun run = Tool(args);
+      EXPECT_EQ(run.code, 1) << args[0];
+      EXPECT_EQ(run.out, "") << args[0];
+      EXPECT_EQ(run.err, "tq571res: " + line) << args[0];
+    }
+  }
+}
+
+#ifdef __GLIBC__
+// A stream that gives its bytes and then fails, as a pipe or a disk can.
+ssize_t ReadThenFail(void* cookie, char* into, size_t size) {
+  auto* left = static_cast<std::string*>(cookie);
+  if (left->empty()) {
+    errno = EIO;
+    return -1;
+  }
+  const std::size_t n = std::min(size, left->size());
+  left->copy(into, n);
+  left->erase(0, n);
+  return static_cast<ssize_t>(n);
+}
+
+TEST(ToolErrors, AReadErrorPartWayIsAFailureOfThatFileNeverOk) {
+  std::string left = ReadWholeFile(kSample).substr(0, 100);
+  cookie_io_functions_t io{ReadThenFail, nullptr, nullptr, nullptr};
+  std::FILE* in = fopencookie(&left, "r", io);
+  ASSERT_NE(in, nullptr);
+  std::string out;
+  std::string err;
+  EXPECT_EQ(RunTq571res({"check", "-", kSample}, in, &out, &err), 1);
+  std::fclose(in);
+  EXPECT_EQ(out.find("<stdin>: error: read error after 100 bytes: Input/output error\n<stdin>: failed\n" + kSample +
+                     ":"),
+            0u)
+      << out;
+  EXPECT_NE(out.find(kSample + ": ok: "), std::string::npos) << "the next file is still checked";
+}
+#endif
+
+std::vector<std::string> ExportArgs(const std::string& data, const std::string& mode, const std::string& monitor) {
+  return {"export", data, "--mode", mode, "--monitor", monitor, "--memsize", "2", "--membase", "D0000000"};
+}
+
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+TEST(ExportSaysWhatItDoes, ADataFileThatDoesNotLoadIsRefusedUnlessForced) {
+  const std::string broken = WriteScratchFile("export_broken.dat", ReadWholeFile(kSample) + "[X]\n");
+  const std::string out = WriteScratchFile("export_broken.reg", "untouched");
+  const std::vector<std::string> args = With(ExportArgs(broken, "800x600x72", "Super VGA 800x600"), {"-o", out});
+  ToolRun run = Tool(args);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, broken + ":249: error: unknown section \"[X]\": sections begin \"[M\" (monitor) or \"[T\" (timing), "
+                              "in upper case\ntq571res: " + broken +
+                         " does not load, so nothing was written; --force writes what OK in the dialog would commit "
+                         "over what it loaded\n");
+  EXPECT_EQ(ReadWholeFile(out), "untouched");
+
+  // Forced, it writes what the dialog would: the mode lines never linked, so no timing.
+  run = Tool(With(args, {"--force"}));
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(ReadWholeFile(out).find("\"Crttiming\"=-\r\n"), std::string::npos);
+  EXPECT_NE(run.err.find("tq571res: warning: monitor \"Super VGA 800x600\" gets no timing for the default mode "
+                         "800x600 at 72 Hz: the file does not load (unknown section at line 249)"),
+            std::string::npos)
+      << run.err;
+}
+
+TEST(ExportSaysWhatItDoes, NoTimingWarnsAndStrictWritesNothing) {
+  const std::string out = WriteScratchFile("export_none.reg", "untouched");
+  const std::vector<std::string> args = With(ExportArgs(kSample, "1024x768x85", "Multisync 1024x768"), {"-o", out});
+  const std::string warning =
+      "tq571res: warning: monitor \"Multisync 1024x768\" gets no timing for the default mode 1024x768 at 85 Hz: none "
+      "of its timings of 1024x768 is accepted; the file ends with no Crttiming, and importing it deletes Crttiming\n";
+  ToolRun run = Tool(With(args, {"--strict"}));
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, warning + "tq571res: --strict: nothing was written\n");
+  EXPECT_EQ(ReadWholeFile(out), "untouched");
+
+  run = Tool(args);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.err, warning);
+  EXPECT_NE(ReadWholeFile(out).find("\"Crttiming\"=-\r\n\r\n"), std::string::npos);
+
+  run = Tool(ExportArgs(kSample, "none", "Multisync 1024x768"));
+  EXPECT_EQ(run.err, "tq571res: warning: monitor \"Multisync 1024x768\" gets no timing: the device key holds no "
+                     "default mode; the file ends with no Crttiming, and importing it deletes Crttiming\n");
+}
+
+TEST(ExportSaysWhatItDoes, AModeWithoutARateNamesTheTimingItChose) {
+  ToolRun run = Tool(ExportArgs(kSample, "800x600", "Super VGA 800x600"));
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.err, "tq571res: note: --mode 800x600 gives no rate, so the first timing of that size was chosen: mode "
+                     "line \"T:800x600x56\" at 56 Hz (the monitor also lists 60, 72 and 75 Hz); to require a rate, give "
+                     "--mode 800x600x56 or another\n");
+  run = Tool(ExportArgs(kSample, "800x600x60", "Super VGA 800x600"));
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(ExportSaysWhatItDoes, TheOutputFileIsWrittenWholeOrNotAtAll) {
+  const std::string folder = WriteScratchFile("export_folder_probe", "");
+  std::remove(folder.c_str());
+  ASSERT_TRUE(MakeFolder(folder));
+  const std::string out = folder + "/key.reg";
+  const std::vector<std::string> args = ExportArgs(kSample, "800x600x72", "Super VGA 800x600");
+  const std::string expected = Tool(args).out;
+
+  std::FILE* old = std::fopen(out.c_str(), "wb");
+  ASSERT_NE(old, nullptr);
+  std::fputs("an older, longer file that must not show through the new one at its end\n", old);
+  std::fclose(old);
+  ToolRun run = Tool(With(args, {"-o", out}));
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(ReadWholeFile(out), expected);
+
+  // A target that cannot be replaced leaves nothing behind, not even the temporary file.
+  const std::string blocked = folder + "/blocked.reg";
+  ASSERT_TRUE(MakeFolder(blocked));
+  run = Tool(With(args, {"-o", blocked}));
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err.find("tq571res: cannot write " + blocked + ": "), 0u) << run.err;
+  run = Tool(With(args, {"-o", folder + "/no such folder/key.reg"}));
+  EXPECT_EQ(run.err, "tq571res: cannot write " + folder + "/no such folder/key.reg: No such file or directory\n");
+
+  std::size_t entries = 0;
+  for (const std::string& name : ListFolder(folder)) entries += name != "." && name != "..";
+  EXPECT_EQ(entries, 2u) << "key.reg and blocked.reg only";
+}
+
+#ifdef _WIN32
+// The real executable with its standard streams on files, as a script that
+// redirects them sees it; returns its exit code, or -1 when it cannot run.
+int RunToolProcess(const std::string& arguments, const std::string& input, std::string* out, std::string* err) {
+  const std::string inPath = WriteScratchFile("process_in.bin", input);
+  const std::string outPath = WriteScratchFile("process_out.bin", "");
+  const std::string errPath = WriteScratchFile("process_err.bin", "");
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  auto open = [&inherit](const std::string& path, DWORD access, DWORD disposition) {
+    return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition, 0, nullptr);
+  };
+  HANDLE in = open(inPath, GENERIC_READ, OPEN_EXISTING);
+  HANDLE outFile = open(outPath, GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE errFile = open(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = outFile;
+  startup.hStdError = errFile;
+  PROCESS_INFORMATION process = {};
+  std::string command = std::string("\"") + TQ_TOOL_EXE + "\" " + arguments;
+  DWORD code = static_cast<DWORD>(-1);
+  if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  CloseHandle(in);
+  CloseHandle(outFile);
+  CloseHandle(errFile);
+  *out = ReadWholeFile(outPath);
+  *err = ReadWholeFile(errPath);
+  return static_cast<int>(code);
+}
+
+// Binary streams: the registry file's CR LF once, standard input's CR LF and
+// Ctrl-Z left to the reader, which applies text mode itself.
+TEST(ToolProcess, RedirectedStreamsCarryExactlyTheToolsBytes) {
+  std::string out;
+  std::string err;
+  const std::string args = "--mode 800x600x72 --monitor \"Super VGA 800x600\" --memsize 2 --membase D0000000";
+  ASSERT_EQ(RunToolProcess("export \"" + kSample + "\" " + args, "", &out, &err), 0) << err;
+  const ToolRun inProcess = Tool(ExportArgs(kSample, "800x600x72", "Super VGA 800x600"));
+  EXPECT_EQ(out, inProcess.out);
+  EXPECT_EQ(out.find("\r\r"), std::string::npos);
+
+  // CR LF reads as LF, a lone CR stays, Ctrl-Z ends the content: once, by
+  // the reader. Applied twice, CR CR LF would lose both CRs.
+  const std::string data = "DefMode=640x480x60\r\nMemSize=2\r\n[M]\r\nName=Caf\xE9\rX\r\r\n\r\n\x1A[X]\r\n";
+  ASSERT_EQ(RunToolProcess("dump -", data, &out, &err), 0) << err;
+  EXPECT_EQ(out, ToolWithInput({"dump", "-"}, data).out);
+  EXPECT_NE(out.find("  \"Caf\xC3\xA9\\rX\\r\"\n"), std::string::npos) << out;
+  EXPECT_EQ(RunToolProcess("check -", data, &out, &err), 0) << err;
+  EXPECT_EQ(out, ToolWithInput({"check", "-"}, data).out);
+}
+#endif
+
+TEST(Console, Utf8BecomesUtf16WithEveryMalformedByteReplaced) {
+  const struct {
+    const char* name;
+    std::string utf8;
+    std::u16string utf16;
+  } cases[] = {
+      {"ascii", "Vga 640", u"Vga 640"},
+      {"latin1_as_utf8", "Caf\xC3\xA9", u"Caf\u00E9"},
+      {"three_bytes", "\xE2\x82\xAC", u"\u20AC"},
+      {"four_bytes", "\xF0\x9F\x96\xA5", u"\U0001F5A5"},
+      {"lone_8bit_byte", "Caf\xE9!", u"Caf\uFFFD!"},
+      {"cut_short", "\xE2\x82", u"\uFFFD\uFFFD"},
+      {"overlong", "\xC0\x80", u"\uFFFD\uFFFD"},
+      {"surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+      {"past_unicode", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(Utf16FromUtf8(c.utf8) == c.utf16);
+  }
+}
+
+}  // namespace
