@@ -244,6 +244,42 @@ TEST(Apply, ReportsWhatTheDialogWouldShowAndWritesNothing) {
   ResetDeviceKey(false);
 }
 
+TEST(Apply, RefusesAFileThatDoesNotLoadAndWarnsOfNoTiming) {
+  const Row& row = kRows[1];  // Standard VGA 640x480 on a 1024x768 default mode: no timing
+  std::vector<std::string> args = {"apply", "--data", kSample};
+  for (const std::string& a : ChoiceArgs(row)) args.push_back(a);
+  const std::string warning =
+      "tq571res: warning: monitor \"Standard VGA 640x480\" gets no timing for the default mode 1024x768: the monitor "
+      "lists no timing of 1024x768; ";
+
+  PrepareKey(row);
+  const Snapshot before = TakeSnapshot();
+  std::vector<std::string> strict = args;
+  strict.push_back("--strict");
+  ToolRun run = Tool(strict);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, warning + "the commit would delete Crttiming\ntq571res: --strict: nothing was written\n");
+  EXPECT_TRUE(TakeSnapshot() == before) << DescribeSnapshot(TakeSnapshot());
+
+  run = Tool(args);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.err, warning + "Crttiming is deleted from the key\n");
+  EXPECT_NE(run.out.find("no timing chosen; Crttiming is deleted\n"), std::string::npos) << run.out;
+
+  const std::string broken = WriteScratchFile("apply_broken.dat", ReadWholeFile(kSample) + "[X]\n");
+  args[2] = broken;
+  PrepareKey(row);
+  run = Tool(args);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find(broken + ":249: error: unknown section"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(" does not load, so nothing was written; --force"), std::string::npos) << run.err;
+  EXPECT_TRUE(TakeSnapshot() == before) << DescribeSnapshot(TakeSnapshot());
+  args.push_back("--force");
+  EXPECT_EQ(Tool(args).code, 0);
+  EXPECT_FALSE(TakeSnapshot() == before);
+  ResetDeviceKey(false);
+}
+
 TEST(Show, DecodesTheRecordAsRecordDoes) {
   PrepareKey(kRows[0]);
   ASSERT_EQ(Tool({"apply", "--data", kSample, "--monitor", "Super VGA 800x600", "--memsize", "2", "--membase",

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/wait.h>
 #endif
 
 namespace {
@@ -284,10 +288,17 @@ TEST(ExportSaysWhatItDoes, AModeWithoutARateNamesTheTimingItChose) {
 }
 
 TEST(ExportSaysWhatItDoes, TheOutputFileIsWrittenWholeOrNotAtAll) {
-  const std::string folder = WriteScratchFile("export_folder_probe", "");
-  std::remove(folder.c_str());
-  ASSERT_TRUE(MakeFolder(folder));
+  const std::string folder = WriteScratchFile("export_folder", "");
   const std::string out = folder + "/key.reg";
+  const std::string blocked = folder + "/blocked.reg";
+  auto clean = [&] {
+    std::remove(out.c_str());
+    rmdir(blocked.c_str());
+    std::remove(folder.c_str());
+    rmdir(folder.c_str());
+  };
+  clean();
+  ASSERT_TRUE(MakeFolder(folder));
   const std::vector<std::string> args = ExportArgs(kSample, "800x600x72", "Super VGA 800x600");
   const std::string expected = Tool(args).out;
 
@@ -300,7 +311,6 @@ TEST(ExportSaysWhatItDoes, TheOutputFileIsWrittenWholeOrNotAtAll) {
   EXPECT_EQ(ReadWholeFile(out), expected);
 
   // A target that cannot be replaced leaves nothing behind, not even the temporary file.
-  const std::string blocked = folder + "/blocked.reg";
   ASSERT_TRUE(MakeFolder(blocked));
   run = Tool(With(args, {"-o", blocked}));
   EXPECT_EQ(run.code, 1);
@@ -311,6 +321,7 @@ TEST(ExportSaysWhatItDoes, TheOutputFileIsWrittenWholeOrNotAtAll) {
   std::size_t entries = 0;
   for (const std::string& name : ListFolder(folder)) entries += name != "." && name != "..";
   EXPECT_EQ(entries, 2u) << "key.reg and blocked.reg only";
+  clean();
 }
 
 #ifdef _WIN32
@@ -369,6 +380,15 @@ TEST(ToolProcess, RedirectedStreamsCarryExactlyTheToolsBytes) {
   EXPECT_NE(out.find("  \"Caf\xC3\xA9\\rX\\r\"\n"), std::string::npos) << out;
   EXPECT_EQ(RunToolProcess("check -", data, &out, &err), 0) << err;
   EXPECT_EQ(out, ToolWithInput({"check", "-"}, data).out);
+}
+#else
+TEST(ToolProcess, AnOutputThatCannotBeWrittenFailsAndSaysWhy) {
+  const std::string err = WriteScratchFile("full_err.txt", "");
+  const std::string command = std::string("\"") + TQ_TOOL_EXE + "\" check \"" + kSample + "\" >/dev/full 2>\"" + err + "\"";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ReadWholeFile(err), "tq571res: cannot write standard output: No space left on device\n");
 }
 #endif
 

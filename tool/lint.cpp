@@ -1,7 +1,6 @@
 #include "tool/lint.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -136,13 +135,6 @@ struct LintSource {
 };
 
 void RewindBytes(void* context) { static_cast<BytesContext*>(context)->pos = 0; }
-
-void RewindFile(void* context) { std::rewind(static_cast<std::FILE*>(context)); }
-
-// A read error ends the content like the end of the file does, as in the reader.
-std::size_t ReadOpenFile(void* context, unsigned char* into, std::size_t capacity) {
-  return std::fread(into, 1, capacity, static_cast<std::FILE*>(context));
-}
 
 class Linter {
  public:
@@ -954,10 +946,6 @@ void Lint(const LintSource& source, bool loaded, LintReport* report) {
 void LintDataFile(const void* data, std::size_t size, bool loaded, LintReport* report) {
   BytesContext bytes{static_cast<const unsigned char*>(data), size, 0, 0};
   Lint(LintSource{ReadBytes, &bytes, RewindBytes}, loaded, report);
-}
-
-void LintDataFile(std::FILE* file, bool loaded, LintReport* report) {
-  Lint(LintSource{ReadOpenFile, file, RewindFile}, loaded, report);
 }
 
 void ReleaseLintReport(LintReport* report) {

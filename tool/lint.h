@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 #include "resdata/arena.h"
 
@@ -36,10 +35,6 @@ extern const std::size_t kWarningCodeCount;
 // utility's reader made of the same bytes, and `loaded` be its result: the
 // failure is explained from it, and the default-mode check runs on it.
 void LintDataFile(const void* data, std::size_t size, bool loaded, LintReport* report);
-
-// The same over an open file, read from its start, in pieces, so that a
-// large file is never held whole; the lint may read it more than once.
-void LintDataFile(std::FILE* file, bool loaded, LintReport* report);
 
 // Gives the report's memory back.
 void ReleaseLintReport(LintReport* report);

@@ -1,4 +1,6 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "tool/console.h"
 #include "tool/tq571res.h"
@@ -9,7 +11,11 @@ int main(int argc, char** argv) {
   std::string out;
   std::string err;
   int code = RunTq571res(args, stdin, &out, &err);
-  if (!WriteText(stdout, out) && code == 0) code = 1;
+  // A full disk or a closed pipe must not pass for a complete report.
+  if (!WriteText(stdout, out)) {
+    err += std::string("tq571res: cannot write standard output: ") + std::strerror(errno) + "\n";
+    if (code == 0) code = 1;
+  }
   WriteText(stderr, err);
   return code;
 }
