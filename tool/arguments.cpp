@@ -7,6 +7,7 @@
 namespace {
 
 constexpr std::size_t kHelpColumn = 24;
+constexpr std::size_t kHelpWidth = 100;
 constexpr OptionSpec kHelpSpec{kHelpOption, "-h", OptionKind::kFlag, nullptr, "Show this help"};
 
 const OptionSpec* FindOption(const CommandSpec& command, std::string_view name) {
@@ -47,10 +48,27 @@ std::string OperandUsage(const CommandSpec& command) {
   return command.leastOperands == 0 ? " [" + usage + "]" : " " + usage;
 }
 
-std::string HelpRow(const std::string& left, const char* help) {
+// The left column, then the help wrapped at word boundaries beside it.
+std::string HelpRow(const std::string& left, std::string_view help) {
+  const std::string indent(kHelpColumn, ' ');
   std::string row = "  " + left;
-  row += row.size() + 2 <= kHelpColumn ? std::string(kHelpColumn - row.size(), ' ') : "\n" + std::string(kHelpColumn, ' ');
-  return row + help + "\n";
+  row += row.size() + 2 <= kHelpColumn ? std::string(kHelpColumn - row.size(), ' ') : "\n" + indent;
+  std::size_t column = kHelpColumn;
+  while (!help.empty()) {
+    const std::size_t space = help.find(' ');
+    const std::string_view word = help.substr(0, space);
+    if (column > kHelpColumn && column + 1 + word.size() > kHelpWidth) {
+      row += "\n" + indent;
+      column = kHelpColumn;
+    } else if (column > kHelpColumn) {
+      row += ' ';
+      ++column;
+    }
+    row += word;
+    column += word.size();
+    help.remove_prefix(space == std::string_view::npos ? help.size() : space + 1);
+  }
+  return row + "\n";
 }
 
 }  // namespace
@@ -150,7 +168,8 @@ std::string CommandHelp(const CommandSpec& command) {
   std::string text = std::string("Usage: tq571res ") + command.name + " [OPTIONS]" + OperandUsage(command) + "\n\n" +
                      command.summary + "\n";
   if (command.operandName) {
-    text += "\nArguments:\n" + HelpRow(command.operandName, command.operandHelp);
+    text += "\nArguments:\n" +
+            HelpRow(std::string(command.operandName) + (command.mostOperands > 1 ? "..." : ""), command.operandHelp);
   }
   text += "\nOptions:\n";
   for (std::size_t i = 0; i < command.optionCount; ++i) {

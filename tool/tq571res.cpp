@@ -29,7 +29,7 @@ std::string ToolHelp() {
     text += name + std::string(10 - name.size(), ' ') + c->spec->summary + "\n";
   }
   return text +
-         "\nOptions:\n  -h, --help  Show this help; 'tq571res COMMAND --help' shows a command's\n"
+         "\nOptions:\n  -h, --help  Show this help; after a command, that command's\n"
          "  --version   Show the version\n";
 }
 
