@@ -10,6 +10,7 @@
 
 #include "tests/catalogue_dump.h"
 #include "tests/tool_run.h"
+#include "tool/lint/rule_table.h"
 
 namespace {
 
@@ -76,6 +77,21 @@ TEST(DataFileReference, ExamplesShowWhatTheToolPrints) {
     EXPECT_EQ(ReplaceAll(Tool(args).out, file, kExampleName), console.substr(commandEnd + 1));
   }
   EXPECT_GE(examples, 8u);
+}
+
+// The reference's code table is the rule table's, row for row.
+TEST(DataFileReference, CodeTableIsTheRuleTable) {
+  std::string expected = "| code | severity | what |\n|---|---|---|\n";
+  for (std::size_t i = 0; i < kRuleCount; ++i) {
+    const Rule& rule = kRules[i];
+    expected += std::string("| `") + rule.code + "` | " + (rule.severity == Severity::kError ? "error" : "warning") +
+                " | " + rule.summary + " |\n";
+  }
+  const std::string doc = ReadDoc("data-file.md");
+  const std::size_t at = doc.find("| code | severity | what |\n");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t end = doc.find("\n\n", at);
+  EXPECT_EQ(doc.substr(at, end + 1 - at), expected);
 }
 
 // The record the registry reference spells out is the one the sample gives.

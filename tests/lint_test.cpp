@@ -35,6 +35,48 @@ std::size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
+// Each code once, each row where its id says, so that RuleOf is the row.
+TEST(RuleTable, OneRowPerCodeInIdOrderAndEveryLoadFailureHasOne) {
+  for (std::size_t i = 0; i < kRuleCount; ++i) {
+    EXPECT_EQ(static_cast<std::size_t>(kRules[i].id), i) << kRules[i].code;
+    EXPECT_EQ(FindRule(kRules[i].code), &kRules[i]) << kRules[i].code;
+    EXPECT_NE(kRules[i].severity, Severity::kNote) << kRules[i].code;
+    const std::string explanation = kRules[i].explanation;
+    EXPECT_EQ(explanation.back(), '\n') << kRules[i].code;
+  }
+  for (const LoadReason* reason : {&load_reason::kOutOfMemory, &load_reason::kCannotOpen,
+                                   &load_reason::kDuplicateMonitor, &load_reason::kDuplicateTiming,
+                                   &load_reason::kDuplicateMode, &load_reason::kUnknownMonitor,
+                                   &load_reason::kUnlinkedMode, &load_reason::kUnknownSection,
+                                   &load_reason::kNoNameLine, &load_reason::kNameWithoutValue,
+                                   &load_reason::kBodyTooLong, &load_reason::kMissingDefMode,
+                                   &load_reason::kMissingMemSize}) {
+    const Rule* rule = FindRule(reason->code);
+    ASSERT_NE(rule, nullptr) << reason->code;
+    EXPECT_EQ(rule->severity, Severity::kError) << reason->code;
+  }
+}
+
+TEST(Explain, ListsEveryCodeAndExplainsOne) {
+  ToolRun run = Tool({"explain"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(Count(run.out, "\n"), kRuleCount);
+  EXPECT_NE(run.out.find("long-line             warning  a line of 255 characters or more, read in pieces\n"),
+            std::string::npos)
+      << run.out;
+  run = Tool({"explain", "byte-order-mark"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out.find("byte-order-mark (warning): the file starts with a UTF-8 byte-order mark\n\n"), 0u);
+  EXPECT_NE(run.out.find("\nFix: drop the byte-order mark\n"), std::string::npos) << run.out;
+  run = Tool({"explain", "long-lin"});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_EQ(run.err, "tq571res explain: no code 'long-lin'; did you mean 'long-line'? (see 'tq571res explain "
+                     "--help')\n");
+  run = Tool({"check", "--no-warn", "missing-memsize", FixturePath("sample.dat")});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_NE(run.err.find("'missing-memsize' is an error's code"), std::string::npos) << run.err;
+}
+
 TEST(Check, CleanFilesHaveNoWarning) {
   const std::string clean = WriteScratchFile("clean.dat", kClean);
   ToolRun run = Tool({"check", "--strict", clean});
@@ -140,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"last_mode_line_cut_off", kClean + "[M]\nName=Late\nMode=T:640x480x60", "cut-off-line", 26,
                     "\"Mode=T:640x480x60\" is not taken"},
         WarningCase{"unlinked_before_failure",
-                    Replace(kClean, "MemSize=2", "MemSize") + "[M]\nName=B\nMode=T:9x9x9\n\n", "unlinked-mode", 26,
+                    Replace(kClean, "MemSize=2", "MemSize") + "[M]\nName=B\nMode=T:9x9x9\n\n", "no-such-timing", 26,
                     "mode text \"T:9x9x9\" names no timing"},
         WarningCase{"unclosed_quote", Replace(kClean, "BusType=PCI", "BusType=PCI\nMemAddr=\"D000"), "unclosed-quote",
                     4, "MemAddr value \"D000\\n\" has no closing quote"}),

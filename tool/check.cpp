@@ -156,10 +156,18 @@ Json CheckJson(const FileCheck& c) {
   return file;
 }
 
+std::vector<const char*> WarningCodes() {
+  std::vector<const char*> codes;
+  for (std::size_t i = 0; i < kRuleCount; ++i) {
+    if (kRules[i].severity == Severity::kWarning) codes.push_back(kRules[i].code);
+  }
+  return codes;
+}
+
 std::string WarningCodeList() {
   std::string list;
-  for (std::size_t i = 0; i < kWarningCodeCount; ++i) list += std::string(i ? ", " : "") + kWarningCodes[i];
-  return list;
+  for (const char* code : WarningCodes()) list += std::string(list.empty() ? "" : ", ") + code;
+  return list + " ('tq571res explain CODE' tells what each means)";
 }
 
 int Check(const ParsedArguments& arguments, const ToolStreams& streams);
@@ -186,11 +194,13 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
   o.quiet = arguments.Values(kNoWarnOption);
   o.json = arguments.Has("--json");
   o.strict = arguments.Has("--strict");
-  const std::vector<const char*> codes(kWarningCodes, kWarningCodes + kWarningCodeCount);
   for (const std::string& code : o.quiet) {
-    bool known = false;
-    for (const char* c : codes) known = known || code == c;
-    if (!known) return UsageError(kSpec, "--no-warn: no warning has the code '" + code + "'" + DidYouMean(code, codes), streams);
+    const Rule* rule = FindRule(code);
+    if (rule && rule->severity == Severity::kWarning) continue;
+    return UsageError(kSpec,
+                      "--no-warn: " + (rule ? "'" + code + "' is an error's code: an error cannot be left out"
+                                            : "no warning has the code '" + code + "'" + DidYouMean(code, WarningCodes())),
+                      streams);
   }
   int exit = kExitOk;
   Json all = Json::array();

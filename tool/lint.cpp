@@ -18,29 +18,6 @@
 
 namespace {
 
-namespace code {
-constexpr char kTooFewValues[] = "too-few-values";
-constexpr char kUnrenamedTiming[] = "unrenamed-timing";
-constexpr char kRefreshMismatch[] = "refresh-mismatch";
-constexpr char kUnusedTiming[] = "unused-timing";
-constexpr char kEmptyMonitor[] = "empty-monitor";
-constexpr char kCommentAsMode[] = "comment-as-mode";
-constexpr char kEqualsInComment[] = "equals-in-comment";
-constexpr char kUnknownBusType[] = "unknown-bus-type";
-constexpr char kTrailingBlank[] = "trailing-blank";
-constexpr char kIgnoredLine[] = "ignored-line";
-constexpr char kByteOrderMark[] = "byte-order-mark";
-constexpr char kLongLine[] = "long-line";
-constexpr char kAfterEndMark[] = "after-end-mark";
-constexpr char kBadNumber[] = "bad-number";
-constexpr char kBadPolarity[] = "bad-polarity";
-constexpr char kNoDefaultMode[] = "no-default-mode";
-constexpr char kUtf8Text[] = "utf8-text";
-constexpr char kNoValue[] = "no-value";
-constexpr char kCutOffLine[] = "cut-off-line";
-constexpr char kUnclosedQuote[] = "unclosed-quote";
-constexpr char kUnlinkedMode[] = "unlinked-mode";
-}  // namespace code
 
 constexpr std::size_t kMessageSize = 1024;
 // Every body line holds at least one character and its line feed.
@@ -159,8 +136,8 @@ class Linter {
  private:
   bool Going() const { return !outOfMemory_; }
   Diagnostic* Add(Severity severity, std::uint32_t line, const char* code, const Message& message);
-  void Warn(std::uint32_t line, const char* code, const Message& message) {
-    Add(Severity::kWarning, line, code, message);
+  void Warn(std::uint32_t line, RuleId rule, const Message& message) {
+    Add(Severity::kWarning, line, RuleOf(rule).code, message);
   }
   char* Copy(std::string_view text);
   Seen* Remember(NameIndex& index, std::string_view text, std::uint32_t line, bool* added);
@@ -325,7 +302,7 @@ void Linter::Observe(const Piece& piece) {
     Message m;
     m.Add("the file starts with a UTF-8 byte-order mark, which hides what line 1 begins with: ");
     m.Add("save it without one");
-    Warn(1, code::kByteOrderMark, m);
+    Warn(1, RuleId::kByteOrderMark, m);
   }
   physicalLength_ += piece.length - (piece.newline ? 1 : 0);
   ++physicalPieces_;
@@ -336,7 +313,7 @@ void Linter::FinishPhysicalLine() {
   Message m;
   m.Add("line of ").Number(static_cast<long long>(physicalLength_));
   m.Add(" characters: the reader takes it in pieces of 255, each read as a line of its own");
-  Warn(physicalLine_, code::kLongLine, m);
+  Warn(physicalLine_, RuleId::kLongLine, m);
 }
 
 void Linter::CaptureFailingText(const Piece& piece, std::string_view text) {
@@ -350,7 +327,7 @@ void Linter::CheckTrailingBlank(std::uint32_t line, const char* what, std::strin
   if (!EndsInBlank(text)) return;
   Message m;
   m.Add(what).Add(" ").Quote(text).Add(" ends in blanks, which the value keeps");
-  Warn(line, code::kTrailingBlank, m);
+  Warn(line, RuleId::kTrailingBlank, m);
 }
 
 void Linter::CheckIgnoredLine(const Piece& piece, std::string_view text) {
@@ -386,7 +363,7 @@ void Linter::CheckIgnoredLine(const Piece& piece, std::string_view text) {
       if (nearMiss_[guess].line == 0) nearMiss_[guess] = NearMiss{piece.line, "its misspelt key"};
     }
   }
-  Warn(piece.line, code::kIgnoredLine, m);
+  Warn(piece.line, RuleId::kIgnoredLine, m);
 }
 
 bool Linter::TopLevelLine(const Piece& piece) {
@@ -409,14 +386,14 @@ bool Linter::HeaderLine(const Piece& piece, HeaderKey key, bool hasValue, std::s
     Message m;
     m.Quote(WithoutLineEnd(text)).Add(" sets no ").Add(kHeaderKeyNames[k]);
     m.Add(noEquals ? ": it has no \"=\"" : ": nothing follows its \"=\"");
-    Warn(piece.line, code::kNoValue, m);
+    Warn(piece.line, RuleId::kNoValue, m);
     return Going();
   }
   header_[k] = HeaderSeen{Copy(value), piece.line};
   if (!value.empty() && value.back() == '\n') {
     Message m;
     m.Add(kHeaderKeyNames[k]).Add(" value ").Quote(value).Add(" has no closing quote: it keeps the line end");
-    Warn(piece.line, code::kUnclosedQuote, m);
+    Warn(piece.line, RuleId::kUnclosedQuote, m);
   } else {
     CheckTrailingBlank(piece.line, kHeaderKeyNames[k], value);
   }
@@ -451,7 +428,7 @@ bool Linter::MonitorName(const Piece& piece, bool hasName, std::string_view name
     Message m;
     m.Add("monitor name ").Quote(name).Add(" is UTF-8: the dialog shows 8-bit text in the system's code page, ");
     m.Add("where it appears garbled");
-    Warn(piece.line, code::kUtf8Text, m);
+    Warn(piece.line, RuleId::kUtf8Text, m);
   }
   return Going();
 }
@@ -470,7 +447,7 @@ bool Linter::ModeLine(const Piece& piece, bool hasText, std::string_view text) {
     if (!comment && !IsBlankLine(line)) {
       Message m;
       m.Quote(WithoutLineEnd(line)).Add(" adds no mode: a mode line needs \"=\" and a value");
-      Warn(piece.line, code::kNoValue, m);
+      Warn(piece.line, RuleId::kNoValue, m);
     }
     return Going();
   }
@@ -479,7 +456,7 @@ bool Linter::ModeLine(const Piece& piece, bool hasText, std::string_view text) {
     Message m;
     m.Add("a line beginning with \";\" inside a monitor section is a mode line, not a comment: it adds mode ");
     m.Quote(text);
-    Warn(piece.line, code::kCommentAsMode, m);
+    Warn(piece.line, RuleId::kCommentAsMode, m);
   }
   CheckTrailingBlank(piece.line, "mode text", text);
   // A file that loaded has every mode line linked: the Catalogue tells
@@ -503,7 +480,7 @@ void Linter::ObserveSectionEnd(SectionEnd end, const Piece& last, const char* li
   if (end != SectionEnd::kCutOffLine) return;
   Message m;
   m.Quote(TextOf(last)).Add(" is not taken: the last ").Add(lineKind).Add(" line of the file needs its line end");
-  Warn(last.line, code::kCutOffLine, m);
+  Warn(last.line, RuleId::kCutOffLine, m);
 }
 
 bool Linter::MonitorEnd(SectionEnd end, const Piece& last) {
@@ -522,7 +499,7 @@ bool Linter::MonitorEnd(SectionEnd end, const Piece& last) {
     } else {
       m.Add(": the file ends after its name line");
     }
-    Warn(monitorLine_, code::kEmptyMonitor, m);
+    Warn(monitorLine_, RuleId::kEmptyMonitor, m);
     return Going();
   }
   CheckDefaultMode();
@@ -546,7 +523,7 @@ void Linter::CheckDefaultMode() {
   m.Add("monitor ").Quote(std::string_view(name, monitorNameLength_));
   m.Add(" lists no timing that the commit accepts for DefMode ").Quote(defMode);
   m.Add(": on a driver with that default mode, Crttiming stays deleted");
-  Warn(monitorLine_, code::kNoDefaultMode, m);
+  Warn(monitorLine_, RuleId::kNoDefaultMode, m);
 }
 
 bool Linter::TimingHeader(const Piece& piece, std::string_view fullName) {
@@ -579,7 +556,7 @@ void Linter::CheckTimingName() {
     m.Add("timing name ").Quote(fullName);
     m.Add(fullName.find(':') == std::string_view::npos ? " has no colon" : " has no lower-case \"x\" after its colon");
     m.Add(": it keeps its full name and never matches a resolution (names read T:WxHxR)");
-    Warn(timingLine_, code::kUnrenamedTiming, m);
+    Warn(timingLine_, RuleId::kUnrenamedTiming, m);
     return;
   }
   char name[kLineBufferSize];
@@ -589,7 +566,7 @@ void Linter::CheckTimingName() {
   if (resolution.width == 0 || resolution.height == 0) {
     m.Add("timing name ").Quote(fullName).Add(" becomes ").Quote(renamed);
     m.Add(", which never matches a resolution (names read T:WxHxR)");
-    Warn(timingLine_, code::kUnrenamedTiming, m);
+    Warn(timingLine_, RuleId::kUnrenamedTiming, m);
   }
 }
 
@@ -600,7 +577,7 @@ bool Linter::BodyLine(const Piece& piece) {
     Message m;
     m.Add("comment ").Quote(WithoutLineEnd(text));
     m.Add(" holds \"=\": in a timing body it counts as a value and shifts every value after it");
-    Warn(piece.line, code::kEqualsInComment, m);
+    Warn(piece.line, RuleId::kEqualsInComment, m);
   }
   // The reader fails on a body that does not fit; this one is cut there.
   if (!BodyFits(used_, text.size()) || bodyLines_ == kMostBodyLines) return Going();
@@ -636,7 +613,7 @@ void Linter::CheckBody() {
     Message m;
     m.Add("timing ").Quote(name).Add(" has ").Number(static_cast<long long>(count));
     m.Add(count == 1 ? " value" : " values").Add(" of the 14 a record needs: the commit never accepts it");
-    Warn(timingLine_, code::kTooFewValues, m);
+    Warn(timingLine_, RuleId::kTooFewValues, m);
   }
   for (std::size_t i = 0; i < count; ++i) CheckBodyValue(i + 1, values[i], record);
 
@@ -652,7 +629,7 @@ void Linter::CheckBody() {
   Message m;
   m.Add("timing ").Quote(name).Add(" is named for ").Number(named).Add(" Hz, but its refresh value (value 8) is ");
   m.Number(refresh).Add(": the commit tests the body's");
-  Warn(timingLine_, code::kRefreshMismatch, m);
+  Warn(timingLine_, RuleId::kRefreshMismatch, m);
 }
 
 void Linter::CheckBodyValue(std::size_t value, const char* start, const CrtTimingRecord& record) {
@@ -669,7 +646,7 @@ void Linter::CheckBodyValue(std::size_t value, const char* start, const CrtTimin
     m.Add("polarity ").Quote(text).Add(" (value ").Number(static_cast<long long>(value));
     m.Add(") is neither \"positive\" nor \"negative\" in its eight characters: it reads as ");
     m.Add(record.words[value - 1] ? "positive" : "negative");
-    Warn(line, code::kBadPolarity, m);
+    Warn(line, RuleId::kBadPolarity, m);
     return;
   }
   // What stands on the value's own line, up to a comment.
@@ -695,7 +672,7 @@ void Linter::CheckBodyValue(std::size_t value, const char* start, const CrtTimin
   }
   m.Add(", and word ").Number(static_cast<long long>(value)).Add(" becomes ");
   m.Number(static_cast<std::int32_t>(record.words[value - 1]));
-  Warn(line, code::kBadNumber, m);
+  Warn(line, RuleId::kBadNumber, m);
 }
 
 // The bytes after the first Ctrl-Z, which ended the content: warns when any
@@ -714,7 +691,7 @@ void Linter::CheckAfterEndMark(const LineSource& lines, unsigned char* buffer) {
       if (c == kCtrlZ || c == '\r' || c == '\n' || IsBlank(static_cast<char>(c))) continue;
       Message m;
       m.Add("text after the end-of-file mark (Ctrl-Z) is never read");
-      Warn(lines.atLineStart ? lines.line + 1 : lines.line, code::kAfterEndMark, m);
+      Warn(lines.atLineStart ? lines.line + 1 : lines.line, RuleId::kAfterEndMark, m);
       return;
     }
   }
@@ -740,7 +717,7 @@ void Linter::CheckUnusedTimingsOfCatalogue() {
     if (std::binary_search(linked, linked + n, t)) continue;
     Message m;
     m.Add("no mode line names timing ").Quote(seen->text);
-    Warn(seen->line, code::kUnusedTiming, m);
+    Warn(seen->line, RuleId::kUnusedTiming, m);
   }
   HeapRelease(linked);
 }
@@ -752,7 +729,7 @@ void Linter::CheckUnusedTimings() {
     if (IndexFind(modeTexts_, name, 0, HashName(name, 0))) continue;
     Message m;
     m.Add("no mode line names timing ").Quote(name);
-    Warn(timing->line, code::kUnusedTiming, m);
+    Warn(timing->line, RuleId::kUnusedTiming, m);
   }
 }
 
@@ -764,7 +741,7 @@ void Linter::CheckUnlinkedModes() {
     if (IndexFind(timingNames_, text, 0, HashName(text, 0))) continue;
     Message m;
     m.Add("mode text ").Quote(text).Add(" names no timing: the link pass would fail here too");
-    Warn(mode->line, code::kUnlinkedMode, m);
+    Warn(mode->line, RuleId::kNoSuchTiming, m);
   }
 }
 
@@ -773,7 +750,7 @@ void Linter::CheckBusType() {
   if (!bus.value || BusTypeCode(bus.value) != 0) return;
   Message m;
   m.Add("BusType ").Quote(bus.value).Add(" is none of OPTI, VESA, PCI: Bustype is never written");
-  Warn(bus.line, code::kUnknownBusType, m);
+  Warn(bus.line, RuleId::kUnknownBusType, m);
 }
 
 // Finds where a name the reader met twice was first given.
@@ -921,13 +898,6 @@ void Linter::Run() {
 
 }  // namespace
 
-const char* const kWarningCodes[] = {
-    code::kTooFewValues, code::kUnrenamedTiming, code::kRefreshMismatch, code::kUnusedTiming, code::kEmptyMonitor,
-    code::kCommentAsMode, code::kEqualsInComment, code::kUnknownBusType, code::kTrailingBlank, code::kIgnoredLine,
-    code::kByteOrderMark, code::kLongLine, code::kAfterEndMark, code::kBadNumber, code::kBadPolarity,
-    code::kNoDefaultMode, code::kUtf8Text, code::kNoValue, code::kCutOffLine, code::kUnclosedQuote,
-    code::kUnlinkedMode};
-const std::size_t kWarningCodeCount = sizeof kWarningCodes / sizeof kWarningCodes[0];
 
 namespace {
 

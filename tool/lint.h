@@ -9,8 +9,7 @@
 #include <cstdint>
 
 #include "resdata/arena.h"
-
-enum class Severity { kError, kWarning, kNote };
+#include "tool/lint/rule_table.h"
 
 struct Diagnostic {
   std::uint32_t line;  // 0: the diagnostic has none
@@ -26,10 +25,6 @@ struct LintReport {
   std::size_t warnings;
   Arena arena;
 };
-
-// Every warning code, for the tool's --no-warn.
-extern const char* const kWarningCodes[];
-extern const std::size_t kWarningCodeCount;
 
 // Lints the bytes of a data file. The Catalogue must hold what the
 // utility's reader made of the same bytes, and `loaded` be its result: the

@@ -10,8 +10,8 @@ namespace {
 constexpr char kVersion[] = "tq571res " TQ_VERSION;
 constexpr char kVersionOption[] = "--version";
 
-const Command* const kCommands[] = {&kCheckCommand,  &kDumpCommand,  &kRecordCommand,
-                                    &kExportCommand, &kApplyCommand, &kShowCommand};
+const Command* const kCommands[] = {&kCheckCommand,  &kExplainCommand, &kDumpCommand, &kRecordCommand,
+                                    &kExportCommand, &kApplyCommand,   &kShowCommand};
 
 std::vector<const char*> CommandNames() {
   std::vector<const char*> names;
@@ -26,7 +26,7 @@ std::string ToolHelp() {
       "device key as the dialog would.\n\nCommands:\n";
   for (const Command* c : kCommands) {
     std::string name = std::string("  ") + c->spec->name;
-    text += name + std::string(10 - name.size(), ' ') + c->spec->summary + "\n";
+    text += name + std::string(11 - name.size(), ' ') + c->spec->summary + "\n";
   }
   return text +
          "\nOptions:\n  -h, --help  Show this help; after a command, that command's\n"

@@ -1,0 +1,70 @@
+// Every code check can report, in one table: the load failures (errors)
+// and the lint's warnings, each with its default severity, a one-line
+// summary, an explanation and its fix when it has one. --no-warn, the
+// help, `tq571res explain` and the data-file reference's table are all
+// read from it.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+enum class Severity { kError, kWarning, kNote };
+
+// The rules, in table order; RuleOf(id) is the row.
+enum class RuleId {
+  // Load failures: what stops the reader.
+  kOutOfMemory,
+  kCannotOpen,
+  kReadError,
+  kDuplicateMonitor,
+  kDuplicateTiming,
+  kDuplicateMode,
+  kUnknownMonitor,
+  kUnlinkedMode,
+  kUnknownSection,
+  kNoNameLine,
+  kNameWithoutValue,
+  kBodyTooLong,
+  kMissingDefMode,
+  kMissingMemSize,
+  // Warnings: what the reader accepts but will not work.
+  kTooFewValues,
+  kUnrenamedTiming,
+  kRefreshMismatch,
+  kUnusedTiming,
+  kEmptyMonitor,
+  kCommentAsMode,
+  kEqualsInComment,
+  kUnknownBusType,
+  kTrailingBlank,
+  kIgnoredLine,
+  kByteOrderMark,
+  kLongLine,
+  kAfterEndMark,
+  kBadNumber,
+  kBadPolarity,
+  kNoDefaultMode,
+  kUtf8Text,
+  kNoValue,
+  kCutOffLine,
+  kUnclosedQuote,
+  kNoSuchTiming,
+};
+
+struct Rule {
+  RuleId id;
+  const char* code;  // stable: scripts and --no-warn use it
+  Severity severity;
+  const char* summary;
+  // What it means, what the dialog or the driver then does, and a wrong
+  // and a right example; lines end in "\n".
+  const char* explanation;
+  const char* fix;  // what a fix would change, or nullptr when there is none
+};
+
+extern const Rule kRules[];
+extern const std::size_t kRuleCount;
+
+const Rule& RuleOf(RuleId id);
+// The row of that code, or nullptr.
+const Rule* FindRule(std::string_view code);
