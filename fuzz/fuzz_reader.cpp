@@ -6,7 +6,7 @@
 
 #include "resdata/catalogue.h"
 #include "resdata/reader.h"
-#include "tool/lint.h"
+#include "tool/lint/lint.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The first byte picks the size of each read, so CR LF pairs and pieces

@@ -12,7 +12,7 @@
 #include "resdata/reader.h"
 #include "tests/catalogue_dump.h"
 #include "tests/tool_run.h"
-#include "tool/lint.h"
+#include "tool/lint/lint.h"
 
 namespace {
 
@@ -155,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"trailing_blank_mode", Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60 ;x\n"),
                     "trailing-blank", 6, "mode text \"T:640x480x60 \""},
         WarningCase{"key_typo", Replace(kClean, "MemSize=2\n", "MemSize=2\nMemSze=4\n"), "ignored-line", 3,
-                    "\"MemSze=4\" is ignored: it is no comment, section header or key (did you mean MemSize?)"},
+                    "\"MemSze=4\" is ignored: outside the sections the reader takes only comments (\";\"), section headers and the "
+                    "keys BusType, MemAddr, DefMode and MemSize (did you mean MemSize?)"},
         WarningCase{"indented_section", Replace(kClean, "[M]", " [M]"), "ignored-line", 4,
                     "\" [M]\" is never read as a section header"},
         WarningCase{"byte_order_mark", "\xEF\xBB\xBF" + kClean, "byte-order-mark", 1, "byte-order mark"},
@@ -166,9 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
                              "[M]\nName=Late\n",
                     "after-end-mark", 24, "never read"},
         WarningCase{"clock_with_comma", Replace(kClean, "c=25.175", "c=25,175"), "bad-number", 9,
-                    "\"25,175\" is not a whole decimal number, and word 1 becomes 2500"},
+                    "\"25,175\" is not a number such as 25.175, and word 1 becomes 2500"},
         WarningCase{"integer_with_letters", Replace(kClean, "=800\n", "=800px\n"), "bad-number", 14,
-                    "value 6 (first group 5) \"800px\" is not a whole integer"},
+                    "value 6 (first group 5) \"800px\" is not a whole number"},
         WarningCase{"empty_value", Replace(kClean, "=16\n", "=\n16\n"), "bad-number", 11,
                     "value 3 (first group 2) has no number on its line"},
         WarningCase{"polarity_with_blank", Replace(kClean, "=negative\n=60", "= positive\n=60"), "bad-polarity", 15,
@@ -264,7 +265,7 @@ TEST(Check, JsonHasOneObjectPerFile) {
             nlohmann::json({{"line", 9},
                             {"severity", "warning"},
                             {"code", "bad-number"},
-                            {"message", "value 1 (pixel clock x 100) \"25,175\" is not a whole decimal number, and "
+                            {"message", "value 1 (pixel clock x 100) \"25,175\" is not a number such as 25.175, and "
                                         "word 1 becomes 2500"}}));
   EXPECT_EQ(all[1]["loaded"], false);
   EXPECT_EQ(all[1]["status"], 2);
@@ -274,8 +275,9 @@ TEST(Check, JsonHasOneObjectPerFile) {
   EXPECT_EQ(all[1]["diagnostics"][0]["code"], "duplicate-monitor");
   EXPECT_EQ(all[1]["diagnostics"][1], nlohmann::json({{"line", 5},
                                                        {"severity", "note"},
-                                                       {"code", nullptr},
-                                                       {"message", "first defined here"}}));
+                                                       {"code", "duplicate-monitor"},
+                                                       {"message", "first defined here"},
+                                                       {"of", 0}}));
   EXPECT_EQ(all[2]["status"], 3);
   EXPECT_EQ(all[2]["diagnostics"][0]["code"], "cannot-open");
   EXPECT_TRUE(all[2]["diagnostics"][0]["line"].is_null());

@@ -118,7 +118,7 @@ TEST(ToolCommandLine, NoWarnRepeatsTakesCommaListsAndNeverSwallowsAFile) {
     EXPECT_EQ(run.out.find("[trailing-blank]"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("[ignored-line]"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(noisy + ": ok: 1 monitor, 0 timings, 1 warning\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(other + ": ok: 0 monitors, 0 timings, 0 warnings\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(other + ": ok: 0 monitors, 0 timings, 1 warning\n"), std::string::npos) << run.out;
   }
   // After "--" a name that looks like an option is a file.
   const ToolRun run = Tool({"check", "--", "--no-warn"});

@@ -37,7 +37,9 @@ TEST(ToolCheck, ReportsEachFileLikeACompiler) {
   run = Tool({"check", kSample, broken, missing});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out, sampleWarning + kSample + ": ok: 5 monitors, 12 timings, 1 warning\n" + broken +
-                         ":7: error: duplicate monitor name \"a\"\n" + broken + ":4: note: first defined here\n" +
+                         ":7: error: duplicate monitor name \"a\"\n" + broken + ":4: note: first defined here\n" + broken +
+                         ":1: warning: DefMode \"1\" is not WxH or WxHxR (such as 640x480x60): the utility only needs it "
+                         "present, but check cannot tell which monitors lack a timing for it [bad-defmode]\n" +
                          broken + ":3: warning: monitor \"A\" has no mode lines: the empty line after its name line "
                                   "ends the section [empty-monitor]\n" +
                          broken + ":6: warning: monitor \"a\" has no mode lines: the file ends after its name line "

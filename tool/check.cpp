@@ -8,7 +8,7 @@
 #include "tool/check_report.h"
 #include "tool/commands.h"
 #include "tool/format.h"
-#include "tool/lint.h"
+#include "tool/lint/lint.h"
 
 namespace {
 
@@ -45,31 +45,22 @@ struct FileCheck {
   bool lintComplete;
 };
 
-bool Quieted(const CheckOptions& o, const Diagnostic& d) {
-  if (d.severity != Severity::kWarning) return false;
-  for (const std::string& code : o.quiet) {
-    if (code == d.code) return true;
-  }
-  return false;
-}
-
 // Loads and lints the bytes; the report stays valid until released.
 FileCheck CheckInput(const DataInput& input, const CheckOptions& o, LintReport* report) {
   FileCheck check{input.name, true, "", false, {}, 0, 0, {}, 0, true};
   *report = LintReport{};
   check.loaded = LoadDataInput(input);
-  LintDataFile(input.bytes.data(), input.bytes.size(), check.loaded, report);
+  LintOptions options{};
+  for (const std::string& code : o.quiet) options.off[static_cast<std::size_t>(FindRule(code)->id)] = true;
+  LintDataFile(input.bytes.data(), input.bytes.size(), check.loaded, report, &options);
   check.failure = GetLoadFailure();
   check.monitors = CountMonitors();
   check.timings = CountTimings();
   // The report holds all that is shown: the Catalogue's memory is free for it.
   ResetCatalogue();
   check.lintComplete = report->complete;
-  for (const Diagnostic* d = report->first; d; d = d->next) {
-    if (Quieted(o, *d)) continue;
-    check.diagnostics.push_back(d);
-    if (d->severity == Severity::kWarning) ++check.warnings;
-  }
+  for (const Diagnostic* d = report->first; d; d = d->next) check.diagnostics.push_back(d);
+  check.warnings = report->warnings;
   return check;
 }
 
@@ -127,16 +118,23 @@ void AppendCheckText(const FileCheck& c, std::string* text) {
 }
 
 Json CheckJson(const FileCheck& c) {
-  Json diagnostics = Json::array();
-  bool errorShown = false;
-  for (const Diagnostic* d : c.diagnostics) {
-    errorShown = errorShown || d->severity == Severity::kError;
-    diagnostics.push_back({{"line", d->line ? Json(d->line) : Json()},
-                           {"severity", SeverityName(d->severity)},
-                           {"code", d->code ? Json(d->code) : Json()},
-                           {"message", d->message}});
-  }
   const bool failed = !c.read || !c.loaded;
+  bool errorShown = false;
+  for (const Diagnostic* d : c.diagnostics) errorShown = errorShown || d->severity == Severity::kError;
+  // A note's "of" is its diagnostic's index in this list.
+  const std::size_t shift = failed && !errorShown ? 1 : 0;
+  Json diagnostics = Json::array();
+  std::size_t parentIndex = 0;
+  for (std::size_t i = 0; i < c.diagnostics.size(); ++i) {
+    const Diagnostic* d = c.diagnostics[i];
+    if (!d->parent) parentIndex = i + shift;
+    Json item = {{"line", d->line ? Json(d->line) : Json()},
+                 {"severity", SeverityName(d->severity)},
+                 {"code", d->code},
+                 {"message", d->message}};
+    if (d->parent) item["of"] = parentIndex;
+    diagnostics.push_back(item);
+  }
   const char* code = !c.read ? (c.readError.rfind("cannot open", 0) == 0 ? "cannot-open" : "read-error")
                              : c.failure.reason->code;
   const std::string reason = !c.read ? c.readError : std::string(c.failure.reason->text);

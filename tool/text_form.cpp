@@ -10,7 +10,16 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
 constexpr std::size_t kLongestForm = 4;  // "\xHH"
 
-bool IsControl(unsigned char c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+// What Windows-1252, the dialog's code page on a Western system, shows for
+// 0x80 to 0x9F; 0 where it has no character.
+constexpr unsigned kWindows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+unsigned Windows1252CodePoint(unsigned char c) { return c >= 0x80 && c < 0xA0 ? kWindows1252High[c - 0x80] : c; }
+
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F || Windows1252CodePoint(c) == 0; }
 
 // The form of one byte; returns its length, at most kLongestForm.
 std::size_t FormOf(unsigned char c, bool quoting, char (&form)[kLongestForm]) {
@@ -32,9 +41,16 @@ std::size_t FormOf(unsigned char c, bool quoting, char (&form)[kLongestForm]) {
     form[3] = kUpperHexDigits[c & 15];
     return 4;
   }
-  if (c >= 0x80) {
-    form[0] = static_cast<char>(0xC0 | (c >> 6));
-    form[1] = static_cast<char>(0x80 | (c & 0x3F));
+  const unsigned code = Windows1252CodePoint(c);
+  if (code >= 0x800) {
+    form[0] = static_cast<char>(0xE0 | (code >> 12));
+    form[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    form[2] = static_cast<char>(0x80 | (code & 0x3F));
+    return 3;
+  }
+  if (code >= 0x80) {
+    form[0] = static_cast<char>(0xC0 | (code >> 6));
+    form[1] = static_cast<char>(0x80 | (code & 0x3F));
     return 2;
   }
   form[0] = static_cast<char>(c);

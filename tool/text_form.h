@@ -1,6 +1,6 @@
 // How the tool and the tests show the data file's 8-bit texts to people:
-// each byte as the code point of the same value (Latin-1), in UTF-8, with
-// the control characters escaped.
+// as the dialog shows them on a Western system (Windows-1252), in UTF-8,
+// with the control characters escaped.
 #pragma once
 
 #include <cstddef>
@@ -8,8 +8,10 @@
 #include <string_view>
 
 // Printable characters as they are; line feed, carriage return and tab as
-// \n, \r and \t; every other control character (below 0x20, 0x7F to 0x9F)
-// as \xHH; bytes from 0xA0 up as their Latin-1 character in UTF-8.
+// \n, \r and \t; every other control character (below 0x20, 0x7F) and the
+// five bytes Windows-1252 leaves without a character (0x81, 0x8D, 0x8F,
+// 0x90, 0x9D) as \xHH; every other byte from 0x80 up as its Windows-1252
+// character in UTF-8.
 std::string Escaped(std::string_view text);
 
 // The same between double quotes, with " and \ escaped too.

@@ -149,9 +149,61 @@ const Rule kRules[] = {
      "The file stops loading before its mode lines are linked; once that is mended, this mode line would stop "
      "it.\nWrong: Mode=T:800x60x60\nRight: Mode=T:800x600x60, with a [T:800x600x60] section\n",
      nullptr},
+    {RuleId::kLineEnds, "line-ends", W, "line ends of CR CR LF, or of CR alone",
+     "The reader ends a line at LF and reads CR LF as LF. A CR before CR LF stays at the end of the line, in "
+     "names and mode texts; a file of CR alone is one long line to it. The message says what the reader sees.\n"
+     "Right: save the file with CR LF (or LF) line ends.\n",
+     "make CR CR LF line ends CR LF"},
+    {RuleId::kUnendedSection, "unended-section", W, "a section header on the line after a section's last line",
+     "Only an empty line ends a section: a header on the next line is read as one of the section's lines, and "
+     "every line of its own section with it.\nWrong: Mode=T:640x480x60 then [T:640x480x60] on the next line\n"
+     "Right: an empty line between them\n",
+     nullptr},
+    {RuleId::kNameSizeMismatch, "name-size-mismatch", W, "a timing named for another size than its body's",
+     "The commit chooses a timing by the size in its name, and the driver gets the body's values: the two must "
+     "agree.\nWrong: [T:800x600x60] with =768 as value 9 (the vertical active lines)\nRight: =600\n",
+     nullptr},
+    {RuleId::kTotalMismatch, "total-mismatch", W, "a total that is not the sum of active, porches and sync",
+     "Values 6 and 13 are the horizontal and vertical totals: active + front porch + sync + back porch.\n"
+     "Wrong: =640 =16 =96 =48 then =880\nRight: =800\n",
+     nullptr},
+    {RuleId::kClockRefreshMismatch, "clock-refresh-mismatch", W,
+     "a pixel clock and totals that give another refresh rate than value 8",
+     "The rate the monitor sees is the clock over both totals. More than 1 Hz from value 8 is warned of: the "
+     "standard 640x480 body, 25.175 MHz over 800 x 525, gives 59.94 Hz and passes for 60.\nWrong: =31.5 with "
+     "800 x 525 and =60\nRight: =25.175\n",
+     nullptr},
+    {RuleId::kTooManyValues, "too-many-values", W, "a timing body with more than fourteen values",
+     "A record takes fourteen values; every \"=\" after the fourteenth is never read.\nRight: fourteen values, "
+     "comments without \"=\".\n",
+     nullptr},
+    {RuleId::kNoMonitor, "no-monitor", W, "a file that loads with no monitor",
+     "The dialog's list is empty, and OK can never be chosen with a monitor.\nRight: at least one [M] section.\n",
+     nullptr},
+    {RuleId::kEmptyName, "empty-name", W, "a monitor whose name is empty",
+     "The dialog lists an empty line for it, and OK refuses an empty monitor.\nWrong: Name=\nRight: Name=Super "
+     "VGA\n",
+     nullptr},
+    {RuleId::kNulInLine, "nul-in-line", W, "a NUL byte in a line, which ends the line's text",
+     "Everything after a NUL on its line is not seen by the reader.\nRight: remove the NUL; save the file as "
+     "text.\n",
+     nullptr},
+    {RuleId::kBadDefMode, "bad-defmode", W, "a DefMode that is not WxH or WxHxR",
+     "The utility only needs DefMode to be present, but check cannot tell which timings the default mode takes.\n"
+     "Wrong: DefMode=640*480\nRight: DefMode=640x480x60\n",
+     nullptr},
+    {RuleId::kNegativeCount, "negative-count", W, "a negative number where the record needs a width or a count",
+     "Values 2 to 6 and 9 to 13 are pixels and lines; a negative one becomes a huge unsigned word.\nWrong: "
+     "=-128\nRight: =128\n",
+     nullptr},
+    {RuleId::kForeignComment, "foreign-comment", W, "a mode line that is a comment in another style (# or //)",
+     "Only \";\" begins a comment, and not even that inside a monitor section: a \"#\" or \"//\" line with \"=\" "
+     "there adds a mode.\nWrong: # Mode=T:640x480x60\nRight: move the comment before [M], as ; Mode ...\n",
+     nullptr},
 };
 
 const std::size_t kRuleCount = sizeof kRules / sizeof kRules[0];
+static_assert(sizeof kRules / sizeof kRules[0] == kRuleSlots, "one row per rule");
 
 const Rule& RuleOf(RuleId id) { return kRules[static_cast<std::size_t>(id)]; }
 

@@ -49,7 +49,21 @@ enum class RuleId {
   kCutOffLine,
   kUnclosedQuote,
   kNoSuchTiming,
+  kLineEnds,
+  kUnendedSection,
+  kNameSizeMismatch,
+  kTotalMismatch,
+  kClockRefreshMismatch,
+  kTooManyValues,
+  kNoMonitor,
+  kEmptyName,
+  kNulInLine,
+  kBadDefMode,
+  kNegativeCount,
+  kForeignComment,
+  kRuleIdCount,  // not a rule: how many there are
 };
+constexpr std::size_t kRuleSlots = static_cast<std::size_t>(RuleId::kRuleIdCount);
 
 struct Rule {
   RuleId id;

@@ -1,0 +1,75 @@
+// The reader's first failure, explained in the words of the file: the
+// text it failed on, where a name was first given, what would have set a
+// missing key; under the mistake that caused it, when the lint found one.
+#include "common/text_number.h"
+#include "tool/lint/rules.h"
+
+namespace {
+
+// The section header whose lines were read as another section's, when the
+// failing mode text names it.
+const Diagnostic* SwallowedCause(const FileFacts& file, Reporter& report, std::string_view text) {
+  for (const Seen* swallowed = file.swallowed; swallowed; swallowed = swallowed->next) {
+    if (EqualsIgnoreCase(TimingNameOf(swallowed->text), text)) {
+      return report.Find(RuleId::kUnendedSection, swallowed->line);
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void ExplainLoadFailure(const FileFacts&, const FileFacts& file, Reporter& report) {
+  if (file.loaded) return;
+  const LoadReason* reason = file.failure.reason;
+  const Rule* rule = FindRule(reason->code);
+  if (!rule) return;
+  const std::string_view text = file.failingText;
+  Message m;
+  m.Add(reason->text);
+  if (file.haveFailingText && reason != &load_reason::kBodyTooLong) m.Add(" ").Quote(text);
+  Message note;
+  std::uint32_t noteLine = 0;
+  const Diagnostic* cause = nullptr;
+  if (reason == &load_reason::kUnlinkedMode && file.haveFailingText) {
+    const std::string_view trimmed = TrimBlanks(text);
+    if (trimmed.size() != text.size()) {
+      const bool named = file.hasTiming(file.context, trimmed);
+      m.Add(named ? " (trailing blank: the timing is " : " (blanks around it");
+      if (named) m.Quote(trimmed);
+      m.Add(")");
+    } else {
+      const std::string_view nearest = NearestTimingName(file, text);
+      if (!nearest.empty()) m.Add(" (did you mean ").Quote(nearest).Add("?)");
+    }
+    cause = SwallowedCause(file, report, text);
+  } else if (reason == &load_reason::kDuplicateMode && file.haveFailingText) {
+    m.Add(" in monitor ").Quote(file.failingSection);
+    noteLine = file.firstDefinition(file.context, text);
+  } else if ((reason == &load_reason::kDuplicateMonitor || reason == &load_reason::kDuplicateTiming) &&
+             file.haveFailingText) {
+    noteLine = file.firstDefinition(file.context, text);
+  } else if (reason == &load_reason::kUnknownSection) {
+    m.Add(": sections begin \"[M\" (monitor) or \"[T\" (timing), in upper case");
+  } else if (reason == &load_reason::kBodyTooLong) {
+    m.Add(": the body of ").Quote(file.lastTimingName);
+    m.Add(" with its line ends is over ").Number(static_cast<long long>(kLongestBody)).Add(" bytes");
+  } else if (reason == &load_reason::kMissingDefMode || reason == &load_reason::kMissingMemSize) {
+    const HeaderKey missing = reason == &load_reason::kMissingDefMode ? HeaderKey::kDefMode : HeaderKey::kMemSize;
+    const NearMiss& miss = file.nearMiss[static_cast<int>(missing)];
+    if (miss.line != 0) {
+      noteLine = miss.line;
+      note.Add("this line would set ").Add(kHeaderKeyNames[static_cast<int>(missing)]);
+      if (miss.value != 0) {
+        note.Add(", but it is read as value ").Number(static_cast<long long>(miss.value)).Add(" of timing ");
+        note.Quote(std::string_view(miss.timing, miss.timingLength)).Add(": end the timing with an empty line");
+      } else {
+        note.Add(" but for ").Add(miss.why);
+      }
+    }
+  }
+  if (noteLine != 0 && note.length == 0) note.Add("first defined here");
+  const Diagnostic* error = cause ? report.ReportUnder(cause, rule->id, file.failure.line, m)
+                                  : report.Report(rule->id, file.failure.line, m);
+  if (noteLine != 0) report.Note(error, noteLine, note);
+}

@@ -1,0 +1,162 @@
+// What the walk gathers of a data file, for the rules to read. A section's
+// facts are handed over at its end, the file's at the end of the walk (and
+// so far, during it). No rule changes them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "resdata/catalogue.h"
+#include "resdata/data_file.h"
+#include "resdata/line_source.h"
+#include "settings/timing_record.h"
+
+constexpr std::size_t kMostBodyLines = kScratchSize / 2 + 1;  // each holds a character and its line feed
+
+// A run of lines, counted as the reader counts them.
+struct LineRange {
+  std::uint32_t first;
+  std::uint32_t last;
+};
+
+// The line ends of the whole file, counted before the walk.
+struct LineEndFacts {
+  std::size_t lineFeeds;     // LF not after CR
+  std::size_t crLineFeeds;   // CR LF
+  std::size_t crCrLineFeeds; // CR CR LF: the reader keeps one CR
+  std::size_t loneCrs;       // CR before neither LF nor CR LF
+  const LineRange* crCrRanges;  // the lines that end in CR CR LF
+  std::size_t crCrRangeCount;
+  std::size_t longestLine;   // in bytes, for a file of CR alone
+};
+
+// One physical line, once it is complete.
+struct LineFacts {
+  std::uint32_t line;
+  std::size_t length;  // without its line end
+  std::size_t pieces;  // more than one: the reader took it in pieces
+  bool nul;            // a NUL ended its text early
+};
+
+// A line outside the sections, as the walk met it.
+struct TopLevelFacts {
+  std::uint32_t line;
+  std::string_view text;  // up to a NUL, line end included
+  bool laterPiece;        // a later piece of a long line
+  bool firstLine;         // line 1, where a byte-order mark would stand
+  // The monitor whose section ended with an empty line right after its
+  // name line, when this line follows it before the next empty line.
+  std::uint32_t afterEmptyMonitor;
+};
+
+struct HeaderFacts {
+  std::uint32_t line;
+  HeaderKey key;
+  std::string_view text;   // the whole line
+  bool hasValue;
+  std::string_view value;
+};
+
+struct ModeLineFacts {
+  std::uint32_t line;
+  std::string_view raw;  // the line without its line end
+  bool hasText;
+  std::string_view text;
+  bool laterPiece;
+};
+
+struct MonitorFacts {
+  std::uint32_t headerLine;
+  bool named;
+  std::uint32_t nameLine;
+  std::string_view name;
+  const ModeLineFacts* lines;  // every line after the name line
+  std::size_t lineCount;
+  std::size_t modes;           // lines that add a mode
+  SectionEnd end;
+  std::uint32_t cutOffLine;    // for kCutOffLine: the last line, not taken
+  std::string_view cutOffText;
+};
+
+struct BodyLineFacts {
+  std::uint32_t line;
+  std::size_t start;  // in the body
+  bool laterPiece;
+};
+
+// Why the values from some point on are not the ones the author meant.
+enum class ValueShift {
+  kNone,
+  kEqualsInComment,  // a comment's "=" counts as a value
+  kLongLinePiece,    // a long line's later piece holds "="
+  kSectionHeader,    // another section's lines are read as this body's
+};
+
+struct TimingFacts {
+  std::uint32_t headerLine;
+  std::string_view fullName;
+  const char* body;  // zero-terminated, cut where the reader would fail
+  std::size_t used;
+  const BodyLineFacts* lines;
+  std::size_t lineCount;
+  std::size_t equalsCount;  // every "=", read or not
+  const char* values[kCrtTimingWordCount];
+  std::size_t valueCount;
+  CrtTimingRecord record;  // every value found, read at any refresh
+  ValueShift shift;
+  std::size_t shiftValue;  // the first shifted value, from 1; 0 when none
+  std::uint32_t shiftLine;  // where the shift comes from
+  SectionEnd end;
+  std::uint32_t cutOffLine;
+  std::string_view cutOffText;
+};
+
+// What the lint remembers of a name or text of the file; the text comes
+// first, so that a name index can find it.
+struct Seen {
+  char* text;
+  std::uint32_t line;
+  Seen* next;
+  std::uint32_t cause;  // for a would-be mode text: its empty monitor's line
+};
+
+// Why a header key did not count, for the notes of a missing key.
+struct NearMiss {
+  std::uint32_t line;  // 0: none seen
+  const char* why;
+  std::size_t value;   // for a key read as a body value: which value
+  char timing[kLineBufferSize];  // and of which timing
+  std::size_t timingLength;
+};
+
+struct FileFacts {
+  bool loaded;
+  LoadFailure failure;
+  LineEndFacts lineEnds;
+  bool byteOrderMark;
+  struct {
+    const char* value;
+    std::uint32_t line;
+  } header[kHeaderKeyCount];
+  NearMiss nearMiss[kHeaderKeyCount];
+  std::size_t monitors;
+  const Seen* timings;      // every timing's full name, in file order (distinct when not loaded)
+  const Seen* modeTexts;    // the distinct mode texts, when not loaded
+  const Seen* wouldBeModes; // would-be mode lines after empty monitors
+  const Seen* swallowed;    // sections read as another's lines: their header texts
+  bool endMark;             // a Ctrl-Z ended the content
+  bool textAfterEndMark;
+  std::uint32_t endMarkLine;
+  // The text the reader failed on, the monitor it stood in, and the timing being read.
+  std::string_view failingText;
+  bool haveFailingText;
+  std::string_view failingSection;
+  std::string_view lastTimingName;
+  // Finds whether a timing's full name or a mode text was seen (A-Z folded).
+  bool (*hasTiming)(const void* context, std::string_view name);
+  bool (*hasModeText)(const void* context, std::string_view text);
+  const void* context;
+  // Where a name the reader met twice was first given; 0 when not found.
+  std::uint32_t (*firstDefinition)(const void* context, std::string_view text);
+};

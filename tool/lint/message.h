@@ -1,0 +1,72 @@
+// A diagnostic's text, put together in place without the heap, and the
+// small text tests the rules share.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#include "tool/text_form.h"
+
+constexpr std::size_t kMessageSize = 1024;
+
+struct Message {
+  char text[kMessageSize];
+  std::size_t length = 0;
+
+  Message() { text[0] = '\0'; }
+  Message& Add(std::string_view part) {
+    const std::size_t room = kMessageSize - 1 - length;
+    const std::size_t n = part.size() < room ? part.size() : room;
+    std::memcpy(text + length, part.data(), n);
+    length += n;
+    text[length] = '\0';
+    return *this;
+  }
+  // The file's 8-bit text as the dialog shows it.
+  Message& Quote(std::string_view part) {
+    length = AppendQuoted(text, length, kMessageSize, part);
+    return *this;
+  }
+  Message& Number(long long value) {
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    const bool negative = value < 0;
+    unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(value) : value;
+    do {
+      *--p = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative) *--p = '-';
+    return Add(std::string_view(p, static_cast<std::size_t>(end - p)));
+  }
+};
+
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+inline std::string_view WithoutLineEnd(std::string_view text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+inline bool EndsInBlank(std::string_view text) { return !text.empty() && IsBlank(text.back()); }
+
+inline std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && (IsBlank(text.front()) || text.front() == '\r')) text.remove_prefix(1);
+  while (!text.empty() && (IsBlank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+inline std::string_view SkipLeadingBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+// A line of nothing but blanks (and its line end) says nothing.
+inline bool IsBlankLine(std::string_view text) { return WithoutLineEnd(SkipLeadingBlanks(text)).empty(); }
+
+// A section header as it would begin a line: "[M" or "[T".
+inline bool IsSectionHeader(std::string_view text) {
+  return text.size() > 1 && text[0] == '[' && (text[1] == 'M' || text[1] == 'T');
+}

@@ -1,0 +1,174 @@
+#include "tool/lint/report.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/heap.h"
+
+struct ReportEntry {
+  Diagnostic d;  // first, so that the report's list can hold the entry
+  RuleId rule;
+  ReportEntry* firstNote;
+  ReportEntry* lastNote;
+  ReportEntry* nextNote;
+  std::uint32_t order;  // among the tops, for a stable sort
+};
+
+static_assert(alignof(ReportEntry) <= kArenaAlignment, "the report's arena aligns its entries");
+
+namespace {
+
+constexpr std::size_t kFirstCapacity = 64;
+
+}  // namespace
+
+Reporter::Reporter(LintReport* report, const LintOptions* options) : report_(report), options_(options) {}
+
+Reporter::~Reporter() {
+  HeapRelease(tops_);
+  HeapRelease(claims_);
+}
+
+template <class T>
+bool Reporter::Grow(T*& items, std::size_t count, std::size_t& capacity) {
+  if (count < capacity) return true;
+  const std::size_t wanted = capacity ? capacity * 2 : kFirstCapacity;
+  auto* grown = static_cast<T*>(HeapTake(wanted * sizeof(T)));
+  if (!grown) {
+    outOfMemory_ = true;
+    return false;
+  }
+  if (count) std::memcpy(static_cast<void*>(grown), items, count * sizeof(T));
+  HeapRelease(items);
+  items = grown;
+  capacity = wanted;
+  return true;
+}
+
+ReportEntry* Reporter::Make(Severity severity, const char* code, std::uint32_t line, const Message& message,
+                            ReportEntry* parent) {
+  if (outOfMemory_) return nullptr;
+  if (!parent && !Grow(tops_, topCount_, topCapacity_)) return nullptr;
+  char* memory = ArenaTake(report_->arena, sizeof(ReportEntry) + message.length + 1);
+  if (!memory) {
+    outOfMemory_ = true;
+    return nullptr;
+  }
+  auto* entry = reinterpret_cast<ReportEntry*>(memory);
+  char* text = memory + sizeof(ReportEntry);
+  std::memcpy(text, message.text, message.length + 1);
+  *entry = ReportEntry{Diagnostic{line, severity, code, text, parent ? &parent->d : nullptr, nullptr},
+                       RuleId::kRuleIdCount, nullptr, nullptr, nullptr, 0};
+  if (parent) {
+    // Notes stand in line order under their diagnostic; most come in order.
+    if (!parent->lastNote || parent->lastNote->d.line <= line) {
+      (parent->lastNote ? parent->lastNote->nextNote : parent->firstNote) = entry;
+      parent->lastNote = entry;
+    } else {
+      ReportEntry** at = &parent->firstNote;
+      while ((*at)->d.line <= line) at = &(*at)->nextNote;
+      entry->nextNote = *at;
+      *at = entry;
+    }
+  } else {
+    entry->order = static_cast<std::uint32_t>(topCount_);
+    tops_[topCount_++] = entry;
+  }
+  return entry;
+}
+
+const Reporter::ClaimRange* Reporter::ClaimOf(std::uint32_t line) const {
+  // Claims come in line order and are few: the latest that covers the line.
+  for (std::size_t i = claimCount_; i-- > 0;) {
+    if (claims_[i].first <= line && line <= claims_[i].last) return &claims_[i];
+  }
+  return nullptr;
+}
+
+const Diagnostic* Reporter::ReportAs(Severity severity, RuleId rule, std::uint32_t line, const Message& message) {
+  if (!Enabled(rule)) return nullptr;
+  const char* code = RuleOf(rule).code;
+  if (const ClaimRange* claim = ClaimOf(line)) {
+    if (claim->kind == ClaimKind::kErrorsOnly && severity != Severity::kError) return nullptr;
+    // A cause whose consequence stops the load is itself an error.
+    if (severity == Severity::kError) claim->cause->d.severity = Severity::kError;
+    ReportEntry* note = Make(Severity::kNote, code, line, message, claim->cause);
+    return note ? &note->d : nullptr;
+  }
+  ReportEntry* entry = Make(severity, code, line, message, nullptr);
+  if (!entry) return nullptr;
+  entry->rule = rule;
+  return &entry->d;
+}
+
+const Diagnostic* Reporter::Report(RuleId rule, std::uint32_t line, const Message& message) {
+  return ReportAs(RuleOf(rule).severity, rule, line, message);
+}
+
+const Diagnostic* Reporter::ReportUnder(const Diagnostic* cause, RuleId rule, std::uint32_t line,
+                                        const Message& message) {
+  if (!cause) return Report(rule, line, message);
+  if (!Enabled(rule)) return nullptr;
+  // Entries begin with their Diagnostic, so a cause handed out is its entry.
+  auto* parent = reinterpret_cast<ReportEntry*>(const_cast<Diagnostic*>(cause));
+  while (parent->d.parent) parent = reinterpret_cast<ReportEntry*>(const_cast<Diagnostic*>(parent->d.parent));
+  if (RuleOf(rule).severity == Severity::kError) parent->d.severity = Severity::kError;
+  ReportEntry* note = Make(Severity::kNote, RuleOf(rule).code, line, message, parent);
+  return note ? &note->d : nullptr;
+}
+
+void Reporter::Note(const Diagnostic* parent, std::uint32_t line, const Message& message) {
+  if (!parent) return;
+  auto* entry = reinterpret_cast<ReportEntry*>(const_cast<Diagnostic*>(parent));
+  while (entry->d.parent) entry = reinterpret_cast<ReportEntry*>(const_cast<Diagnostic*>(entry->d.parent));
+  Make(Severity::kNote, entry->d.code, line, message, entry);
+}
+
+void Reporter::Claim(const Diagnostic* cause, std::uint32_t first, std::uint32_t last, ClaimKind kind) {
+  if (!cause || cause->parent || !Grow(claims_, claimCount_, claimCapacity_)) return;
+  claims_[claimCount_++] =
+      ClaimRange{reinterpret_cast<ReportEntry*>(const_cast<Diagnostic*>(cause)), first, last, kind};
+}
+
+void Reporter::ExtendClaim(const Diagnostic* cause, std::uint32_t last) {
+  for (std::size_t i = claimCount_; i-- > 0;) {
+    if (&claims_[i].cause->d == cause) {
+      claims_[i].last = std::max(claims_[i].last, last);
+      return;
+    }
+  }
+}
+
+const Diagnostic* Reporter::Find(RuleId rule, std::uint32_t line) const {
+  for (std::size_t i = topCount_; i-- > 0;) {
+    if (tops_[i]->rule == rule && tops_[i]->d.line == line) return &tops_[i]->d;
+  }
+  return nullptr;
+}
+
+void Reporter::Finish() {
+  report_->complete = !outOfMemory_;
+  report_->errors = 0;
+  report_->warnings = 0;
+  // Errors first, then warnings; each in line order, as reported within a line.
+  std::sort(tops_, tops_ + topCount_, [](const ReportEntry* a, const ReportEntry* b) {
+    const bool aError = a->d.severity == Severity::kError;
+    const bool bError = b->d.severity == Severity::kError;
+    if (aError != bError) return aError;
+    if (a->d.line != b->d.line) return a->d.line < b->d.line;
+    return a->order < b->order;
+  });
+  Diagnostic* last = nullptr;
+  auto append = [&](ReportEntry* entry) {
+    (last ? last->next : report_->first) = &entry->d;
+    last = &entry->d;
+    last->next = nullptr;
+  };
+  report_->first = nullptr;
+  for (std::size_t i = 0; i < topCount_; ++i) {
+    ReportEntry* top = tops_[i];
+    ++(top->d.severity == Severity::kError ? report_->errors : report_->warnings);
+    append(top);
+    for (ReportEntry* note = top->firstNote; note; note = note->nextNote) append(note);
+  }
+}

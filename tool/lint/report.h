@@ -1,0 +1,73 @@
+// Where the rules report. A diagnostic of a rule that is on goes into the
+// report at the rule's severity, unless a cause has claimed its line: then
+// it is a note under that cause, or nothing when the cause said it
+// explains its lines whole. Out of memory is kept and ends the reporting.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tool/lint/lint.h"
+#include "tool/lint/message.h"
+
+// What a claim does with the diagnostics on its lines.
+enum class ClaimKind {
+  kNotes,    // each becomes a note of the cause
+  kErrorsOnly,  // errors become notes of the cause; warnings are left out
+};
+
+struct ReportEntry;
+
+class Reporter {
+ public:
+  Reporter(LintReport* report, const LintOptions* options);
+  ~Reporter();
+  Reporter(const Reporter&) = delete;
+  Reporter& operator=(const Reporter&) = delete;
+
+  bool Enabled(RuleId rule) const { return !options_ || !options_->off[static_cast<std::size_t>(rule)]; }
+  bool OutOfMemory() const { return outOfMemory_; }
+  void SetOutOfMemory() { outOfMemory_ = true; }
+
+  // At the rule's severity (or `severity`), or under the claim of its line.
+  // nullptr when the rule is off, the claim leaves it out, or memory ran out.
+  const Diagnostic* Report(RuleId rule, std::uint32_t line, const Message& message);
+  const Diagnostic* ReportAs(Severity severity, RuleId rule, std::uint32_t line, const Message& message);
+  // A consequence of cause: its note when there is a cause, else a diagnostic of its own.
+  const Diagnostic* ReportUnder(const Diagnostic* cause, RuleId rule, std::uint32_t line, const Message& message);
+  // A note that only explains its parent; it carries the parent's code.
+  void Note(const Diagnostic* parent, std::uint32_t line, const Message& message);
+
+  // Lines first to last belong to cause; claims are made in line order.
+  void Claim(const Diagnostic* cause, std::uint32_t first, std::uint32_t last, ClaimKind kind);
+  // The last claim of cause now reaches `last`.
+  void ExtendClaim(const Diagnostic* cause, std::uint32_t last);
+  // The diagnostic of rule at line, reported so far; nullptr when none.
+  const Diagnostic* Find(RuleId rule, std::uint32_t line) const;
+
+  // Orders the diagnostics and links them into the report.
+  void Finish();
+
+ private:
+  struct ClaimRange {
+    ReportEntry* cause;
+    std::uint32_t first;
+    std::uint32_t last;
+    ClaimKind kind;
+  };
+  ReportEntry* Make(Severity severity, const char* code, std::uint32_t line, const Message& message,
+                    ReportEntry* parent);
+  const ClaimRange* ClaimOf(std::uint32_t line) const;
+  template <class T>
+  bool Grow(T*& items, std::size_t count, std::size_t& capacity);
+
+  LintReport* report_;
+  const LintOptions* options_;
+  bool outOfMemory_ = false;
+  ReportEntry** tops_ = nullptr;  // the diagnostics that are no notes, as reported
+  std::size_t topCount_ = 0;
+  std::size_t topCapacity_ = 0;
+  ClaimRange* claims_ = nullptr;
+  std::size_t claimCount_ = 0;
+  std::size_t claimCapacity_ = 0;
+};

@@ -1,0 +1,47 @@
+// Rules over the header keys.
+#include "settings/settings_store.h"
+#include "tool/lint/rules.h"
+#include "tool/mode_text.h"
+
+void CheckHeaderWithoutValue(const HeaderFacts& header, const FileFacts&, Reporter& report) {
+  if (header.hasValue) return;
+  const bool noEquals = header.text.find('=') == std::string_view::npos;
+  Message m;
+  m.Quote(WithoutLineEnd(header.text)).Add(" sets no ").Add(kHeaderKeyNames[static_cast<int>(header.key)]);
+  m.Add(noEquals ? ": it has no \"=\"" : ": nothing follows its \"=\"");
+  report.Report(RuleId::kNoValue, header.line, m);
+}
+
+void CheckUnclosedQuote(const HeaderFacts& header, const FileFacts&, Reporter& report) {
+  if (!header.hasValue || header.value.empty() || header.value.back() != '\n') return;
+  Message m;
+  m.Add(kHeaderKeyNames[static_cast<int>(header.key)]).Add(" value ").Quote(header.value);
+  m.Add(" has no closing quote: it keeps the line end");
+  report.Report(RuleId::kUnclosedQuote, header.line, m);
+}
+
+void CheckHeaderTrailingBlank(const HeaderFacts& header, const FileFacts&, Reporter& report) {
+  if (!header.hasValue || !EndsInBlank(header.value)) return;
+  Message m;
+  m.Add(kHeaderKeyNames[static_cast<int>(header.key)]).Add(" ").Quote(header.value);
+  m.Add(" ends in blanks, which the value keeps");
+  report.Report(RuleId::kTrailingBlank, header.line, m);
+}
+
+void CheckBadDefMode(const FileFacts&, const FileFacts& file, Reporter& report) {
+  const auto& defMode = file.header[static_cast<int>(HeaderKey::kDefMode)];
+  ModeText mode;
+  if (!defMode.value || ParseModeText(defMode.value, &mode)) return;
+  Message m;
+  m.Add("DefMode ").Quote(defMode.value).Add(" is not WxH or WxHxR (such as 640x480x60)");
+  m.Add(": the utility only needs it present, but check cannot tell which monitors lack a timing for it");
+  report.Report(RuleId::kBadDefMode, defMode.line, m);
+}
+
+void CheckUnknownBusType(const FileFacts&, const FileFacts& file, Reporter& report) {
+  const auto& bus = file.header[static_cast<int>(HeaderKey::kBusType)];
+  if (!bus.value || BusTypeCode(bus.value) != 0) return;
+  Message m;
+  m.Add("BusType ").Quote(bus.value).Add(" is none of OPTI, VESA, PCI: Bustype is never written");
+  report.Report(RuleId::kUnknownBusType, bus.line, m);
+}

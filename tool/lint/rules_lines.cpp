@@ -1,0 +1,100 @@
+// Rules over the file's lines as lines: their ends, their length, what
+// the reader skips outside the sections.
+#include <cstdint>
+
+#include "tool/lint/rules.h"
+#include "tool/lint/text_facts.h"
+
+namespace {
+
+constexpr std::uint32_t kEveryLine = UINT32_MAX;
+
+}  // namespace
+
+void CheckLineEnds(const FileFacts&, const FileFacts& file, Reporter& report) {
+  const LineEndFacts& ends = file.lineEnds;
+  Message m;
+  if (ends.loneCrs != 0 && ends.lineFeeds + ends.crLineFeeds + ends.crCrLineFeeds == 0) {
+    m.Add("the file's lines end in CR alone: the reader ends a line only at LF, so it sees one line of ");
+    m.Number(static_cast<long long>(ends.longestLine)).Add(" characters, in pieces of 255");
+    m.Add(": save the file with CR LF line ends");
+    // Everything the reader then makes of the file follows from it.
+    report.Claim(report.Report(RuleId::kLineEnds, 1, m), 0, kEveryLine, ClaimKind::kNotes);
+    return;
+  }
+  if (ends.crCrRangeCount == 0) return;
+  m.Add(ends.crCrLineFeeds == 1 ? "a line ends" : "lines end").Add(" in CR CR LF (");
+  m.Number(static_cast<long long>(ends.crCrLineFeeds)).Add(ends.crCrLineFeeds == 1 ? " line" : " lines");
+  m.Add("): the reader reads CR LF as LF and keeps the other CR at the end of the line's name, mode text or value");
+  m.Add(": save the file with CR LF line ends");
+  const Diagnostic* cause = report.Report(RuleId::kLineEnds, ends.crCrRanges[0].first, m);
+  for (std::size_t i = 0; i < ends.crCrRangeCount; ++i) {
+    report.Claim(cause, ends.crCrRanges[i].first, ends.crCrRanges[i].last, ClaimKind::kNotes);
+  }
+}
+
+void CheckByteOrderMark(const FileFacts&, const FileFacts& file, Reporter& report) {
+  if (!file.byteOrderMark) return;
+  Message m;
+  m.Add("the file starts with a UTF-8 byte-order mark, which hides what line 1 begins with: save it without one");
+  report.Report(RuleId::kByteOrderMark, 1, m);
+}
+
+void CheckLongLine(const LineFacts& line, const FileFacts&, Reporter& report) {
+  if (line.pieces < 2) return;
+  Message m;
+  m.Add("line of ").Number(static_cast<long long>(line.length));
+  m.Add(" characters: the reader takes it in pieces of 255, each read as a line of its own");
+  report.Report(RuleId::kLongLine, line.line, m);
+}
+
+void CheckNulInLine(const LineFacts& line, const FileFacts&, Reporter& report) {
+  if (!line.nul) return;
+  Message m;
+  m.Add("the line holds a NUL byte: the reader sees its text only up to the NUL");
+  report.Report(RuleId::kNulInLine, line.line, m);
+}
+
+void CheckIgnoredLine(const TopLevelFacts& line, const FileFacts& file, Reporter& report) {
+  // A long line's later pieces have their warning in long-line.
+  if (line.laterPiece) return;
+  const IgnoredLineKind kind = ClassifyIgnoredLine(line.text, line.firstLine && file.byteOrderMark);
+  if (kind.kind == IgnoredKind::kNothing || kind.kind == IgnoredKind::kAfterByteOrderMark) return;
+  const std::string_view shown = WithoutLineEnd(line.text);
+  Message m;
+  m.Quote(shown);
+  switch (kind.kind) {
+    case IgnoredKind::kIndentedHeader:
+      m.Add(" is never read as a section header: a section header must begin its line");
+      break;
+    case IgnoredKind::kIndentedKey:
+      m.Add(" is ignored: the key ").Add(kHeaderKeyNames[kind.key]).Add(" must begin its line");
+      break;
+    case IgnoredKind::kHashComment:
+      m.Add(" is ignored, but not as a comment: comments begin with \";\"");
+      break;
+    default:
+      m.Add(" is ignored: outside the sections the reader takes only comments (\";\"), section headers and the "
+            "keys BusType, MemAddr, DefMode and MemSize");
+      if (kind.kind == IgnoredKind::kMisspeltKey) m.Add(" (did you mean ").Add(kHeaderKeyNames[kind.key]).Add("?)");
+      break;
+  }
+  std::string_view value;
+  if (line.afterEmptyMonitor && FindValue(line.text, &value)) {
+    // A mode line of the monitor above, cut off from it by an empty line.
+    if (const Diagnostic* cause = report.Find(RuleId::kEmptyMonitor, line.afterEmptyMonitor)) {
+      Message note;
+      note.Quote(shown).Add(" would be a mode line of the monitor, but the reader skips it");
+      report.ReportUnder(cause, RuleId::kIgnoredLine, line.line, note);
+      return;
+    }
+  }
+  report.Report(RuleId::kIgnoredLine, line.line, m);
+}
+
+void CheckAfterEndMark(const FileFacts&, const FileFacts& file, Reporter& report) {
+  if (!file.textAfterEndMark) return;
+  Message m;
+  m.Add("text after the end-of-file mark (Ctrl-Z) is never read");
+  report.Report(RuleId::kAfterEndMark, file.endMarkLine, m);
+}

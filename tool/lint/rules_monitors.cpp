@@ -1,0 +1,238 @@
+// Rules over monitor sections and what the monitors name.
+#include <algorithm>
+#include <cstring>
+
+#include "common/heap.h"
+#include "common/text_number.h"
+#include "settings/settings_store.h"
+#include "tool/lint/rules.h"
+#include "tool/mode_text.h"
+
+namespace {
+
+// Beyond this many timings a nearest name costs more than it is worth.
+constexpr std::size_t kMostSuggestionCandidates = 4096;
+
+bool StartsLikeForeignComment(std::string_view raw) {
+  const std::string_view text = SkipLeadingBlanks(raw);
+  return text.substr(0, 1) == "#" || text.substr(0, 2) == "//";
+}
+
+struct AcceptContext {
+  std::uint32_t refresh;
+};
+
+bool AcceptsAtRefresh(void* context, const char* block) {
+  CrtTimingRecord record;
+  return DecodeCrtTiming(block, static_cast<AcceptContext*>(context)->refresh, &record) == TimingDecode::kAccepted;
+}
+
+}  // namespace
+
+std::string_view NearestTimingName(const FileFacts& file, std::string_view text) {
+  std::size_t candidates = 0;
+  for (const Seen* t = file.timings; t; t = t->next) {
+    if (++candidates > kMostSuggestionCandidates) return std::string_view();
+  }
+  const Seen* nearest = nullptr;
+  std::size_t best = 0;
+  for (const Seen* t = file.timings; t; t = t->next) {
+    const std::size_t distance = FoldedEditDistance(text, t->text);
+    if (!nearest || distance < best) {
+      nearest = t;
+      best = distance;
+    }
+  }
+  // A slip: a few edits, and fewer than a third of the text.
+  if (!nearest || best == 0 || best > std::max<std::size_t>(1, text.size() / 3)) return std::string_view();
+  return nearest->text;
+}
+
+void CheckUnendedMonitor(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
+  for (std::size_t i = 0; i < monitor.lineCount; ++i) {
+    const ModeLineFacts& line = monitor.lines[i];
+    if (line.laterPiece || !IsSectionHeader(line.raw)) continue;
+    Message m;
+    m.Quote(line.raw).Add(" is read as a mode line of monitor ").Quote(monitor.name);
+    m.Add(", and every line of its section with it: only an empty line ends a section");
+    m.Add(": end the monitor with an empty line");
+    const std::uint32_t last = monitor.cutOffLine ? monitor.cutOffLine : monitor.lines[monitor.lineCount - 1].line;
+    report.Claim(report.Report(RuleId::kUnendedSection, line.line, m), line.line, last, ClaimKind::kErrorsOnly);
+    return;
+  }
+}
+
+void CheckEmptyMonitor(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
+  if (!monitor.named || monitor.modes != 0) return;
+  Message m;
+  m.Add("monitor ").Quote(monitor.name).Add(" has no mode lines");
+  if (monitor.lineCount != 0) {
+    m.Add(": its lines have no \"=\" value");
+  } else if (monitor.end == SectionEnd::kEmptyLine) {
+    m.Add(": the empty line after its name line ends the section");
+  } else if (monitor.end == SectionEnd::kCutOffLine) {
+    m.Add(": its one mode line has no line end at the end of the file");
+  } else {
+    m.Add(": the file ends after its name line");
+  }
+  report.Report(RuleId::kEmptyMonitor, monitor.headerLine, m);
+}
+
+void CheckEmptyName(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
+  if (!monitor.named || !monitor.name.empty()) return;
+  Message m;
+  m.Add("the monitor's name is empty: the dialog lists an empty line for it, and OK refuses it");
+  report.Report(RuleId::kEmptyName, monitor.nameLine, m);
+}
+
+void CheckNameTrailingBlank(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
+  if (!monitor.named || !EndsInBlank(monitor.name)) return;
+  Message m;
+  m.Add("monitor name ").Quote(monitor.name).Add(" ends in blanks, which the value keeps");
+  report.Report(RuleId::kTrailingBlank, monitor.nameLine, m);
+}
+
+void CheckUtf8Name(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
+  if (!monitor.named || !LooksLikeUtf8(monitor.name)) return;
+  Message m;
+  m.Add("monitor name ").Quote(monitor.name).Add(" is UTF-8 for \"").Add(monitor.name);
+  m.Add("\": the dialog shows 8-bit text in the system's code page, as the first quote shows it on a Western "
+        "system");
+  report.Report(RuleId::kUtf8Text, monitor.nameLine, m);
+}
+
+void CheckModeWithoutValue(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
+  for (std::size_t i = 0; i < monitor.lineCount; ++i) {
+    const ModeLineFacts& line = monitor.lines[i];
+    if (line.hasText || line.raw.empty() || line.raw[0] == ';' || IsBlankLine(line.raw)) continue;
+    Message m;
+    m.Quote(line.raw).Add(" adds no mode: a mode line needs \"=\" and a value");
+    report.Report(RuleId::kNoValue, line.line, m);
+  }
+}
+
+void CheckCommentAsMode(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
+  for (std::size_t i = 0; i < monitor.lineCount; ++i) {
+    const ModeLineFacts& line = monitor.lines[i];
+    if (!line.hasText || line.raw.empty() || line.raw[0] != ';') continue;
+    Message m;
+    m.Add("a line beginning with \";\" inside a monitor section is a mode line, not a comment: it adds mode ");
+    m.Quote(line.text);
+    report.Report(RuleId::kCommentAsMode, line.line, m);
+  }
+}
+
+void CheckForeignComment(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
+  for (std::size_t i = 0; i < monitor.lineCount; ++i) {
+    const ModeLineFacts& line = monitor.lines[i];
+    if (!line.hasText || line.laterPiece || !StartsLikeForeignComment(line.raw)) continue;
+    Message m;
+    m.Quote(line.raw).Add(" is a mode line, not a comment: it adds mode ").Quote(line.text);
+    m.Add("; comments begin with \";\", and inside a monitor section not even that");
+    report.Report(RuleId::kForeignComment, line.line, m);
+  }
+}
+
+void CheckModeTrailingBlank(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
+  for (std::size_t i = 0; i < monitor.lineCount; ++i) {
+    const ModeLineFacts& line = monitor.lines[i];
+    if (!line.hasText || !EndsInBlank(line.text)) continue;
+    Message m;
+    m.Add("mode text ").Quote(line.text).Add(" ends in blanks, which the value keeps");
+    report.Report(RuleId::kTrailingBlank, line.line, m);
+  }
+}
+
+void CheckMonitorCutOffLine(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
+  if (monitor.end != SectionEnd::kCutOffLine) return;
+  Message m;
+  m.Quote(monitor.cutOffText).Add(" is not taken: the last mode line of the file needs its line end");
+  report.Report(RuleId::kCutOffLine, monitor.cutOffLine, m);
+}
+
+// For a monitor of a file that loads: the timing the commit would choose
+// for the file's own DefMode, when that reads as a mode.
+void CheckNoDefaultMode(const MonitorFacts& monitor, const FileFacts& file, Reporter& report) {
+  if (!file.loaded || !monitor.named || monitor.modes == 0) return;
+  const char* defMode = GetHeaderValue(HeaderKey::kDefMode);
+  ModeText mode;
+  if (!defMode || !ParseModeText(defMode, &mode)) return;
+  char name[kLineBufferSize];
+  std::memcpy(name, monitor.name.data(), monitor.name.size());
+  name[monitor.name.size()] = '\0';
+  AcceptContext accept{mode.refresh};
+  if (ChooseTiming(name, mode.width, mode.height, AcceptsAtRefresh, &accept)) return;
+  Message m;
+  m.Add("monitor ").Quote(monitor.name).Add(" lists no timing that the commit accepts for DefMode ").Quote(defMode);
+  m.Add(": on a driver with that default mode, Crttiming stays deleted");
+  report.Report(RuleId::kNoDefaultMode, monitor.headerLine, m);
+}
+
+void CheckNoMonitor(const FileFacts&, const FileFacts& file, Reporter& report) {
+  if (!file.loaded || file.monitors != 0) return;
+  Message m;
+  m.Add("the file has no monitor: the dialog's list is empty, and OK can never be chosen");
+  report.Report(RuleId::kNoMonitor, 0, m);
+}
+
+namespace {
+
+void ReportUnused(const Seen& timing, const FileFacts& file, Reporter& report) {
+  Message m;
+  m.Add("no mode line names timing ").Quote(timing.text);
+  // Named only by a mode line that an empty line cut off from its monitor.
+  for (const Seen* wouldBe = file.wouldBeModes; wouldBe; wouldBe = wouldBe->next) {
+    if (!EqualsIgnoreCase(wouldBe->text, timing.text)) continue;
+    if (const Diagnostic* cause = report.Find(RuleId::kEmptyMonitor, wouldBe->cause)) {
+      Message note;
+      note.Add("so timing ").Quote(timing.text).Add(" is named by no mode line");
+      report.ReportUnder(cause, RuleId::kUnusedTiming, timing.line, note);
+      return;
+    }
+  }
+  report.Report(RuleId::kUnusedTiming, timing.line, m);
+}
+
+}  // namespace
+
+// The timings that some mode line links to, when the file loaded: the
+// Catalogue's timings and the headers seen stand in the same order.
+void CheckUnusedTimings(const FileFacts&, const FileFacts& file, Reporter& report) {
+  if (!file.loaded) {
+    for (const Seen* timing = file.timings; timing; timing = timing->next) {
+      if (!file.hasModeText(file.context, timing->text)) ReportUnused(*timing, file, report);
+    }
+    return;
+  }
+  std::size_t refs = 0;
+  for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) refs += m->modes.count;
+  auto** linked = static_cast<const TimingEntry**>(HeapTake((refs ? refs : 1) * sizeof(TimingEntry*)));
+  if (!linked) {
+    report.SetOutOfMemory();
+    return;
+  }
+  std::size_t n = 0;
+  for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) {
+    for (const ModeRef* r = m->modes.first; r; r = r->next) linked[n++] = r->timing;
+  }
+  std::sort(linked, linked + n);
+  const Seen* seen = file.timings;
+  for (const TimingEntry* t = FirstTiming(); t && seen; t = t->next, seen = seen->next) {
+    if (!std::binary_search(linked, linked + n, t)) ReportUnused(*seen, file, report);
+  }
+  HeapRelease(linked);
+}
+
+// A file that failed before the link pass: the mode lines it would stop at next.
+void CheckNoSuchTiming(const FileFacts&, const FileFacts& file, Reporter& report) {
+  if (file.loaded || file.failure.reason == &load_reason::kUnlinkedMode) return;
+  for (const Seen* mode = file.modeTexts; mode; mode = mode->next) {
+    const std::string_view text = mode->text;
+    if (file.hasTiming(file.context, text)) continue;
+    Message m;
+    m.Add("mode text ").Quote(text).Add(" names no timing: once the error above is mended, loading stops here");
+    const std::string_view nearest = NearestTimingName(file, text);
+    if (!nearest.empty()) m.Add(" (did you mean ").Quote(nearest).Add("?)");
+    report.Report(RuleId::kNoSuchTiming, mode->line, m);
+  }
+}

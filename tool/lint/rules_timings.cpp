@@ -1,0 +1,278 @@
+// Rules over timing sections: the name, and the body as the record reads it.
+#include <cstdlib>
+#include <cstring>
+
+#include "common/text_number.h"
+#include "settings/settings_store.h"
+#include "tool/lint/rules.h"
+
+namespace {
+
+// Values counted from 1, as the words are.
+constexpr std::size_t kClockValue = 1;
+constexpr std::size_t kHorizontalActive = 2;
+constexpr std::size_t kHorizontalTotal = 6;
+constexpr std::size_t kVerticalActive = 9;
+constexpr std::size_t kVerticalTotal = 13;
+constexpr long long kHertzPerClockUnit = 10000;  // word 1 holds the clock in units of 10 kHz
+constexpr long long kMostRefreshDifferenceHundredths = 100;  // 1 Hz
+
+std::int32_t Word(const TimingFacts& t, std::size_t value) { return static_cast<std::int32_t>(t.record.words[value - 1]); }
+
+bool IsCount(std::size_t value) {
+  return (value >= kHorizontalActive && value <= kHorizontalTotal) ||
+         (value >= kVerticalActive && value <= kVerticalTotal);
+}
+
+std::uint32_t LineOf(const TimingFacts& t, const char* at) {
+  const auto offset = static_cast<std::size_t>(at - t.body);
+  std::size_t i = 0;
+  while (i + 1 < t.lineCount && t.lines[i + 1].start <= offset) ++i;
+  return t.lineCount ? t.lines[i].line : t.headerLine;
+}
+
+std::uint32_t ValueLine(const TimingFacts& t, std::size_t value) { return LineOf(t, t.values[value - 1]); }
+
+// Reports a diagnostic about value `value` (from 1) of the body: under the
+// mistake that shifted the values, when one reaches it; left out when
+// another section's lines explain it whole.
+void Consequence(const TimingFacts& t, Reporter& report, std::size_t value, RuleId rule, std::uint32_t line,
+                 const Message& m) {
+  const Diagnostic* cause = nullptr;
+  if (t.shift != ValueShift::kNone && value >= t.shiftValue) {
+    switch (t.shift) {
+      case ValueShift::kSectionHeader:
+        return;
+      case ValueShift::kEqualsInComment:
+        cause = report.Find(RuleId::kEqualsInComment, t.shiftLine);
+        break;
+      case ValueShift::kLongLinePiece:
+        cause = report.Find(RuleId::kLongLine, t.shiftLine);
+        break;
+      case ValueShift::kNone:
+        break;
+    }
+  }
+  report.ReportUnder(cause, rule, line, m);
+}
+
+// For what concerns the whole body: any shift reaches it.
+std::size_t Whole(const TimingFacts& t) { return t.shift != ValueShift::kNone ? t.shiftValue : SIZE_MAX; }
+
+}  // namespace
+
+void CheckUnendedTiming(const TimingFacts& t, const FileFacts&, Reporter& report) {
+  if (t.shift != ValueShift::kSectionHeader) return;
+  std::string_view header;
+  for (std::size_t i = 0; i < t.lineCount; ++i) {
+    if (t.lines[i].line != t.shiftLine) continue;
+    const char* start = t.body + t.lines[i].start;
+    const char* end = static_cast<const char*>(std::memchr(start, '\n', t.used - t.lines[i].start));
+    header = std::string_view(start, end ? static_cast<std::size_t>(end - start) : t.used - t.lines[i].start);
+    break;
+  }
+  Message m;
+  m.Quote(header).Add(" is read as a line of timing ").Quote(t.fullName);
+  m.Add(", and every line of its section with it: only an empty line ends a section");
+  m.Add(": end the timing with an empty line");
+  const std::uint32_t last = t.cutOffLine ? t.cutOffLine : (t.lineCount ? t.lines[t.lineCount - 1].line : t.shiftLine);
+  report.Claim(report.Report(RuleId::kUnendedSection, t.shiftLine, m), t.shiftLine, last, ClaimKind::kErrorsOnly);
+}
+
+void CheckEqualsInComment(const TimingFacts& t, const FileFacts&, Reporter& report) {
+  for (std::size_t i = 0; i < t.lineCount; ++i) {
+    const BodyLineFacts& line = t.lines[i];
+    const char* start = t.body + line.start;
+    const std::size_t left = t.used - line.start;
+    const char* end = static_cast<const char*>(std::memchr(start, '\n', left));
+    const std::string_view text(start, end ? static_cast<std::size_t>(end - start) : left);
+    if (line.laterPiece || text.empty() || text[0] != ';' || text.find('=') == std::string_view::npos) continue;
+    Message m;
+    m.Add("comment ").Quote(WithoutLineEnd(text));
+    m.Add(" holds \"=\": in a timing body it counts as a value and shifts every value after it");
+    m.Add(": write the comment without \"=\"");
+    report.Report(RuleId::kEqualsInComment, line.line, m);
+  }
+}
+
+void CheckUnrenamedTiming(const TimingFacts& t, const FileFacts&, Reporter& report) {
+  std::string_view renamed;
+  Message m;
+  if (!RenamedTimingName(t.fullName, &renamed)) {
+    m.Add("timing name ").Quote(t.fullName);
+    m.Add(t.fullName.find(':') == std::string_view::npos ? " has no colon" : " has no lower-case \"x\" after its colon");
+    m.Add(": it keeps its full name and never matches a resolution (names read T:WxHxR)");
+    report.Report(RuleId::kUnrenamedTiming, t.headerLine, m);
+    return;
+  }
+  char name[kLineBufferSize];
+  std::memcpy(name, renamed.data(), renamed.size());
+  name[renamed.size()] = '\0';
+  const TimingResolution resolution = ReadTimingResolution(name);
+  if (resolution.width != 0 && resolution.height != 0) return;
+  m.Add("timing name ").Quote(t.fullName).Add(" becomes ").Quote(renamed);
+  m.Add(", which never matches a resolution (names read T:WxHxR)");
+  report.Report(RuleId::kUnrenamedTiming, t.headerLine, m);
+}
+
+void CheckTooFewValues(const TimingFacts& t, const FileFacts&, Reporter& report) {
+  if (t.valueCount >= kCrtTimingWordCount) return;
+  Message m;
+  m.Add("timing ").Quote(t.fullName).Add(" has ").Number(static_cast<long long>(t.valueCount));
+  m.Add(t.valueCount == 1 ? " value" : " values").Add(" of the 14 a record needs: the commit never accepts it");
+  Consequence(t, report, Whole(t), RuleId::kTooFewValues, t.headerLine, m);
+}
+
+void CheckTooManyValues(const TimingFacts& t, const FileFacts&, Reporter& report) {
+  if (t.equalsCount <= kCrtTimingWordCount) return;
+  Message m;
+  m.Add("timing ").Quote(t.fullName).Add(" has ").Number(static_cast<long long>(t.equalsCount));
+  m.Add(" values: a record takes 14, and what comes after the 14th is never read");
+  Consequence(t, report, Whole(t), RuleId::kTooManyValues, t.headerLine, m);
+}
+
+void CheckBadNumbers(const TimingFacts& t, const FileFacts&, Reporter& report) {
+  const char* blockEnd = t.body + t.used;
+  for (std::size_t value = 1; value <= t.valueCount; ++value) {
+    const TimingValueKind kind = KindOfTimingValue(value);
+    if (kind == TimingValueKind::kPolarity) continue;
+    const char* start = t.values[value - 1];
+    const char* lineEnd = static_cast<const char*>(std::memchr(start, '\n', static_cast<std::size_t>(blockEnd - start)));
+    if (!lineEnd) lineEnd = blockEnd;
+    // What stands on the value's own line, up to a comment.
+    const char* semicolon =
+        static_cast<const char*>(std::memchr(start, ';', static_cast<std::size_t>(lineEnd - start)));
+    const std::string_view text =
+        TrimBlanks(std::string_view(start, static_cast<std::size_t>((semicolon ? semicolon : lineEnd) - start)));
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    const char* stop = first;
+    bool whole;
+    if (kind == TimingValueKind::kClock) {
+      whole = ReadRealDecimal(first, last, &stop).status == RealStatus::kNumber && stop == last;
+    } else {
+      ReadSignedDecimal(first, last, &stop);
+      whole = stop != first && stop == last;
+    }
+    if (whole && !text.empty()) continue;
+    Message m;
+    m.Add("value ").Number(static_cast<long long>(value)).Add(" (").Add(kCrtTimingWordMeanings[value - 1]).Add(") ");
+    if (text.empty()) {
+      m.Add("has no number on its line: it reads from what follows");
+    } else {
+      m.Quote(text).Add(kind == TimingValueKind::kClock ? " is not a number such as 25.175" : " is not a whole number");
+    }
+    m.Add(", and word ").Number(static_cast<long long>(value)).Add(" becomes ").Number(Word(t, value));
+    Consequence(t, report, value, RuleId::kBadNumber, LineOf(t, start), m);
+  }
+}
+
+void CheckBadPolarities(const TimingFacts& t, const FileFacts&, Reporter& report) {
+  const char* blockEnd = t.body + t.used;
+  for (std::size_t value = 1; value <= t.valueCount; ++value) {
+    if (KindOfTimingValue(value) != TimingValueKind::kPolarity) continue;
+    const std::string_view text = PolarityText(t.values[value - 1], blockEnd);
+    if (EqualsIgnoreCase(text, "positive") || EqualsIgnoreCase(text, "negative")) continue;
+    Message m;
+    m.Add("polarity ").Quote(text).Add(" (value ").Number(static_cast<long long>(value));
+    m.Add(") is neither \"positive\" nor \"negative\" in its eight characters: it reads as ");
+    m.Add(t.record.words[value - 1] ? "positive" : "negative");
+    Consequence(t, report, value, RuleId::kBadPolarity, ValueLine(t, value), m);
+  }
+}
+
+void CheckNegativeCounts(const TimingFacts& t, const FileFacts&, Reporter& report) {
+  for (std::size_t value = 1; value <= t.valueCount; ++value) {
+    if (!IsCount(value) || Word(t, value) >= 0) continue;
+    Message m;
+    m.Add("value ").Number(static_cast<long long>(value)).Add(" (").Add(kCrtTimingWordMeanings[value - 1]);
+    m.Add(") is ").Number(Word(t, value)).Add(": pixels and lines cannot be negative, and the driver reads word ");
+    m.Number(static_cast<long long>(value)).Add(" as ").Number(static_cast<long long>(t.record.words[value - 1]));
+    Consequence(t, report, value, RuleId::kNegativeCount, ValueLine(t, value), m);
+  }
+}
+
+void CheckRefreshMismatch(const TimingFacts& t, const FileFacts&, Reporter& report) {
+  std::string_view renamed;
+  if (t.valueCount < kRefreshValue || !RenamedTimingName(t.fullName, &renamed)) return;
+  const std::size_t lastX = t.fullName.rfind('x');
+  const char* after = t.fullName.data() + lastX + 1;
+  const char* end = t.fullName.data() + t.fullName.size();
+  const char* stop = after;
+  const std::uint32_t named = ReadUnsignedDecimal(after, end, &stop);
+  const std::int32_t refresh = Word(t, kRefreshValue);
+  if (stop == after || static_cast<long long>(named) == refresh) return;
+  Message m;
+  m.Add("timing ").Quote(t.fullName).Add(" is named for ").Number(named).Add(" Hz, but its refresh value (value 8) is ");
+  m.Number(refresh).Add(": the driver's default rate is tested against value 8, so it is chosen for ");
+  m.Number(refresh).Add(" Hz");
+  Consequence(t, report, kRefreshValue, RuleId::kRefreshMismatch, t.headerLine, m);
+}
+
+void CheckNameSizeMismatch(const TimingFacts& t, const FileFacts&, Reporter& report) {
+  std::string_view renamed;
+  if (t.valueCount < kVerticalActive || !RenamedTimingName(t.fullName, &renamed)) return;
+  char name[kLineBufferSize];
+  std::memcpy(name, renamed.data(), renamed.size());
+  name[renamed.size()] = '\0';
+  const TimingResolution size = ReadTimingResolution(name);
+  const std::int32_t width = Word(t, kHorizontalActive);
+  const std::int32_t height = Word(t, kVerticalActive);
+  if (size.width == 0 || size.height == 0 ||
+      (static_cast<long long>(size.width) == width && static_cast<long long>(size.height) == height)) {
+    return;
+  }
+  Message m;
+  m.Add("timing ").Quote(t.fullName).Add(" is named for ").Number(size.width).Add("x").Number(size.height);
+  m.Add(", but its body is ").Number(width).Add("x").Number(height);
+  m.Add(" (values 2 and 9): the commit chooses it for the name's size, and the driver gets the body's");
+  Consequence(t, report, kVerticalActive, RuleId::kNameSizeMismatch, t.headerLine, m);
+}
+
+void CheckTotalMismatch(const TimingFacts& t, const FileFacts&, Reporter& report) {
+  static const struct {
+    std::size_t active;
+    const char* what;
+  } kDirections[] = {{kHorizontalActive, "horizontal"}, {kVerticalActive, "vertical"}};
+  for (const auto& direction : kDirections) {
+    const std::size_t total = direction.active + 4;
+    if (t.valueCount < total) continue;
+    long long sum = 0;
+    for (std::size_t v = direction.active; v < total; ++v) sum += Word(t, v);
+    if (sum == Word(t, total)) continue;
+    Message m;
+    m.Add("the ").Add(direction.what).Add(" total (value ").Number(static_cast<long long>(total)).Add(") is ");
+    m.Number(Word(t, total)).Add(", but active, front porch, sync and back porch (values ");
+    m.Number(static_cast<long long>(direction.active)).Add(" to ").Number(static_cast<long long>(total - 1));
+    m.Add(") add up to ").Number(sum);
+    Consequence(t, report, total, RuleId::kTotalMismatch, ValueLine(t, total), m);
+  }
+}
+
+void CheckClockRefreshMismatch(const TimingFacts& t, const FileFacts&, Reporter& report) {
+  if (t.valueCount < kVerticalTotal) return;
+  const long long clock = static_cast<long long>(t.record.words[kClockValue - 1]);
+  const long long horizontal = Word(t, kHorizontalTotal);
+  const long long vertical = Word(t, kVerticalTotal);
+  const long long refresh = Word(t, kRefreshValue);
+  if (clock <= 0 || horizontal <= 0 || vertical <= 0 || refresh <= 0) return;
+  // In hundredths of a hertz, rounded: clock x 10 kHz x 100 over both totals.
+  const long long frame = horizontal * vertical;
+  const long long rate = (clock * kHertzPerClockUnit * 100 + frame / 2) / frame;
+  if (std::llabs(rate - refresh * 100) <= kMostRefreshDifferenceHundredths) return;
+  Message m;
+  m.Add("a pixel clock of ").Number(clock / 100).Add(".");
+  if (clock % 100 < 10) m.Add("0");
+  m.Number(clock % 100).Add(" MHz over ").Number(horizontal).Add(" x ").Number(vertical).Add(" gives ");
+  m.Number(rate / 100).Add(".");
+  if (rate % 100 < 10) m.Add("0");
+  m.Number(rate % 100).Add(" Hz, but value 8 says ").Number(refresh).Add(": the monitor sees the clock's rate");
+  Consequence(t, report, kRefreshValue, RuleId::kClockRefreshMismatch, t.headerLine, m);
+}
+
+void CheckTimingCutOffLine(const TimingFacts& t, const FileFacts&, Reporter& report) {
+  if (t.end != SectionEnd::kCutOffLine) return;
+  Message m;
+  m.Quote(t.cutOffText).Add(" is not taken: the last body line of the file needs its line end");
+  report.Report(RuleId::kCutOffLine, t.cutOffLine, m);
+}

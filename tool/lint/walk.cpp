@@ -1,0 +1,642 @@
+// The lint's walk: the reader's own walk over the file's bytes, with a sink
+// that gathers the facts and hands each section's to its rules as it ends.
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "common/heap.h"
+#include "common/text_number.h"
+#include "resdata/name_index.h"
+#include "tool/lint/lint.h"
+#include "tool/lint/rules.h"
+#include "tool/lint/text_facts.h"
+
+namespace {
+
+constexpr std::string_view kByteOrderMarkBytes = "\xEF\xBB\xBF";
+
+// A growable array through the heap helper; false when memory ran out.
+template <class T>
+struct Growable {
+  T* items = nullptr;
+  std::size_t count = 0;
+  std::size_t capacity = 0;
+
+  bool Add(const T& item) {
+    if (count == capacity) {
+      const std::size_t wanted = capacity ? capacity * 2 : 16;
+      auto* grown = static_cast<T*>(HeapTake(wanted * sizeof(T)));
+      if (!grown) return false;
+      if (count) std::memcpy(static_cast<void*>(grown), items, count * sizeof(T));
+      HeapRelease(items);
+      items = grown;
+      capacity = wanted;
+    }
+    items[count++] = item;
+    return true;
+  }
+  void Release() {
+    HeapRelease(items);
+    *this = Growable{};
+  }
+};
+
+// The file's line ends, up to the Ctrl-Z that ends its content.
+bool CountLineEnds(const unsigned char* data, std::size_t size, LineEndFacts* facts, Growable<LineRange>* ranges) {
+  *facts = LineEndFacts{0, 0, 0, 0, nullptr, 0, 0};
+  std::uint32_t line = 1;
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i < size && data[i] != kCtrlZ; ++i) {
+    if (data[i] == '\r') {
+      if (i + 1 < size && data[i + 1] == '\n') continue;  // counted at its LF
+      if (i + 2 < size && data[i + 1] == '\r' && data[i + 2] == '\n') continue;
+      ++facts->loneCrs;
+      continue;
+    }
+    if (data[i] != '\n') continue;
+    const bool cr = i >= 1 && data[i - 1] == '\r';
+    const bool crCr = cr && i >= 2 && data[i - 2] == '\r';
+    if (crCr) {
+      ++facts->crCrLineFeeds;
+      LineRange* last = ranges->count ? &ranges->items[ranges->count - 1] : nullptr;
+      if (last && last->last + 1 == line) {
+        last->last = line;
+      } else if (!ranges->Add(LineRange{line, line})) {
+        return false;
+      }
+    } else if (cr) {
+      ++facts->crLineFeeds;
+    } else {
+      ++facts->lineFeeds;
+    }
+    if (i - lineStart > facts->longestLine) facts->longestLine = i - lineStart;
+    lineStart = i + 1;
+    ++line;
+  }
+  std::size_t end = 0;
+  while (end < size && data[end] != kCtrlZ) ++end;
+  if (end - lineStart > facts->longestLine) facts->longestLine = end - lineStart;
+  facts->crCrRanges = ranges->items;
+  facts->crCrRangeCount = ranges->count;
+  return true;
+}
+
+// Finds where a name the reader met twice was first given.
+struct FirstDefinitionSink {
+  const LoadReason* reason;
+  std::uint32_t failureLine;
+  std::string_view text;
+  std::uint32_t candidate;  // in the current monitor section, for a mode line
+  std::uint32_t found;
+
+  bool Before(const Piece& piece) const { return piece.line < failureLine; }
+  void Consider(const Piece& piece, std::string_view seen) {
+    if (candidate == 0 && EqualsIgnoreCase(seen, text)) candidate = piece.line;
+  }
+  bool TopLevelLine(const Piece& piece) { return Before(piece); }
+  bool HeaderLine(const Piece& piece, HeaderKey, bool, std::string_view) { return Before(piece); }
+  bool UnknownSection(const Piece& piece) { return Before(piece); }
+  bool MonitorHeader(const Piece& piece) {
+    if (reason == &load_reason::kDuplicateMode) candidate = 0;
+    return Before(piece);
+  }
+  bool NoNameLine(std::uint32_t) { return false; }
+  bool MonitorName(const Piece& piece, bool hasName, std::string_view name) {
+    if (!Before(piece)) return false;
+    if (hasName && reason == &load_reason::kDuplicateMonitor) Consider(piece, name);
+    return true;
+  }
+  bool ModeLine(const Piece& piece, bool hasText, std::string_view modeText) {
+    if (!Before(piece)) {
+      found = candidate;
+      return false;
+    }
+    if (hasText && reason == &load_reason::kDuplicateMode) Consider(piece, modeText);
+    return true;
+  }
+  bool MonitorEnd(SectionEnd, const Piece&) { return true; }
+  bool TimingHeader(const Piece& piece, std::string_view fullName) {
+    if (!Before(piece)) return false;
+    if (reason == &load_reason::kDuplicateTiming) Consider(piece, fullName);
+    return true;
+  }
+  bool BodyLine(const Piece& piece) { return Before(piece); }
+  bool TimingEnd(SectionEnd, const Piece&) { return true; }
+};
+
+// A mode line while its section is read: its texts by offset, since the
+// section's text buffer may move as it grows.
+struct PendingMode {
+  std::uint32_t line;
+  std::size_t rawStart;
+  std::size_t rawLength;
+  bool hasText;
+  std::size_t textStart;
+  std::size_t textLength;
+  bool laterPiece;
+};
+
+class FactSink {
+ public:
+  FactSink(const unsigned char* data, std::size_t size, bool loaded, LintReport* report,
+           const LintOptions* options)
+      : data_(data), size_(size), report_(report), reporter_(report, options) {
+    file_.loaded = loaded;
+    file_.failure = GetLoadFailure();
+    file_.context = this;
+    file_.hasTiming = [](const void* self, std::string_view name) {
+      return static_cast<const FactSink*>(self)->Indexed(static_cast<const FactSink*>(self)->timingNames_, name);
+    };
+    file_.hasModeText = [](const void* self, std::string_view text) {
+      return static_cast<const FactSink*>(self)->Indexed(static_cast<const FactSink*>(self)->modeTexts_, text);
+    };
+    file_.firstDefinition = [](const void* self, std::string_view text) {
+      return static_cast<const FactSink*>(self)->FirstDefinition(text);
+    };
+  }
+  ~FactSink() {
+    IndexRelease(modeTexts_);
+    IndexRelease(timingNames_);
+    crCrRanges_.Release();
+    pending_.Release();
+    modeLines_.Release();
+    HeapRelease(sectionText_);
+  }
+
+  void Run();
+
+  // The walk's sink.
+  bool TopLevelLine(const Piece& piece);
+  bool HeaderLine(const Piece& piece, HeaderKey key, bool hasValue, std::string_view value);
+  bool UnknownSection(const Piece& piece);
+  bool MonitorHeader(const Piece& piece);
+  bool NoNameLine(std::uint32_t) { return Going(); }
+  bool MonitorName(const Piece& piece, bool hasName, std::string_view name);
+  bool ModeLine(const Piece& piece, bool hasText, std::string_view text);
+  bool MonitorEnd(SectionEnd end, const Piece& last);
+  bool TimingHeader(const Piece& piece, std::string_view fullName);
+  bool BodyLine(const Piece& piece);
+  bool TimingEnd(SectionEnd end, const Piece& last);
+
+ private:
+  bool Going() const { return !reporter_.OutOfMemory(); }
+  void OutOfMemory() { reporter_.SetOutOfMemory(); }
+  bool Indexed(const NameIndex& index, std::string_view text) const {
+    return IndexFind(const_cast<NameIndex&>(index), text, 0, HashName(text, 0)) != nullptr;
+  }
+  std::uint32_t FirstDefinition(std::string_view text) const;
+  Seen* Keep(std::string_view text, std::uint32_t line, std::uint32_t cause = 0);
+  Seen* Remember(NameIndex& index, std::string_view text, std::uint32_t line, bool* added);
+  void Append(Seen*& first, Seen*& last, Seen* seen);
+  bool KeepSectionText(std::string_view text, std::size_t* start);
+
+  void Observe(const Piece& piece);
+  void FinishPhysicalLine();
+  void ObserveSectionEnd(SectionEnd end, const Piece& last, std::uint32_t* cutOffLine, std::string_view* cutOffText);
+  void CaptureFailingText(const Piece& piece, std::string_view text);
+  void NoteNearMiss(HeaderKey key, std::uint32_t line, const char* why);
+  void NoteShift(ValueShift shift, std::uint32_t line, std::size_t value);
+
+  const unsigned char* data_;
+  std::size_t size_;
+  LintReport* report_;
+  Reporter reporter_;
+  FileFacts file_{};
+  Growable<LineRange> crCrRanges_;
+
+  // The physical line being read, which may come in several pieces.
+  std::uint32_t physicalLine_ = 0;
+  std::size_t physicalLength_ = 0;
+  std::size_t physicalPieces_ = 0;
+  bool physicalNul_ = false;
+
+  NameIndex modeTexts_;    // every mode text, first occurrence, when not loaded
+  NameIndex timingNames_;  // every timing's full name, first occurrence, when not loaded
+  Seen* lastTiming_ = nullptr;
+  Seen* lastMode_ = nullptr;
+  Seen* lastWouldBe_ = nullptr;
+  Seen* lastSwallowed_ = nullptr;
+  std::uint32_t afterEmptyMonitor_ = 0;
+
+  // The section being read.
+  char* sectionText_ = nullptr;
+  std::size_t sectionTextUsed_ = 0;
+  std::size_t sectionTextCapacity_ = 0;
+  Growable<PendingMode> pending_;
+  Growable<ModeLineFacts> modeLines_;
+  std::uint32_t monitorLine_ = 0;
+  std::uint32_t nameLine_ = 0;
+  bool monitorNamed_ = false;
+  char monitorName_[kLineBufferSize] = {};
+  std::size_t monitorNameLength_ = 0;
+  std::size_t modes_ = 0;
+
+  char timingName_[kLineBufferSize] = {};
+  std::size_t timingNameLength_ = 0;
+  std::uint32_t timingLine_ = 0;
+  char body_[kScratchSize] = {};
+  std::size_t used_ = 0;
+  BodyLineFacts bodyLines_[kMostBodyLines] = {};
+  std::size_t bodyLineCount_ = 0;
+  std::size_t equals_ = 0;
+  ValueShift shift_ = ValueShift::kNone;
+  std::size_t shiftValue_ = 0;
+  std::uint32_t shiftLine_ = 0;
+
+  // The text the reader failed on, and the section it stood in.
+  char failingText_[kLineBufferSize] = {};
+  char failingSection_[kLineBufferSize] = {};
+};
+
+Seen* FactSink::Keep(std::string_view text, std::uint32_t line, std::uint32_t cause) {
+  char* memory = Going() ? ArenaTake(report_->arena, sizeof(Seen) + text.size() + 1) : nullptr;
+  if (!memory) {
+    OutOfMemory();
+    return nullptr;
+  }
+  auto* seen = reinterpret_cast<Seen*>(memory);
+  seen->text = memory + sizeof(Seen);
+  std::memcpy(seen->text, text.data(), text.size());
+  seen->text[text.size()] = '\0';
+  seen->line = line;
+  seen->next = nullptr;
+  seen->cause = cause;
+  return seen;
+}
+
+// The first text of its kind in the index, added when it is new.
+Seen* FactSink::Remember(NameIndex& index, std::string_view text, std::uint32_t line, bool* added) {
+  *added = false;
+  if (!Going()) return nullptr;
+  const std::uint32_t hash = HashName(text, 0);
+  if (IndexSlot* slot = IndexFind(index, text, 0, hash)) return static_cast<Seen*>(slot->entry);
+  if (!IndexReserve(index, 1)) {
+    OutOfMemory();
+    return nullptr;
+  }
+  Seen* seen = Keep(text, line);
+  if (!seen) return nullptr;
+  IndexInsert(index, seen, 0, hash);
+  *added = true;
+  return seen;
+}
+
+void FactSink::Append(Seen*& first, Seen*& last, Seen* seen) {
+  if (!seen) return;
+  (last ? last->next : first) = seen;
+  last = seen;
+}
+
+bool FactSink::KeepSectionText(std::string_view text, std::size_t* start) {
+  if (sectionTextUsed_ + text.size() > sectionTextCapacity_) {
+    std::size_t wanted = sectionTextCapacity_ ? sectionTextCapacity_ * 2 : 4096;
+    while (wanted < sectionTextUsed_ + text.size()) wanted *= 2;
+    auto* grown = static_cast<char*>(HeapTake(wanted));
+    if (!grown) {
+      OutOfMemory();
+      return false;
+    }
+    if (sectionTextUsed_) std::memcpy(grown, sectionText_, sectionTextUsed_);
+    HeapRelease(sectionText_);
+    sectionText_ = grown;
+    sectionTextCapacity_ = wanted;
+  }
+  *start = sectionTextUsed_;
+  if (!text.empty()) std::memcpy(sectionText_ + sectionTextUsed_, text.data(), text.size());
+  sectionTextUsed_ += text.size();
+  return true;
+}
+
+void FactSink::Observe(const Piece& piece) {
+  if (piece.line != physicalLine_) {
+    FinishPhysicalLine();
+    physicalLine_ = piece.line;
+    physicalLength_ = 0;
+    physicalPieces_ = 0;
+    physicalNul_ = false;
+  }
+  const std::size_t content = piece.length - (piece.newline ? 1 : 0);
+  if (piece.textLength < content) physicalNul_ = true;
+  physicalLength_ += content;
+  ++physicalPieces_;
+}
+
+void FactSink::FinishPhysicalLine() {
+  if (physicalPieces_ == 0) return;
+  const LineFacts line{physicalLine_, physicalLength_, physicalPieces_, physicalNul_};
+  RunRules(kLineRules, line, file_, reporter_);
+  physicalPieces_ = 0;
+}
+
+void FactSink::ObserveSectionEnd(SectionEnd end, const Piece& last, std::uint32_t* cutOffLine,
+                                 std::string_view* cutOffText) {
+  *cutOffLine = 0;
+  *cutOffText = std::string_view();
+  if (end != SectionEnd::kEndOfFile) Observe(last);
+  if (end != SectionEnd::kCutOffLine) return;
+  std::size_t start = 0;
+  if (!KeepSectionText(TextOf(last), &start)) return;
+  *cutOffLine = last.line;
+  *cutOffText = std::string_view(sectionText_ + start, last.textLength);
+}
+
+void FactSink::CaptureFailingText(const Piece& piece, std::string_view text) {
+  if (file_.loaded || piece.line != file_.failure.line || file_.haveFailingText) return;
+  std::memcpy(failingText_, text.data(), text.size());
+  file_.failingText = std::string_view(failingText_, text.size());
+  file_.haveFailingText = true;
+}
+
+void FactSink::NoteNearMiss(HeaderKey key, std::uint32_t line, const char* why) {
+  NearMiss& miss = file_.nearMiss[static_cast<int>(key)];
+  if (miss.line == 0) {
+    miss.line = line;
+    miss.why = why;
+  }
+}
+
+void FactSink::NoteShift(ValueShift shift, std::uint32_t line, std::size_t value) {
+  if (shift_ != ValueShift::kNone) return;
+  shift_ = shift;
+  shiftLine_ = line;
+  shiftValue_ = value;
+}
+
+bool FactSink::TopLevelLine(const Piece& piece) {
+  Observe(piece);
+  const std::string_view text = TextOf(piece);
+  const bool laterPiece = physicalPieces_ > 1;
+  if (!laterPiece) {
+    const IgnoredLineKind kind = ClassifyIgnoredLine(text, piece.line == 1 && file_.byteOrderMark);
+    if (kind.key >= 0) NoteNearMiss(static_cast<HeaderKey>(kind.key), piece.line, kind.nearMissWhy);
+  }
+  std::string_view value;
+  if (afterEmptyMonitor_ && !laterPiece && FindValue(text, &value)) {
+    Seen* seen = Keep(value, piece.line, afterEmptyMonitor_);
+    Seen* first = const_cast<Seen*>(file_.wouldBeModes);
+    Append(first, lastWouldBe_, seen);
+    file_.wouldBeModes = first;
+  }
+  const TopLevelFacts facts{piece.line, text, laterPiece, piece.line == 1, afterEmptyMonitor_};
+  RunRules(kTopLevelRules, facts, file_, reporter_);
+  if (IsBlankLine(text)) afterEmptyMonitor_ = 0;
+  return Going();
+}
+
+bool FactSink::HeaderLine(const Piece& piece, HeaderKey key, bool hasValue, std::string_view value) {
+  Observe(piece);
+  const int k = static_cast<int>(key);
+  const std::string_view text = TextOf(piece);
+  if (!hasValue) {
+    NoteNearMiss(key, piece.line,
+                 text.find('=') == std::string_view::npos ? "its missing \"=\"" : "the missing value after its \"=\"");
+  } else {
+    char* copy = nullptr;
+    if (Going()) {
+      copy = ArenaTake(report_->arena, value.size() + 1);
+      if (!copy) {
+        OutOfMemory();
+      } else {
+        std::memcpy(copy, value.data(), value.size());
+        copy[value.size()] = '\0';
+      }
+    }
+    file_.header[k].value = copy;
+    file_.header[k].line = piece.line;
+  }
+  const HeaderFacts facts{piece.line, key, text, hasValue, value};
+  RunRules(kHeaderRules, facts, file_, reporter_);
+  return Going();
+}
+
+bool FactSink::UnknownSection(const Piece& piece) {
+  Observe(piece);
+  afterEmptyMonitor_ = 0;
+  CaptureFailingText(piece, WithoutLineEnd(TextOf(piece)));
+  return Going();
+}
+
+bool FactSink::MonitorHeader(const Piece& piece) {
+  Observe(piece);
+  afterEmptyMonitor_ = 0;
+  monitorLine_ = piece.line;
+  nameLine_ = 0;
+  monitorNamed_ = false;
+  monitorNameLength_ = 0;
+  modes_ = 0;
+  sectionTextUsed_ = 0;
+  pending_.count = 0;
+  return Going();
+}
+
+bool FactSink::MonitorName(const Piece& piece, bool hasName, std::string_view name) {
+  Observe(piece);
+  CaptureFailingText(piece, hasName ? name : WithoutLineEnd(TextOf(piece)));
+  nameLine_ = piece.line;
+  if (!hasName) return Going();
+  monitorNamed_ = true;
+  std::memcpy(monitorName_, name.data(), name.size());
+  monitorNameLength_ = name.size();
+  return Going();
+}
+
+bool FactSink::ModeLine(const Piece& piece, bool hasText, std::string_view text) {
+  Observe(piece);
+  const std::string_view line = TextOf(piece);
+  CaptureFailingText(piece, hasText ? text : WithoutLineEnd(line));
+  if (file_.haveFailingText && file_.failingSection.empty() && piece.line == file_.failure.line) {
+    std::memcpy(failingSection_, monitorName_, monitorNameLength_);
+    file_.failingSection = std::string_view(failingSection_, monitorNameLength_);
+  }
+  const bool laterPiece = physicalPieces_ > 1;
+  if (!laterPiece && IsSectionHeader(line)) {
+    Seen* first = const_cast<Seen*>(file_.swallowed);
+    Append(first, lastSwallowed_, Keep(WithoutLineEnd(line), piece.line, monitorLine_));
+    file_.swallowed = first;
+  }
+  const std::string_view raw = WithoutLineEnd(line);
+  std::size_t rawStart = 0;
+  std::size_t textStart = 0;
+  if (!KeepSectionText(raw, &rawStart) || !KeepSectionText(hasText ? text : std::string_view(), &textStart) ||
+      !pending_.Add(PendingMode{piece.line, rawStart, raw.size(), hasText, textStart, hasText ? text.size() : 0,
+                                laterPiece})) {
+    OutOfMemory();
+    return Going();
+  }
+  if (!hasText) return Going();
+  ++modes_;
+  // A file that loaded has every mode line linked: the Catalogue tells
+  // which timings are named, and no text needs keeping.
+  if (file_.loaded) return Going();
+  bool added;
+  Seen* seen = Remember(modeTexts_, text, piece.line, &added);
+  if (seen && added) {
+    Seen* first = const_cast<Seen*>(file_.modeTexts);
+    Append(first, lastMode_, seen);
+    file_.modeTexts = first;
+  }
+  return Going();
+}
+
+bool FactSink::MonitorEnd(SectionEnd end, const Piece& last) {
+  MonitorFacts facts{};
+  ObserveSectionEnd(end, last, &facts.cutOffLine, &facts.cutOffText);
+  ++file_.monitors;
+  modeLines_.count = 0;
+  for (std::size_t i = 0; i < pending_.count; ++i) {
+    const PendingMode& p = pending_.items[i];
+    if (!modeLines_.Add(ModeLineFacts{p.line, std::string_view(sectionText_ + p.rawStart, p.rawLength), p.hasText,
+                                      std::string_view(sectionText_ + p.textStart, p.textLength), p.laterPiece})) {
+      OutOfMemory();
+      return Going();
+    }
+  }
+  facts.headerLine = monitorLine_;
+  facts.named = monitorNamed_;
+  facts.nameLine = nameLine_;
+  facts.name = std::string_view(monitorName_, monitorNameLength_);
+  facts.lines = modeLines_.items;
+  facts.lineCount = modeLines_.count;
+  facts.modes = modes_;
+  facts.end = end;
+  RunRules(kMonitorRules, facts, file_, reporter_);
+  if (monitorNamed_ && pending_.count == 0 && end == SectionEnd::kEmptyLine) afterEmptyMonitor_ = monitorLine_;
+  return Going();
+}
+
+bool FactSink::TimingHeader(const Piece& piece, std::string_view fullName) {
+  Observe(piece);
+  afterEmptyMonitor_ = 0;
+  CaptureFailingText(piece, fullName);
+  std::memcpy(timingName_, fullName.data(), fullName.size());
+  timingNameLength_ = fullName.size();
+  file_.lastTimingName = std::string_view(timingName_, timingNameLength_);
+  timingLine_ = piece.line;
+  used_ = 0;
+  bodyLineCount_ = 0;
+  equals_ = 0;
+  shift_ = ValueShift::kNone;
+  shiftValue_ = 0;
+  shiftLine_ = 0;
+  sectionTextUsed_ = 0;
+  bool added = true;
+  Seen* seen = file_.loaded ? Keep(fullName, piece.line) : Remember(timingNames_, fullName, piece.line, &added);
+  if (seen && added) {
+    Seen* first = const_cast<Seen*>(file_.timings);
+    Append(first, lastTiming_, seen);
+    file_.timings = first;
+  }
+  return Going();
+}
+
+bool FactSink::BodyLine(const Piece& piece) {
+  Observe(piece);
+  const std::string_view text = TextOf(piece);
+  const bool laterPiece = physicalPieces_ > 1;
+  std::size_t equalsHere = 0;
+  for (char c : text) equalsHere += c == '=';
+  if (equalsHere != 0) {
+    if (!laterPiece && !text.empty() && text[0] == ';') NoteShift(ValueShift::kEqualsInComment, piece.line, equals_ + 1);
+    if (laterPiece) NoteShift(ValueShift::kLongLinePiece, piece.line, equals_ + 1);
+  }
+  HeaderKey key;
+  if (!laterPiece && equalsHere != 0 && MatchHeaderKey(text, &key)) {
+    NearMiss& miss = file_.nearMiss[static_cast<int>(key)];
+    if (miss.line == 0) {
+      miss = NearMiss{piece.line, "it is read as a value of a timing", equals_ + 1, {}, timingNameLength_};
+      std::memcpy(miss.timing, timingName_, timingNameLength_);
+    }
+  }
+  if (!laterPiece && IsSectionHeader(text)) {
+    NoteShift(ValueShift::kSectionHeader, piece.line, equals_ + 1);
+    Seen* first = const_cast<Seen*>(file_.swallowed);
+    Append(first, lastSwallowed_, Keep(WithoutLineEnd(text), piece.line, timingLine_));
+    file_.swallowed = first;
+  }
+  equals_ += equalsHere;
+  // The reader fails on a body that does not fit; this one is cut there.
+  if (!BodyFits(used_, text.size()) || bodyLineCount_ == kMostBodyLines) return Going();
+  bodyLines_[bodyLineCount_++] = BodyLineFacts{piece.line, used_, laterPiece};
+  std::memcpy(body_ + used_, text.data(), text.size());
+  used_ += text.size();
+  return Going();
+}
+
+bool FactSink::TimingEnd(SectionEnd end, const Piece& last) {
+  TimingFacts facts{};
+  ObserveSectionEnd(end, last, &facts.cutOffLine, &facts.cutOffText);
+  body_[used_] = '\0';
+  facts.headerLine = timingLine_;
+  facts.fullName = std::string_view(timingName_, timingNameLength_);
+  facts.body = body_;
+  facts.used = used_;
+  facts.lines = bodyLines_;
+  facts.lineCount = bodyLineCount_;
+  facts.equalsCount = equals_;
+  facts.valueCount = FindTimingValues(body_, facts.values);
+  DecodeCrtTiming(body_, 0, &facts.record);  // any refresh: every value found is read
+  facts.shift = shift_;
+  facts.shiftValue = shiftValue_;
+  facts.shiftLine = shiftLine_;
+  facts.end = end;
+  RunRules(kTimingRules, facts, file_, reporter_);
+  return Going();
+}
+
+std::uint32_t FactSink::FirstDefinition(std::string_view text) const {
+  auto* buffer = static_cast<unsigned char*>(HeapTake(kReadBufferSize));
+  if (!buffer) return 0;
+  BytesContext bytes{data_, size_, 0, 0};
+  LineSource source = StartLineSource(ReadBytes, &bytes, buffer);
+  FirstDefinitionSink sink{file_.failure.reason, file_.failure.line, text, 0, 0};
+  WalkDataFile(source, sink);
+  HeapRelease(buffer);
+  return sink.reason == &load_reason::kDuplicateMode ? sink.found : sink.candidate;
+}
+
+void FactSink::Run() {
+  file_.byteOrderMark = std::string_view(reinterpret_cast<const char*>(data_), size_ < 3 ? size_ : 3) ==
+                        kByteOrderMarkBytes;
+  if (!CountLineEnds(data_, size_, &file_.lineEnds, &crCrRanges_)) OutOfMemory();
+  RunRules(kStartRules, file_, file_, reporter_);
+  auto* buffer = static_cast<unsigned char*>(HeapTake(kReadBufferSize));
+  if (!buffer) {
+    OutOfMemory();
+  } else {
+    BytesContext bytes{data_, size_, 0, 0};
+    LineSource lines = StartLineSource(ReadBytes, &bytes, buffer);
+    WalkDataFile(lines, *this);
+    FinishPhysicalLine();
+    file_.endMark = lines.endMark;
+    file_.endMarkLine = lines.atLineStart ? lines.line + 1 : lines.line;
+    HeapRelease(buffer);
+  }
+  if (file_.endMark) {
+    const void* mark = std::memchr(data_, kCtrlZ, size_);
+    for (auto* p = static_cast<const unsigned char*>(mark); p && p < data_ + size_; ++p) {
+      if (*p != kCtrlZ && *p != '\r' && *p != '\n' && !IsBlank(static_cast<char>(*p))) {
+        file_.textAfterEndMark = true;
+        break;
+      }
+    }
+  }
+  RunRules(kEndRules, file_, file_, reporter_);
+  reporter_.Finish();
+}
+
+}  // namespace
+
+void LintDataFile(const void* data, std::size_t size, bool loaded, LintReport* report, const LintOptions* options) {
+  *report = LintReport{};
+  void* memory = HeapTake(sizeof(FactSink));
+  if (!memory) return;
+  auto* sink = new (memory) FactSink(static_cast<const unsigned char*>(data), size, loaded, report, options);
+  sink->Run();
+  sink->~FactSink();
+  HeapRelease(memory);
+}
+
+void ReleaseLintReport(LintReport* report) {
+  ArenaRelease(report->arena);
+  *report = LintReport{};
+}
