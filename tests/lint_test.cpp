@@ -144,8 +144,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "no mode line names timing \"T:800x600x60\""},
         WarningCase{"blank_after_name", Replace(kClean, "Name=Vga\n", "Name=Vga\n\n"), "empty-monitor", 4,
                     "the empty line after its name line ends the section"},
-        WarningCase{"comment_as_mode", Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60\n; old=T:1x1x1\n"),
-                    "comment-as-mode", 7, "adds mode \"T:1x1x1\""},
         WarningCase{"equals_in_comment", Replace(kClean, "=96\n", "; sync=96\n=96\n"), "equals-in-comment", 12,
                     "\"; sync=96\" holds \"=\""},
         WarningCase{"bus_type_with_comment", Replace(kClean, "BusType=PCI", "BusType=PCI ;note"), "unknown-bus-type", 3,

@@ -71,5 +71,6 @@ void ExplainLoadFailure(const FileFacts&, const FileFacts& file, Reporter& repor
   if (noteLine != 0 && note.length == 0) note.Add("first defined here");
   const Diagnostic* error = cause ? report.ReportUnder(cause, rule->id, file.failure.line, m)
                                   : report.Report(rule->id, file.failure.line, m);
-  if (noteLine != 0) report.Note(error, noteLine, note);
+  // Under a cause, where the name was first given explains nothing more.
+  if (noteLine != 0 && error && !error->parent) report.Note(error, noteLine, note);
 }

@@ -119,6 +119,8 @@ struct Seen {
   std::uint32_t line;
   Seen* next;
   std::uint32_t cause;  // for a would-be mode text: its empty monitor's line
+  ValueShift shift;     // for a timing: what shifted its values, and where
+  std::uint32_t shiftLine;
 };
 
 // Why a header key did not count, for the notes of a missing key.
@@ -141,6 +143,8 @@ struct FileFacts {
   } header[kHeaderKeyCount];
   NearMiss nearMiss[kHeaderKeyCount];
   std::size_t monitors;
+  const Seen* monitorNames;  // every named monitor and its header line, when loaded
+  bool anyShift;             // some timing's values are shifted
   const Seen* timings;      // every timing's full name, in file order (distinct when not loaded)
   const Seen* modeTexts;    // the distinct mode texts, when not loaded
   const Seen* wouldBeModes; // would-be mode lines after empty monitors

@@ -12,6 +12,7 @@ struct ReportEntry {
   ReportEntry* lastNote;
   ReportEntry* nextNote;
   std::uint32_t order;  // among the tops, for a stable sort
+  std::size_t leftOut;  // warnings on its claimed lines that it explains whole
 };
 
 static_assert(alignof(ReportEntry) <= kArenaAlignment, "the report's arena aligns its entries");
@@ -19,6 +20,14 @@ static_assert(alignof(ReportEntry) <= kArenaAlignment, "the report's arena align
 namespace {
 
 constexpr std::size_t kFirstCapacity = 64;
+
+// A load failure that follows from a cause says so as its note.
+Message Consequence(Severity severity, const Message& message) {
+  if (severity != Severity::kError) return message;
+  Message m;
+  m.Add("so the file does not load: ").Add(std::string_view(message.text, message.length));
+  return m;
+}
 
 }  // namespace
 
@@ -58,7 +67,7 @@ ReportEntry* Reporter::Make(Severity severity, const char* code, std::uint32_t l
   char* text = memory + sizeof(ReportEntry);
   std::memcpy(text, message.text, message.length + 1);
   *entry = ReportEntry{Diagnostic{line, severity, code, text, parent ? &parent->d : nullptr, nullptr},
-                       RuleId::kRuleIdCount, nullptr, nullptr, nullptr, 0};
+                       RuleId::kRuleIdCount, nullptr, nullptr, nullptr, 0, 0};
   if (parent) {
     // Notes stand in line order under their diagnostic; most come in order.
     if (!parent->lastNote || parent->lastNote->d.line <= line) {
@@ -89,10 +98,13 @@ const Diagnostic* Reporter::ReportAs(Severity severity, RuleId rule, std::uint32
   if (!Enabled(rule)) return nullptr;
   const char* code = RuleOf(rule).code;
   if (const ClaimRange* claim = ClaimOf(line)) {
-    if (claim->kind == ClaimKind::kErrorsOnly && severity != Severity::kError) return nullptr;
+    if (claim->kind == ClaimKind::kErrorsOnly && severity != Severity::kError) {
+      ++claim->cause->leftOut;
+      return nullptr;
+    }
+    ReportEntry* note = Make(Severity::kNote, code, line, Consequence(severity, message), claim->cause);
     // A cause whose consequence stops the load is itself an error.
     if (severity == Severity::kError) claim->cause->d.severity = Severity::kError;
-    ReportEntry* note = Make(Severity::kNote, code, line, message, claim->cause);
     return note ? &note->d : nullptr;
   }
   ReportEntry* entry = Make(severity, code, line, message, nullptr);
@@ -112,8 +124,9 @@ const Diagnostic* Reporter::ReportUnder(const Diagnostic* cause, RuleId rule, st
   // Entries begin with their Diagnostic, so a cause handed out is its entry.
   auto* parent = reinterpret_cast<ReportEntry*>(const_cast<Diagnostic*>(cause));
   while (parent->d.parent) parent = reinterpret_cast<ReportEntry*>(const_cast<Diagnostic*>(parent->d.parent));
-  if (RuleOf(rule).severity == Severity::kError) parent->d.severity = Severity::kError;
-  ReportEntry* note = Make(Severity::kNote, RuleOf(rule).code, line, message, parent);
+  const Severity severity = RuleOf(rule).severity;
+  if (severity == Severity::kError) parent->d.severity = Severity::kError;
+  ReportEntry* note = Make(Severity::kNote, RuleOf(rule).code, line, Consequence(severity, message), parent);
   return note ? &note->d : nullptr;
 }
 
@@ -147,6 +160,15 @@ const Diagnostic* Reporter::Find(RuleId rule, std::uint32_t line) const {
 }
 
 void Reporter::Finish() {
+  for (std::size_t i = 0, tops = topCount_; i < tops; ++i) {
+    ReportEntry* cause = tops_[i];
+    if (cause->leftOut == 0) continue;
+    Message m;
+    m.Number(static_cast<long long>(cause->leftOut));
+    m.Add(cause->leftOut == 1 ? " warning on these lines follows" : " warnings on these lines follow");
+    m.Add(" from this and are left out");
+    Make(Severity::kNote, cause->d.code, cause->d.line, m, cause);
+  }
   report_->complete = !outOfMemory_;
   report_->errors = 0;
   report_->warnings = 0;

@@ -38,7 +38,6 @@ constexpr RuleRow<MonitorFacts> kMonitors[] = {
     {RuleId::kForeignComment, CheckForeignComment},
     {RuleId::kTrailingBlank, CheckModeTrailingBlank},
     {RuleId::kCutOffLine, CheckMonitorCutOffLine},
-    {RuleId::kNoDefaultMode, CheckNoDefaultMode},
 };
 
 constexpr RuleRow<TimingFacts> kTimings[] = {
@@ -63,6 +62,7 @@ constexpr RuleRow<FileFacts> kEnd[] = {
     {RuleId::kUnknownBusType, CheckUnknownBusType},
     {RuleId::kBadDefMode, CheckBadDefMode},
     {RuleId::kNoMonitor, CheckNoMonitor},
+    {RuleId::kNoDefaultMode, CheckNoDefaultMode},
     {RuleId::kUnusedTiming, CheckUnusedTimings},
     {RuleId::kNoSuchTiming, CheckNoSuchTiming},
     {RuleId::kUnlinkedMode, ExplainLoadFailure},

@@ -68,7 +68,7 @@ void CheckCommentAsMode(const MonitorFacts&, const FileFacts&, Reporter&);
 void CheckForeignComment(const MonitorFacts&, const FileFacts&, Reporter&);
 void CheckModeTrailingBlank(const MonitorFacts&, const FileFacts&, Reporter&);
 void CheckMonitorCutOffLine(const MonitorFacts&, const FileFacts&, Reporter&);
-void CheckNoDefaultMode(const MonitorFacts&, const FileFacts&, Reporter&);
+void CheckNoDefaultMode(const FileFacts&, const FileFacts&, Reporter&);
 void CheckNoMonitor(const FileFacts&, const FileFacts&, Reporter&);
 void CheckUnusedTimings(const FileFacts&, const FileFacts&, Reporter&);
 void CheckNoSuchTiming(const FileFacts&, const FileFacts&, Reporter&);
@@ -90,6 +90,13 @@ void CheckTimingCutOffLine(const TimingFacts&, const FileFacts&, Reporter&);
 
 // explain_failure.cpp
 void ExplainLoadFailure(const FileFacts&, const FileFacts&, Reporter&);
+
+// Whether text names a timing section whose lines another section took.
+bool NamesSwallowedSection(const FileFacts& file, std::string_view text);
+
+// The diagnostic of what shifted a timing's values, when it is reported;
+// *explained when another section's lines explain it whole (rules_timings.cpp).
+const Diagnostic* ShiftCause(ValueShift shift, std::uint32_t line, const Reporter& report, bool* explained);
 
 // The timing name nearest to text, when one is near enough to be a slip;
 // empty otherwise (rules_monitors.cpp).

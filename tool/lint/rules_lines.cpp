@@ -19,7 +19,7 @@ void CheckLineEnds(const FileFacts&, const FileFacts& file, Reporter& report) {
     m.Number(static_cast<long long>(ends.longestLine)).Add(" characters, in pieces of 255");
     m.Add(": save the file with CR LF line ends");
     // Everything the reader then makes of the file follows from it.
-    report.Claim(report.Report(RuleId::kLineEnds, 1, m), 0, kEveryLine, ClaimKind::kNotes);
+    report.Claim(report.Report(RuleId::kLineEnds, 1, m), 0, kEveryLine, ClaimKind::kErrorsOnly);
     return;
   }
   if (ends.crCrRangeCount == 0) return;
@@ -29,7 +29,7 @@ void CheckLineEnds(const FileFacts&, const FileFacts& file, Reporter& report) {
   m.Add(": save the file with CR LF line ends");
   const Diagnostic* cause = report.Report(RuleId::kLineEnds, ends.crCrRanges[0].first, m);
   for (std::size_t i = 0; i < ends.crCrRangeCount; ++i) {
-    report.Claim(cause, ends.crCrRanges[i].first, ends.crCrRanges[i].last, ClaimKind::kNotes);
+    report.Claim(cause, ends.crCrRanges[i].first, ends.crCrRanges[i].last, ClaimKind::kErrorsOnly);
   }
 }
 

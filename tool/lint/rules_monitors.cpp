@@ -29,6 +29,13 @@ bool AcceptsAtRefresh(void* context, const char* block) {
 
 }  // namespace
 
+bool NamesSwallowedSection(const FileFacts& file, std::string_view text) {
+  for (const Seen* swallowed = file.swallowed; swallowed; swallowed = swallowed->next) {
+    if (EqualsIgnoreCase(TimingNameOf(swallowed->text), text)) return true;
+  }
+  return false;
+}
+
 std::string_view NearestTimingName(const FileFacts& file, std::string_view text) {
   std::size_t candidates = 0;
   for (const Seen* t = file.timings; t; t = t->next) {
@@ -104,7 +111,10 @@ void CheckUtf8Name(const MonitorFacts& monitor, const FileFacts&, Reporter& repo
 void CheckModeWithoutValue(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
   for (std::size_t i = 0; i < monitor.lineCount; ++i) {
     const ModeLineFacts& line = monitor.lines[i];
-    if (line.hasText || line.raw.empty() || line.raw[0] == ';' || IsBlankLine(line.raw)) continue;
+    // A section header here is unended-section's.
+    if (line.hasText || line.raw.empty() || line.raw[0] == ';' || IsBlankLine(line.raw) || IsSectionHeader(line.raw)) {
+      continue;
+    }
     Message m;
     m.Quote(line.raw).Add(" adds no mode: a mode line needs \"=\" and a value");
     report.Report(RuleId::kNoValue, line.line, m);
@@ -118,7 +128,8 @@ void CheckCommentAsMode(const MonitorFacts& monitor, const FileFacts&, Reporter&
     Message m;
     m.Add("a line beginning with \";\" inside a monitor section is a mode line, not a comment: it adds mode ");
     m.Quote(line.text);
-    report.Report(RuleId::kCommentAsMode, line.line, m);
+    // What the mode it adds breaks follows from it.
+    report.Claim(report.Report(RuleId::kCommentAsMode, line.line, m), line.line, line.line, ClaimKind::kNotes);
   }
 }
 
@@ -129,7 +140,7 @@ void CheckForeignComment(const MonitorFacts& monitor, const FileFacts&, Reporter
     Message m;
     m.Quote(line.raw).Add(" is a mode line, not a comment: it adds mode ").Quote(line.text);
     m.Add("; comments begin with \";\", and inside a monitor section not even that");
-    report.Report(RuleId::kForeignComment, line.line, m);
+    report.Claim(report.Report(RuleId::kForeignComment, line.line, m), line.line, line.line, ClaimKind::kNotes);
   }
 }
 
@@ -150,22 +161,66 @@ void CheckMonitorCutOffLine(const MonitorFacts& monitor, const FileFacts&, Repor
   report.Report(RuleId::kCutOffLine, monitor.cutOffLine, m);
 }
 
-// For a monitor of a file that loads: the timing the commit would choose
+namespace {
+
+struct TimingSeen {
+  const TimingEntry* timing;
+  const Seen* seen;
+};
+
+// What shifted the values of one of the monitor's timings of that size.
+const Diagnostic* DefaultModeCause(const MonitorEntry& monitor, const ModeText& mode, const TimingSeen* timings,
+                                   std::size_t count, const Reporter& report, bool* explained) {
+  *explained = false;
+  for (const ModeRef* r = monitor.modes.first; r; r = r->next) {
+    const TimingResolution size = ReadTimingResolution(r->timing->name);
+    if (size.width != mode.width || size.height != mode.height) continue;
+    const TimingSeen* found = std::lower_bound(timings, timings + count, r->timing,
+                                               [](const TimingSeen& a, const TimingEntry* b) { return a.timing < b; });
+    if (found == timings + count || found->timing != r->timing || found->seen->shift == ValueShift::kNone) continue;
+    return ShiftCause(found->seen->shift, found->seen->shiftLine, report, explained);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// For each monitor of a file that loads: the timing the commit would choose
 // for the file's own DefMode, when that reads as a mode.
-void CheckNoDefaultMode(const MonitorFacts& monitor, const FileFacts& file, Reporter& report) {
-  if (!file.loaded || !monitor.named || monitor.modes == 0) return;
+void CheckNoDefaultMode(const FileFacts&, const FileFacts& file, Reporter& report) {
   const char* defMode = GetHeaderValue(HeaderKey::kDefMode);
   ModeText mode;
-  if (!defMode || !ParseModeText(defMode, &mode)) return;
-  char name[kLineBufferSize];
-  std::memcpy(name, monitor.name.data(), monitor.name.size());
-  name[monitor.name.size()] = '\0';
-  AcceptContext accept{mode.refresh};
-  if (ChooseTiming(name, mode.width, mode.height, AcceptsAtRefresh, &accept)) return;
-  Message m;
-  m.Add("monitor ").Quote(monitor.name).Add(" lists no timing that the commit accepts for DefMode ").Quote(defMode);
-  m.Add(": on a driver with that default mode, Crttiming stays deleted");
-  report.Report(RuleId::kNoDefaultMode, monitor.headerLine, m);
+  if (!file.loaded || !defMode || !ParseModeText(defMode, &mode)) return;
+  // Which timings had their values shifted, looked up by the Catalogue's entry.
+  TimingSeen* timings = nullptr;
+  std::size_t count = 0;
+  if (file.anyShift) {
+    std::size_t all = 0;
+    for (const TimingEntry* t = FirstTiming(); t; t = t->next) ++all;
+    timings = static_cast<TimingSeen*>(HeapTake((all ? all : 1) * sizeof(TimingSeen)));
+    if (!timings) {
+      report.SetOutOfMemory();
+      return;
+    }
+    const Seen* seen = file.timings;
+    for (const TimingEntry* t = FirstTiming(); t && seen; t = t->next, seen = seen->next) {
+      timings[count++] = TimingSeen{t, seen};
+    }
+    std::sort(timings, timings + count, [](const TimingSeen& a, const TimingSeen& b) { return a.timing < b.timing; });
+  }
+  const Seen* named = file.monitorNames;
+  for (const MonitorEntry* m = FirstMonitor(); m && named && !report.OutOfMemory(); m = m->next, named = named->next) {
+    AcceptContext accept{mode.refresh};
+    if (!m->modes.first || ChooseTiming(m->name, mode.width, mode.height, AcceptsAtRefresh, &accept)) continue;
+    bool explained = false;
+    const Diagnostic* cause = DefaultModeCause(*m, mode, timings, count, report, &explained);
+    if (explained) continue;
+    Message message;
+    message.Add("monitor ").Quote(m->name).Add(" lists no timing that the commit accepts for DefMode ").Quote(defMode);
+    message.Add(": on a driver with that default mode, Crttiming stays deleted");
+    report.ReportUnder(cause, RuleId::kNoDefaultMode, named->line, message);
+  }
+  HeapRelease(timings);
 }
 
 void CheckNoMonitor(const FileFacts&, const FileFacts& file, Reporter& report) {
@@ -228,7 +283,7 @@ void CheckNoSuchTiming(const FileFacts&, const FileFacts& file, Reporter& report
   if (file.loaded || file.failure.reason == &load_reason::kUnlinkedMode) return;
   for (const Seen* mode = file.modeTexts; mode; mode = mode->next) {
     const std::string_view text = mode->text;
-    if (file.hasTiming(file.context, text)) continue;
+    if (file.hasTiming(file.context, text) || NamesSwallowedSection(file, text)) continue;
     Message m;
     m.Add("mode text ").Quote(text).Add(" names no timing: once the error above is mended, loading stops here");
     const std::string_view nearest = NearestTimingName(file, text);

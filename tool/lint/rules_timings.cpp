@@ -38,28 +38,31 @@ std::uint32_t ValueLine(const TimingFacts& t, std::size_t value) { return LineOf
 // another section's lines explain it whole.
 void Consequence(const TimingFacts& t, Reporter& report, std::size_t value, RuleId rule, std::uint32_t line,
                  const Message& m) {
-  const Diagnostic* cause = nullptr;
-  if (t.shift != ValueShift::kNone && value >= t.shiftValue) {
-    switch (t.shift) {
-      case ValueShift::kSectionHeader:
-        return;
-      case ValueShift::kEqualsInComment:
-        cause = report.Find(RuleId::kEqualsInComment, t.shiftLine);
-        break;
-      case ValueShift::kLongLinePiece:
-        cause = report.Find(RuleId::kLongLine, t.shiftLine);
-        break;
-      case ValueShift::kNone:
-        break;
-    }
-  }
-  report.ReportUnder(cause, rule, line, m);
+  bool explained = false;
+  const Diagnostic* cause = value >= t.shiftValue ? ShiftCause(t.shift, t.shiftLine, report, &explained) : nullptr;
+  if (!explained) report.ReportUnder(cause, rule, line, m);
 }
 
 // For what concerns the whole body: any shift reaches it.
 std::size_t Whole(const TimingFacts& t) { return t.shift != ValueShift::kNone ? t.shiftValue : SIZE_MAX; }
 
 }  // namespace
+
+const Diagnostic* ShiftCause(ValueShift shift, std::uint32_t line, const Reporter& report, bool* explained) {
+  *explained = false;
+  switch (shift) {
+    case ValueShift::kSectionHeader:
+      *explained = true;
+      return nullptr;
+    case ValueShift::kEqualsInComment:
+      return report.Find(RuleId::kEqualsInComment, line);
+    case ValueShift::kLongLinePiece:
+      return report.Find(RuleId::kLongLine, line);
+    case ValueShift::kNone:
+      break;
+  }
+  return nullptr;
+}
 
 void CheckUnendedTiming(const TimingFacts& t, const FileFacts&, Reporter& report) {
   if (t.shift != ValueShift::kSectionHeader) return;
@@ -82,10 +85,10 @@ void CheckUnendedTiming(const TimingFacts& t, const FileFacts&, Reporter& report
 void CheckEqualsInComment(const TimingFacts& t, const FileFacts&, Reporter& report) {
   for (std::size_t i = 0; i < t.lineCount; ++i) {
     const BodyLineFacts& line = t.lines[i];
+    // This piece only: a long line's later pieces are long-line's.
     const char* start = t.body + line.start;
-    const std::size_t left = t.used - line.start;
-    const char* end = static_cast<const char*>(std::memchr(start, '\n', left));
-    const std::string_view text(start, end ? static_cast<std::size_t>(end - start) : left);
+    const std::size_t left = (i + 1 < t.lineCount ? t.lines[i + 1].start : t.used) - line.start;
+    const std::string_view text(start, left);
     if (line.laterPiece || text.empty() || text[0] != ';' || text.find('=') == std::string_view::npos) continue;
     Message m;
     m.Add("comment ").Quote(WithoutLineEnd(text));

@@ -213,6 +213,7 @@ class FactSink {
   NameIndex modeTexts_;    // every mode text, first occurrence, when not loaded
   NameIndex timingNames_;  // every timing's full name, first occurrence, when not loaded
   Seen* lastTiming_ = nullptr;
+  Seen* lastMonitorName_ = nullptr;
   Seen* lastMode_ = nullptr;
   Seen* lastWouldBe_ = nullptr;
   Seen* lastSwallowed_ = nullptr;
@@ -261,6 +262,8 @@ Seen* FactSink::Keep(std::string_view text, std::uint32_t line, std::uint32_t ca
   seen->line = line;
   seen->next = nullptr;
   seen->cause = cause;
+  seen->shift = ValueShift::kNone;
+  seen->shiftLine = 0;
   return seen;
 }
 
@@ -500,6 +503,11 @@ bool FactSink::MonitorEnd(SectionEnd end, const Piece& last) {
   facts.modes = modes_;
   facts.end = end;
   RunRules(kMonitorRules, facts, file_, reporter_);
+  if (file_.loaded && monitorNamed_) {
+    Seen* first = const_cast<Seen*>(file_.monitorNames);
+    Append(first, lastMonitorName_, Keep(facts.name, monitorLine_));
+    file_.monitorNames = first;
+  }
   if (monitorNamed_ && pending_.count == 0 && end == SectionEnd::kEmptyLine) afterEmptyMonitor_ = monitorLine_;
   return Going();
 }
@@ -580,6 +588,14 @@ bool FactSink::TimingEnd(SectionEnd end, const Piece& last) {
   facts.shiftLine = shiftLine_;
   facts.end = end;
   RunRules(kTimingRules, facts, file_, reporter_);
+  if (shift_ != ValueShift::kNone) {
+    file_.anyShift = true;
+    // A file that loads keeps every timing, so the last one kept is this one.
+    if (file_.loaded && lastTiming_) {
+      lastTiming_->shift = shift_;
+      lastTiming_->shiftLine = shiftLine_;
+    }
+  }
   return Going();
 }
 

@@ -1,0 +1,166 @@
+// check names the cause of a mistake once, with what follows from it as
+// notes under it, and finds the mistakes that a reader lets pass.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "tests/catalogue_dump.h"
+#include "tests/tool_run.h"
+
+namespace {
+
+const std::string kHeader = "DefMode=640x480x60\nMemSize=2\nBusType=PCI\n";
+const std::string kMonitor = "[M]\nName=Vga\nMode=T:640x480x60\n\n";
+const std::string kBody = "c=25.175\n=640\n=16\n=96\n=48\n=800\n=negative\n=60\n=480\n=10\n=2\n=33\n=525\n=negative\n";
+const std::string kTiming = "[T:640x480x60]\n" + kBody + "\n";
+// Lines: 1-3 header, 4 [M], 5 Name, 6 Mode, 8 [T:...], 9 the clock, 10 HActive ... 22 the last polarity.
+const std::string kClean = kHeader + kMonitor + kTiming;
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string EachLineEnd(const std::string& text, const std::string& end) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? end : std::string(1, c);
+  return out;
+}
+
+struct CauseCase {
+  const char* name;
+  std::string text;
+  const char* code;      // a diagnostic of this code
+  const char* severity;  // and severity
+  unsigned line;         // at this line (0: none)
+  std::size_t count;     // errors and warnings in all, notes not counted
+  const char* says;      // a part of its text or of one of its notes; empty: none asked
+};
+
+class Causes : public ::testing::TestWithParam<CauseCase> {};
+
+struct CaseName {
+  std::string operator()(const ::testing::TestParamInfo<CauseCase>& row) const { return row.param.name; }
+};
+
+TEST_P(Causes, AreNamedOnceWithTheirConsequencesAsNotes) {
+  const CauseCase& c = GetParam();
+  const std::string file = WriteScratchFile(std::string(c.name) + ".dat", c.text);
+  const ToolRun run = Tool({"check", "--json", file});
+  const nlohmann::json diagnostics = nlohmann::json::parse(run.out)[0]["diagnostics"];
+  std::size_t count = 0;
+  bool found = false;
+  std::string said;
+  for (std::size_t i = 0; i < diagnostics.size(); ++i) {
+    const nlohmann::json& d = diagnostics[i];
+    if (!d.contains("of")) ++count;
+    EXPECT_FALSE(d["code"].is_null()) << run.out;
+    const nlohmann::json line = c.line ? nlohmann::json(c.line) : nlohmann::json();
+    if (!d.contains("of") && d["code"] == c.code && d["severity"] == c.severity && d["line"] == line) {
+      found = true;
+      said += d["message"].get<std::string>() + "\n";
+      for (std::size_t k = i + 1; k < diagnostics.size() && diagnostics[k].contains("of"); ++k) {
+        EXPECT_EQ(diagnostics[k]["of"], i);
+        said += diagnostics[k]["message"].get<std::string>() + "\n";
+      }
+    }
+  }
+  EXPECT_TRUE(found) << c.severity << " " << c.code << " at line " << c.line << " in\n" << run.out;
+  EXPECT_EQ(count, c.count) << run.out;
+  EXPECT_NE(said.find(c.says), std::string::npos) << said;
+}
+
+const std::string kUnended =
+    kHeader + "[M]\nName=Super VGA\nMode=T:640x480x60\nMode=T:800x600x60\n" + kTiming +
+    "[T:800x600x60]\nc=40\n=800\n=40\n=128\n=88\n=1056\n=positive\n=60\n=600\n=1\n=4\n=23\n=628\n=positive\n\n";
+const std::string kLongComment = "; " + std::string(253, '-') + "=x\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    RootCauses, Causes,
+    ::testing::Values(
+        CauseCase{"section_after_last_mode_line", kUnended, "unended-section", "error", 8, 1,
+                  "so the file does not load: duplicate mode line \"negative\" in monitor \"Super VGA\""},
+        CauseCase{"equals_in_body_comment", Replace(kClean, "=16\n", "; front=16\n=16\n"), "equals-in-comment",
+                  "warning", 11, 1, "is named for 60 Hz, but its refresh value (value 8) is 0"},
+        CauseCase{"long_line_in_body", Replace(kClean, "=640\n", kLongComment + "=640\n"), "long-line", "warning", 10,
+                  1, "value 2 (first group 1) \"x\" is not a whole number"},
+        CauseCase{"empty_line_after_monitor_name", Replace(kClean, "Name=Vga\n", "Name=Vga\n\n"), "empty-monitor",
+                  "warning", 4, 1, "so timing \"T:640x480x60\" is named by no mode line"},
+        CauseCase{"cr_cr_lf", EachLineEnd(kClean, "\r\r\n"), "line-ends", "error", 1, 1,
+                  "so the file does not load: duplicate mode line"},
+        CauseCase{"cr_alone", EachLineEnd(kClean, "\r"), "line-ends", "error", 1, 1,
+                  "so the file does not load: missing MemSize"},
+        CauseCase{"header_key_as_body_value",
+                  Replace(kHeader, "MemSize=2\n", "") + kMonitor + "[T:640x480x60]\n" + kBody + "MemSize=2\n",
+                  "missing-memsize",
+                  "error", 0, 2, "would set MemSize, but it is read as value 15 of timing \"T:640x480x60\""},
+        CauseCase{"comment_mode_breaks_the_load",
+                  Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60\n;Mode=T:1x1x1\n"), "comment-as-mode",
+                  "error", 7, 1, "so the file does not load: mode line names no timing \"T:1x1x1\""}),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    MistakesThatPassed, Causes,
+    ::testing::Values(
+        CauseCase{"name_size_mismatch",
+                  Replace(Replace(kClean, "[T:640x480x60]", "[T:800x600x60]"), "Mode=T:640x480x60", "Mode=T:800x600x60"),
+                  "name-size-mismatch", "warning", 8, 2, "named for 800x600, but its body is 640x480"},
+        CauseCase{"total_mismatch", Replace(kClean, "=800\n", "=880\n"), "total-mismatch", "warning", 14, 2,
+                  "the horizontal total (value 6) is 880, but active, front porch, sync and back porch"},
+        CauseCase{"clock_gives_another_rate", Replace(kClean, "c=25.175", "c=31.5"), "clock-refresh-mismatch",
+                  "warning", 8, 1, "gives 75.00 Hz, but value 8 says 60"},
+        CauseCase{"fifteenth_value", Replace(kClean, "=negative\n\n", "=negative\n=1\n\n"), "too-many-values",
+                  "warning", 8, 1, "has 15 values"},
+        CauseCase{"no_monitor", kHeader + kTiming, "no-monitor", "warning", 0, 2, "the dialog's list is empty"},
+        CauseCase{"empty_name", Replace(kClean, "Name=Vga", "Name="), "empty-name", "warning", 5, 1, "OK refuses it"},
+        CauseCase{"nul_in_line", Replace(kClean, "BusType=PCI", std::string("BusType=P\0CI", 12)), "nul-in-line",
+                  "warning", 3, 2, "only up to the NUL"},
+        CauseCase{"defmode_not_a_mode", Replace(kClean, "DefMode=640x480x60", "DefMode=640*480"), "bad-defmode",
+                  "warning", 1, 1, "check cannot tell which monitors lack a timing"},
+        CauseCase{"negative_sync", Replace(kClean, "=96\n", "=-96\n"), "negative-count", "warning", 12, 2,
+                  "value 4 (first group 3) is -96"},
+        CauseCase{"hash_comment_as_mode",
+                  Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60\n# Mode=T:640x480x60\n"),
+                  "foreign-comment", "error", 7, 1, "duplicate mode line"},
+        CauseCase{"hash_comment_outside_sections", "# made by hand\n" + kClean, "ignored-line", "warning", 1, 1,
+                  "comments begin with \";\""},
+        CauseCase{"mode_text_one_off", Replace(kClean, "Mode=T:640x480x60", "Mode=T:640x48x60"), "unlinked-mode",
+                  "error", 6, 2, "(did you mean \"T:640x480x60\"?)"},
+        CauseCase{"mode_text_one_off_before_another_failure",
+                  Replace(kClean, "Mode=T:640x480x60", "Mode=T:640x48x60") + "[X]\n", "no-such-timing", "warning", 6, 3,
+                  "(did you mean \"T:640x480x60\"?)"},
+        CauseCase{"utf8_name_shows_both", Replace(kClean, "Name=Vga", "Name=Caf\xC3\xA9"), "utf8-text", "warning", 5, 1,
+                  "monitor name \"Caf\xC3\x83\xC2\xA9\" is UTF-8 for \"Caf\xC3\xA9\""},
+        CauseCase{"windows_1252_text", Replace(kClean, "Name=Vga", "Name=Euro\x80 "), "trailing-blank", "warning", 5,
+                  1, "monitor name \"Euro\xE2\x82\xAC \" ends in blanks"}),
+    CaseName());
+
+// A cause that is turned off leaves its consequences standing as warnings.
+TEST(Causes, OffLeaveTheirConsequencesAsWarnings) {
+  const std::string file = WriteScratchFile("cause_off.dat", Replace(kClean, "=16\n", "; front=16\n=16\n"));
+  ToolRun run = Tool({"check", file});
+  EXPECT_NE(run.out.find(file + ": ok: 1 monitor, 1 timing, 1 warning\n"), std::string::npos) << run.out;
+  run = Tool({"check", "--no-warn", "equals-in-comment", file});
+  EXPECT_EQ(run.out.find("equals-in-comment"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("[refresh-mismatch]"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("[no-default-mode]"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(": note: "), std::string::npos) << run.out;
+}
+
+// Notes stand under their diagnostic in the text too, and are not counted.
+TEST(Causes, TextShowsNotesUnderTheirCause) {
+  const std::string file = WriteScratchFile("cause_text.dat", Replace(kClean, "Name=Vga\n", "Name=Vga\n\n"));
+  const ToolRun run = Tool({"check", file});
+  EXPECT_EQ(run.out, file + ":4: warning: monitor \"Vga\" has no mode lines: the empty line after its name line ends "
+                            "the section [empty-monitor]\n" +
+                         file + ":7: note: \"Mode=T:640x480x60\" would be a mode line of the monitor, but the reader "
+                                "skips it\n" +
+                         file + ":9: note: so timing \"T:640x480x60\" is named by no mode line\n" + file +
+                         ": ok: 1 monitor, 1 timing, 1 warning\n");
+}
+
+}  // namespace
