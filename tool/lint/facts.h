@@ -22,13 +22,13 @@ struct LineRange {
 
 // The line ends of the whole file, counted before the walk.
 struct LineEndFacts {
-  std::size_t lineFeeds;     // LF not after CR
-  std::size_t crLineFeeds;   // CR LF
-  std::size_t crCrLineFeeds; // CR CR LF: the reader keeps one CR
-  std::size_t loneCrs;       // CR before neither LF nor CR LF
+  bool anyLineFeed;
+  std::size_t crLineFeeds;    // CR LF
+  std::size_t crCrLineFeeds;  // CR CR LF: the reader keeps one CR
+  std::size_t loneCrs;        // CR before neither LF nor CR LF
   const LineRange* crCrRanges;  // the lines that end in CR CR LF
   std::size_t crCrRangeCount;
-  std::size_t longestLine;   // in bytes, for a file of CR alone
+  std::size_t contentLength;  // up to a Ctrl-Z: without a LF, the one line the reader sees
 };
 
 // One physical line, once it is complete.
@@ -143,7 +143,8 @@ struct FileFacts {
   } header[kHeaderKeyCount];
   NearMiss nearMiss[kHeaderKeyCount];
   std::size_t monitors;
-  const Seen* monitorNames;  // every named monitor and its header line, when loaded
+  const std::uint32_t* monitorLines;  // every monitor's header line, in order, when loaded
+  std::size_t monitorLineCount;
   bool anyShift;             // some timing's values are shifted
   const Seen* timings;      // every timing's full name, in file order (distinct when not loaded)
   const Seen* modeTexts;    // the distinct mode texts, when not loaded

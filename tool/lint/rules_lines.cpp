@@ -14,9 +14,9 @@ constexpr std::uint32_t kEveryLine = UINT32_MAX;
 void CheckLineEnds(const FileFacts&, const FileFacts& file, Reporter& report) {
   const LineEndFacts& ends = file.lineEnds;
   Message m;
-  if (ends.loneCrs != 0 && ends.lineFeeds + ends.crLineFeeds + ends.crCrLineFeeds == 0) {
+  if (ends.loneCrs != 0 && !ends.anyLineFeed) {
     m.Add("the file's lines end in CR alone: the reader ends a line only at LF, so it sees one line of ");
-    m.Number(static_cast<long long>(ends.longestLine)).Add(" characters, in pieces of 255");
+    m.Number(static_cast<long long>(ends.contentLength)).Add(" characters, in pieces of 255");
     m.Add(": save the file with CR LF line ends");
     // Everything the reader then makes of the file follows from it.
     report.Claim(report.Report(RuleId::kLineEnds, 1, m), 0, kEveryLine, ClaimKind::kErrorsOnly);

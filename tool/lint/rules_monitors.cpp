@@ -208,8 +208,9 @@ void CheckNoDefaultMode(const FileFacts&, const FileFacts& file, Reporter& repor
     }
     std::sort(timings, timings + count, [](const TimingSeen& a, const TimingSeen& b) { return a.timing < b.timing; });
   }
-  const Seen* named = file.monitorNames;
-  for (const MonitorEntry* m = FirstMonitor(); m && named && !report.OutOfMemory(); m = m->next, named = named->next) {
+  std::size_t index = 0;
+  for (const MonitorEntry* m = FirstMonitor(); m && index < file.monitorLineCount && !report.OutOfMemory();
+       m = m->next, ++index) {
     AcceptContext accept{mode.refresh};
     if (!m->modes.first || ChooseTiming(m->name, mode.width, mode.height, AcceptsAtRefresh, &accept)) continue;
     bool explained = false;
@@ -218,7 +219,7 @@ void CheckNoDefaultMode(const FileFacts&, const FileFacts& file, Reporter& repor
     Message message;
     message.Add("monitor ").Quote(m->name).Add(" lists no timing that the commit accepts for DefMode ").Quote(defMode);
     message.Add(": on a driver with that default mode, Crttiming stays deleted");
-    report.ReportUnder(cause, RuleId::kNoDefaultMode, named->line, message);
+    report.ReportUnder(cause, RuleId::kNoDefaultMode, file.monitorLines[index], message);
   }
   HeapRelease(timings);
 }

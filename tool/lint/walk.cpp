@@ -41,41 +41,48 @@ struct Growable {
   }
 };
 
-// The file's line ends, up to the Ctrl-Z that ends its content.
+// The file's line ends, up to the Ctrl-Z that ends its content. Most files
+// have no CR, or CR LF throughout: the scan goes from CR to CR, and counts
+// lines only to number a CR CR LF.
 bool CountLineEnds(const unsigned char* data, std::size_t size, LineEndFacts* facts, Growable<LineRange>* ranges) {
-  *facts = LineEndFacts{0, 0, 0, 0, nullptr, 0, 0};
+  *facts = LineEndFacts{false, 0, 0, 0, nullptr, 0, 0};
+  const void* mark = std::memchr(data, kCtrlZ, size);
+  const std::size_t end = mark ? static_cast<std::size_t>(static_cast<const unsigned char*>(mark) - data) : size;
+  facts->anyLineFeed = std::memchr(data, '\n', end) != nullptr;
+  facts->contentLength = end;
   std::uint32_t line = 1;
-  std::size_t lineStart = 0;
-  for (std::size_t i = 0; i < size && data[i] != kCtrlZ; ++i) {
-    if (data[i] == '\r') {
-      if (i + 1 < size && data[i + 1] == '\n') continue;  // counted at its LF
-      if (i + 2 < size && data[i + 1] == '\r' && data[i + 2] == '\n') continue;
-      ++facts->loneCrs;
+  std::size_t counted = 0;  // line feeds before here are in `line`
+  for (std::size_t i = 0; i < end;) {
+    const void* found = std::memchr(data + i, '\r', end - i);
+    if (!found) break;
+    i = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - data);
+    if (i + 1 < end && data[i + 1] == '\n') {
+      ++facts->crLineFeeds;
+      i += 2;
       continue;
     }
-    if (data[i] != '\n') continue;
-    const bool cr = i >= 1 && data[i - 1] == '\r';
-    const bool crCr = cr && i >= 2 && data[i - 2] == '\r';
-    if (crCr) {
+    if (i + 2 < end && data[i + 1] == '\r' && data[i + 2] == '\n') {
       ++facts->crCrLineFeeds;
+      for (const unsigned char* p = data + counted; (p = static_cast<const unsigned char*>(
+                                                          std::memchr(p, '\n', i - static_cast<std::size_t>(p - data))));
+           ++p) {
+        ++line;
+      }
+      counted = i;
       LineRange* last = ranges->count ? &ranges->items[ranges->count - 1] : nullptr;
       if (last && last->last + 1 == line) {
         last->last = line;
       } else if (!ranges->Add(LineRange{line, line})) {
         return false;
       }
-    } else if (cr) {
-      ++facts->crLineFeeds;
-    } else {
-      ++facts->lineFeeds;
+      i += 3;
+      ++line;
+      counted = i;
+      continue;
     }
-    if (i - lineStart > facts->longestLine) facts->longestLine = i - lineStart;
-    lineStart = i + 1;
-    ++line;
+    ++facts->loneCrs;
+    ++i;
   }
-  std::size_t end = 0;
-  while (end < size && data[end] != kCtrlZ) ++end;
-  if (end - lineStart > facts->longestLine) facts->longestLine = end - lineStart;
   facts->crCrRanges = ranges->items;
   facts->crCrRangeCount = ranges->count;
   return true;
@@ -158,6 +165,7 @@ class FactSink {
     IndexRelease(modeTexts_);
     IndexRelease(timingNames_);
     crCrRanges_.Release();
+    monitorLines_.Release();
     pending_.Release();
     modeLines_.Release();
     HeapRelease(sectionText_);
@@ -213,7 +221,7 @@ class FactSink {
   NameIndex modeTexts_;    // every mode text, first occurrence, when not loaded
   NameIndex timingNames_;  // every timing's full name, first occurrence, when not loaded
   Seen* lastTiming_ = nullptr;
-  Seen* lastMonitorName_ = nullptr;
+  Growable<std::uint32_t> monitorLines_;
   Seen* lastMode_ = nullptr;
   Seen* lastWouldBe_ = nullptr;
   Seen* lastSwallowed_ = nullptr;
@@ -504,9 +512,9 @@ bool FactSink::MonitorEnd(SectionEnd end, const Piece& last) {
   facts.end = end;
   RunRules(kMonitorRules, facts, file_, reporter_);
   if (file_.loaded && monitorNamed_) {
-    Seen* first = const_cast<Seen*>(file_.monitorNames);
-    Append(first, lastMonitorName_, Keep(facts.name, monitorLine_));
-    file_.monitorNames = first;
+    if (!monitorLines_.Add(monitorLine_)) OutOfMemory();
+    file_.monitorLines = monitorLines_.items;
+    file_.monitorLineCount = monitorLines_.count;
   }
   if (monitorNamed_ && pending_.count == 0 && end == SectionEnd::kEmptyLine) afterEmptyMonitor_ = monitorLine_;
   return Going();
