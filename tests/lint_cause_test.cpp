@@ -142,9 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
 // A cause that is turned off leaves its consequences standing as warnings.
 TEST(Causes, OffLeaveTheirConsequencesAsWarnings) {
   const std::string file = WriteScratchFile("cause_off.dat", Replace(kClean, "=16\n", "; front=16\n=16\n"));
-  ToolRun run = Tool({"check", file});
+  ToolRun run = CheckLines({"check", file});
   EXPECT_NE(run.out.find(file + ": ok: 1 monitor, 1 timing, 1 warning\n"), std::string::npos) << run.out;
-  run = Tool({"check", "--no-warn", "equals-in-comment", file});
+  run = CheckLines({"check", "--no-warn", "equals-in-comment", file});
   EXPECT_EQ(run.out.find("equals-in-comment"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("[refresh-mismatch]"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("[no-default-mode]"), std::string::npos) << run.out;
@@ -154,7 +154,7 @@ TEST(Causes, OffLeaveTheirConsequencesAsWarnings) {
 // Notes stand under their diagnostic in the text too, and are not counted.
 TEST(Causes, TextShowsNotesUnderTheirCause) {
   const std::string file = WriteScratchFile("cause_text.dat", Replace(kClean, "Name=Vga\n", "Name=Vga\n\n"));
-  const ToolRun run = Tool({"check", file});
+  const ToolRun run = CheckLines({"check", file});
   EXPECT_EQ(run.out, file + ":4: warning: monitor \"Vga\" has no mode lines: the empty line after its name line ends "
                             "the section [empty-monitor]\n" +
                          file + ":7: note: \"Mode=T:640x480x60\" would be a mode line of the monitor, but the reader "

@@ -72,29 +72,29 @@ TEST(Explain, ListsEveryCodeAndExplainsOne) {
   EXPECT_EQ(run.code, 2);
   EXPECT_EQ(run.err, "tq571res explain: no code 'long-lin'; did you mean 'long-line'? (see 'tq571res explain "
                      "--help')\n");
-  run = Tool({"check", "--no-warn", "missing-memsize", FixturePath("sample.dat")});
+  run = CheckLines({"check", "--no-warn", "missing-memsize", FixturePath("sample.dat")});
   EXPECT_EQ(run.code, 2);
   EXPECT_NE(run.err.find("'missing-memsize' is an error's code"), std::string::npos) << run.err;
 }
 
 TEST(Check, CleanFilesHaveNoWarning) {
   const std::string clean = WriteScratchFile("clean.dat", kClean);
-  ToolRun run = Tool({"check", "--strict", clean});
+  ToolRun run = CheckLines({"check", "--strict", clean});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out, clean + ": ok: 1 monitor, 1 timing, 0 warnings\n");
 
   // The sample's one warning is deliberate, and says so in the file.
   const std::string sample = FixturePath("sample.dat");
   EXPECT_NE(ReadFixture("sample.dat").find("check warns so on purpose"), std::string::npos);
-  run = Tool({"check", "--strict", sample});
+  run = CheckLines({"check", "--strict", sample});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(Count(run.out, "warning:"), 1u) << run.out;
   EXPECT_EQ(Count(run.out, "[no-default-mode]"), 1u) << run.out;
-  run = Tool({"check", "--strict", "--no-warn", "no-default-mode", sample});
+  run = CheckLines({"check", "--strict", "--no-warn", "no-default-mode", sample});
   EXPECT_EQ(run.code, 0) << run.out;
   EXPECT_EQ(run.out, sample + ": ok: 5 monitors, 12 timings, 0 warnings\n");
 
-  run = Tool({"check", "--no-warn", "no-such-code", sample});
+  run = CheckLines({"check", "--no-warn", "no-such-code", sample});
   EXPECT_EQ(run.code, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("no-such-code"), std::string::npos);
@@ -113,7 +113,7 @@ class Warnings : public ::testing::TestWithParam<WarningCase> {};
 TEST_P(Warnings, NameTheirLineAndQuoteTheText) {
   const WarningCase& c = GetParam();
   const std::string file = WriteScratchFile(std::string(c.name) + ".dat", c.text);
-  const ToolRun run = Tool({"check", file});
+  const ToolRun run = CheckLines({"check", file});
   const std::string prefix = file + ":" + std::to_string(c.line) + ": warning: ";
   const std::string tag = std::string(" [") + c.code + "]";
   std::string line;
@@ -199,8 +199,13 @@ class Errors : public ::testing::TestWithParam<ErrorCase> {};
 TEST_P(Errors, QuoteTheTextAndPointAtTheCause) {
   const ErrorCase& c = GetParam();
   const std::string file = WriteScratchFile(std::string(c.name) + ".dat", c.text);
-  const ToolRun run = Tool({"check", file});
+  ToolRun run = CheckLines({"check", file});
   EXPECT_EQ(run.code, 1);
+  // The error line ends in its code, which the rows leave out.
+  const std::size_t tag = run.out.find(" [");
+  ASSERT_NE(tag, std::string::npos) << run.out;
+  EXPECT_LT(tag, run.out.find('\n')) << run.out;
+  run.out.erase(tag, run.out.find("]\n", tag) + 1 - tag);
   std::string expected = file + c.error + "\n";
   if (!c.note.empty()) expected += file + c.note + "\n";
   EXPECT_EQ(run.out.substr(0, expected.size()), expected) << run.out;
@@ -235,14 +240,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Check, MissingKeyWithoutLineShowsNoLineNumber) {
   const std::string file = WriteScratchFile("no_line.dat", "MemSize=1\n");
-  const ToolRun run = Tool({"check", file});
-  EXPECT_EQ(run.out, file + ": error: missing DefMode\n" + file + ": failed\n");
+  const ToolRun run = CheckLines({"check", file});
+  EXPECT_EQ(run.out, file + ": error: missing DefMode [missing-defmode]\n" + file + ": failed\n");
 }
 
 TEST(Check, ReadsStandardInput) {
   const ToolRun run = ToolWithInput({"check", "--strict", "-"}, Replace(kClean, "Name=Vga", "Name=Vga "));
   EXPECT_EQ(run.code, 1);
-  EXPECT_NE(run.out.find("<stdin>:5: warning: monitor name \"Vga \""), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("<stdin>:5:9: warning: monitor name \"Vga \""), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("<stdin>: ok: 1 monitor, 1 timing, 1 warning\n"), std::string::npos) << run.out;
 }
 
@@ -261,6 +266,8 @@ TEST(Check, JsonHasOneObjectPerFile) {
   ASSERT_EQ(all[0]["diagnostics"].size(), 1u);
   EXPECT_EQ(all[0]["diagnostics"][0],
             nlohmann::json({{"line", 9},
+                            {"column", 3},
+                            {"end_column", 9},
                             {"severity", "warning"},
                             {"code", "bad-number"},
                             {"message", "value 1 (pixel clock x 100) \"25,175\" is not a number such as 25.175, and "
@@ -272,6 +279,8 @@ TEST(Check, JsonHasOneObjectPerFile) {
   EXPECT_EQ(all[1]["diagnostics"][0]["severity"], "error");
   EXPECT_EQ(all[1]["diagnostics"][0]["code"], "duplicate-monitor");
   EXPECT_EQ(all[1]["diagnostics"][1], nlohmann::json({{"line", 5},
+                                                       {"column", nullptr},
+                                                       {"end_column", nullptr},
                                                        {"severity", "note"},
                                                        {"code", "duplicate-monitor"},
                                                        {"message", "first defined here"},

@@ -105,7 +105,7 @@ TEST(ToolCommandLine, UsageErrorsNameTheCauseAndPointAtTheCommandsHelp) {
 TEST(ToolCommandLine, NoWarnRepeatsTakesCommaListsAndNeverSwallowsAFile) {
   const std::string noisy = WriteScratchFile("noisy.dat", "DefMode=640x480x60\nMemSize=2 \nX\n[M]\nName=A\n\n");
   const std::string other = WriteScratchFile("other.dat", "DefMode=640x480x60\nMemSize=2\n");
-  const ToolRun all = Tool({"check", noisy});
+  const ToolRun all = CheckLines({"check", noisy});
   ASSERT_NE(all.out.find("[trailing-blank]"), std::string::npos) << all.out;
   ASSERT_NE(all.out.find("[ignored-line]"), std::string::npos) << all.out;
   ASSERT_NE(all.out.find("[empty-monitor]"), std::string::npos) << all.out;
@@ -121,12 +121,12 @@ TEST(ToolCommandLine, NoWarnRepeatsTakesCommaListsAndNeverSwallowsAFile) {
     EXPECT_NE(run.out.find(other + ": ok: 0 monitors, 0 timings, 1 warning\n"), std::string::npos) << run.out;
   }
   // After "--" a name that looks like an option is a file.
-  const ToolRun run = Tool({"check", "--", "--no-warn"});
-  EXPECT_EQ(run.out, "--no-warn: error: cannot open: No such file or directory\n--no-warn: failed\n");
+  const ToolRun run = CheckLines({"check", "--", "--no-warn"});
+  EXPECT_EQ(run.out, "--no-warn: error: cannot open: No such file or directory [cannot-open]\n--no-warn: failed\n");
 }
 
 TEST(ToolCommandLine, HelpComesFromTheCommandsOwnTable) {
-  ToolRun run = Tool({"check", "--help"});
+  ToolRun run = CheckLines({"check", "--help"});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out.find("Usage: tq571res check [OPTIONS] FILE...\n"), 0u) << run.out;
   for (const char* option : {"--json", "--strict", "--no-warn CODE[,CODE...]", "-h, --help"}) {
@@ -180,7 +180,8 @@ TEST(ToolErrors, OpenFailuresNameTheFileAndTheSystemsReason) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string line = c.path + ": cannot open: " + c.reason + "\n";
-    EXPECT_EQ(Tool({"check", c.path}).out, c.path + ": error: cannot open: " + c.reason + "\n" + c.path + ": failed\n");
+    EXPECT_EQ(CheckLines({"check", c.path}).out,
+              c.path + ": error: cannot open: " + c.reason + " [cannot-open]\n" + c.path + ": failed\n");
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"dump", c.path},
              {"record", c.path, "--all", "--mode", "640x480"},
@@ -216,8 +217,8 @@ TEST(ToolErrors, AReadErrorPartWayIsAFailureOfThatFileNeverOk) {
   std::string err;
   EXPECT_EQ(RunTq571res({"check", "-", kSample}, in, &out, &err), 1);
   std::fclose(in);
-  EXPECT_EQ(out.find("<stdin>: error: read error after 100 bytes: Input/output error\n<stdin>: failed\n" + kSample +
-                     ":"),
+  EXPECT_EQ(out.find("<stdin>: error: read error after 100 bytes: Input/output error [read-error]\n<stdin>: failed\n" +
+                     kSample + ":"),
             0u)
       << out;
   EXPECT_NE(out.find(kSample + ": ok: "), std::string::npos) << "the next file is still checked";
@@ -240,8 +241,8 @@ TEST(ExportSaysWhatItDoes, ADataFileThatDoesNotLoadIsRefusedUnlessForced) {
   ToolRun run = Tool(args);
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, broken + ":249: error: unknown section \"[X]\": sections begin \"[M\" (monitor) or \"[T\" (timing), "
-                              "in upper case\ntq571res: " + broken +
+  EXPECT_EQ(run.err, broken + ":249:1: error: unknown section \"[X]\": sections begin \"[M\" (monitor) or \"[T\" "
+                              "(timing), in upper case [unknown-section]\ntq571res: " + broken +
                          " does not load, so nothing was written; --force writes what OK in the dialog would commit "
                          "over what it loaded\n");
   EXPECT_EQ(ReadWholeFile(out), "untouched");

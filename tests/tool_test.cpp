@@ -28,23 +28,23 @@ TEST(ToolCheck, ReportsEachFileLikeACompiler) {
       kSample +
       ":53: warning: monitor \"Fixed Frequency 800x600\" lists no timing that the commit accepts for "
       "DefMode \"640x480x60\": on a driver with that default mode, Crttiming stays deleted [no-default-mode]\n";
-  ToolRun run = Tool({"check", kSample});
+  ToolRun run = CheckLines({"check", kSample});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out, sampleWarning + kSample + ": ok: 5 monitors, 12 timings, 1 warning\n");
   EXPECT_EQ(run.err, "");
 
   // One stream, one file after the other, so that the order survives 2>&1.
-  run = Tool({"check", kSample, broken, missing});
+  run = CheckLines({"check", kSample, broken, missing});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out, sampleWarning + kSample + ": ok: 5 monitors, 12 timings, 1 warning\n" + broken +
-                         ":7: error: duplicate monitor name \"a\"\n" + broken + ":4: note: first defined here\n" + broken +
+                         ":7: error: duplicate monitor name \"a\" [duplicate-monitor]\n" + broken + ":4: note: first defined here\n" + broken +
                          ":1: warning: DefMode \"1\" is not WxH or WxHxR (such as 640x480x60): the utility only needs it "
                          "present, but check cannot tell which monitors lack a timing for it [bad-defmode]\n" +
                          broken + ":3: warning: monitor \"A\" has no mode lines: the empty line after its name line "
                                   "ends the section [empty-monitor]\n" +
                          broken + ":6: warning: monitor \"a\" has no mode lines: the file ends after its name line "
                                   "[empty-monitor]\n" +
-                         broken + ": failed\n" + missing + ": error: cannot open: No such file or directory\n" + missing + ": failed\n");
+                         broken + ": failed\n" + missing + ": error: cannot open: No such file or directory [cannot-open]\n" + missing + ": failed\n");
   EXPECT_EQ(run.err, "");
 }
 

@@ -7,6 +7,7 @@
 #include "tool/catalogue_view.h"
 #include "tool/check_report.h"
 #include "tool/commands.h"
+#include "tool/diagnostic_output.h"
 #include "tool/format.h"
 #include "tool/lint/lint.h"
 
@@ -14,40 +15,29 @@ namespace {
 
 constexpr char kNoWarnOption[] = "--no-warn";
 
+constexpr char kFormatOption[] = "--format";
+constexpr char kColorOption[] = "--color";
+
 struct CheckOptions {
   std::vector<std::string> quiet;  // warning codes not to report
-  bool json = false;
+  OutputFormat format = OutputFormat::kFull;
+  bool colour = false;
   bool strict = false;
 };
 
-const char* SeverityName(Severity severity) {
-  switch (severity) {
-    case Severity::kError:
-      return "error";
-    case Severity::kWarning:
-      return "warning";
-    case Severity::kNote:
-      return "note";
-  }
-  return "note";
-}
-
-struct FileCheck {
-  std::string name;  // as shown
-  bool read;         // false: the file could not be read, for readError
-  std::string readError;
-  bool loaded;
-  LoadFailure failure;
-  std::size_t monitors;
-  std::size_t timings;
-  std::vector<const Diagnostic*> diagnostics;  // those reported
-  std::size_t warnings;
-  bool lintComplete;
+struct FormatName {
+  const char* name;
+  OutputFormat format;
 };
+constexpr FormatName kFormats[] = {{"full", OutputFormat::kFull},
+                                   {"concise", OutputFormat::kConcise},
+                                   {"json", OutputFormat::kJson},
+                                   {"sarif", OutputFormat::kSarif},
+                                   {"github", OutputFormat::kGithub}};
 
 // Loads and lints the bytes; the report stays valid until released.
 FileCheck CheckInput(const DataInput& input, const CheckOptions& o, LintReport* report) {
-  FileCheck check{input.name, true, "", false, {}, 0, 0, {}, 0, true};
+  FileCheck check{input.name, &input.bytes, true, "", false, {}, 0, 0, {}, 0, true};
   *report = LintReport{};
   check.loaded = LoadDataInput(input);
   LintOptions options{};
@@ -62,96 +52,6 @@ FileCheck CheckInput(const DataInput& input, const CheckOptions& o, LintReport* 
   for (const Diagnostic* d = report->first; d; d = d->next) check.diagnostics.push_back(d);
   check.warnings = report->warnings;
   return check;
-}
-
-// "FILE:LINE", or "FILE" for no line, appended in place: a large file can
-// have a hundred thousand diagnostics.
-void AppendLocation(const std::string& name, std::uint32_t line, std::string* text) {
-  *text += name;
-  if (line == 0) return;
-  *text += ':';
-  *text += std::to_string(line);
-}
-
-void AppendDiagnostic(const std::string& name, const Diagnostic& d, std::string* text) {
-  AppendLocation(name, d.line, text);
-  *text += ": ";
-  *text += SeverityName(d.severity);
-  *text += ": ";
-  *text += d.message;
-  if (d.severity == Severity::kWarning) {
-    *text += " [";
-    *text += d.code;
-    *text += "]";
-  }
-  *text += '\n';
-}
-
-// The error and its notes, or the load failure's own reason when the lint has none.
-void AppendErrors(const FileCheck& c, bool errorsOnly, std::string* text) {
-  bool errorShown = false;
-  bool inError = false;
-  for (const Diagnostic* d : c.diagnostics) {
-    if (d->severity != Severity::kNote) inError = d->severity == Severity::kError;
-    errorShown = errorShown || d->severity == Severity::kError;
-    if (!errorsOnly || inError) AppendDiagnostic(c.name, *d, text);
-  }
-  if (!c.loaded && !errorShown) {
-    AppendLocation(c.name, c.failure.line, text);
-    *text += std::string(": error: ") + c.failure.reason->text + "\n";
-  }
-}
-
-void AppendCheckText(const FileCheck& c, std::string* text) {
-  if (!c.read) {
-    *text += c.name + ": error: " + c.readError + "\n" + c.name + ": failed\n";
-    return;
-  }
-  AppendErrors(c, false, text);
-  if (!c.lintComplete) *text += c.name + ": note: out of memory: the warnings above are those found before\n";
-  if (c.loaded) {
-    *text += c.name + ": ok: " + Counted(c.monitors, "monitor") + ", " + Counted(c.timings, "timing") + ", " +
-             Counted(c.warnings, "warning") + "\n";
-  } else {
-    *text += c.name + ": failed\n";
-  }
-}
-
-Json CheckJson(const FileCheck& c) {
-  const bool failed = !c.read || !c.loaded;
-  bool errorShown = false;
-  for (const Diagnostic* d : c.diagnostics) errorShown = errorShown || d->severity == Severity::kError;
-  // A note's "of" is its diagnostic's index in this list.
-  const std::size_t shift = failed && !errorShown ? 1 : 0;
-  Json diagnostics = Json::array();
-  std::size_t parentIndex = 0;
-  for (std::size_t i = 0; i < c.diagnostics.size(); ++i) {
-    const Diagnostic* d = c.diagnostics[i];
-    if (!d->parent) parentIndex = i + shift;
-    Json item = {{"line", d->line ? Json(d->line) : Json()},
-                 {"severity", SeverityName(d->severity)},
-                 {"code", d->code},
-                 {"message", d->message}};
-    if (d->parent) item["of"] = parentIndex;
-    diagnostics.push_back(item);
-  }
-  const char* code = !c.read ? (c.readError.rfind("cannot open", 0) == 0 ? "cannot-open" : "read-error")
-                             : c.failure.reason->code;
-  const std::string reason = !c.read ? c.readError : std::string(c.failure.reason->text);
-  if (failed && !errorShown) {
-    diagnostics.insert(diagnostics.begin(), Json{{"line", c.read && c.failure.line ? Json(c.failure.line) : Json()},
-                                                 {"severity", "error"},
-                                                 {"code", code},
-                                                 {"message", reason}});
-  }
-  Json file = Json::object();
-  file["file"] = c.name;
-  file["loaded"] = !failed;
-  file["status"] = static_cast<int>(c.read ? c.failure.reason->status : LoadStatus::kCannotOpen);
-  file["line"] = failed && c.read && c.failure.line ? Json(c.failure.line) : Json();
-  file["reason"] = failed ? Json(reason) : Json();
-  file["diagnostics"] = diagnostics;
-  return file;
 }
 
 std::vector<const char*> WarningCodes() {
@@ -173,7 +73,12 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams);
 const std::string kNoWarnHelp = "Leave out warnings with this code; repeat it or give a comma list: " + WarningCodeList();
 
 const OptionSpec kOptions[] = {
-    {"--json", nullptr, OptionKind::kFlag, nullptr, "Print JSON: one object per file"},
+    {kFormatOption, nullptr, OptionKind::kValue, "full|concise|json|sarif|github",
+     "full (the default): each diagnostic with its line and a caret under the span; concise: one line each; json: "
+     "one object per file; sarif: SARIF 2.1.0; github: the workflow commands of GitHub Actions"},
+    {"--json", nullptr, OptionKind::kFlag, nullptr, "The same as --format json"},
+    {kColorOption, nullptr, OptionKind::kValue, "auto|always|never",
+     "Colour the text: auto (the default) only on a terminal, and never when NO_COLOR is set"},
     {"--strict", nullptr, OptionKind::kFlag, nullptr, "Exit 1 on any warning too"},
     {kNoWarnOption, nullptr, OptionKind::kList, "CODE[,CODE...]", kNoWarnHelp.c_str()},
 };
@@ -190,8 +95,22 @@ const CommandSpec kSpec{"check",
 int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
   CheckOptions o;
   o.quiet = arguments.Values(kNoWarnOption);
-  o.json = arguments.Has("--json");
   o.strict = arguments.Has("--strict");
+  const std::string format = arguments.Value(kFormatOption, arguments.Has("--json") ? "json" : "full");
+  bool knownFormat = false;
+  for (const FormatName& f : kFormats) {
+    if (format == f.name) o.format = f.format, knownFormat = true;
+  }
+  if (!knownFormat || (arguments.Has("--json") && format != "json")) {
+    return UsageError(kSpec, knownFormat ? "--json and --format " + format + " say different things"
+                                         : "--format: '" + format + "' is none of full, concise, json, sarif, github",
+                      streams);
+  }
+  const std::string colour = arguments.Value(kColorOption, "auto");
+  if (colour != "auto" && colour != "always" && colour != "never") {
+    return UsageError(kSpec, "--color: '" + colour + "' is none of auto, always, never", streams);
+  }
+  o.colour = colour == "always" || (colour == "auto" && streams.colourTerminal);
   for (const std::string& code : o.quiet) {
     const Rule* rule = FindRule(code);
     if (rule && rule->severity == Severity::kWarning) continue;
@@ -202,6 +121,7 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
   }
   int exit = kExitOk;
   Json all = Json::array();
+  std::vector<Json> results;
   for (const std::string& file : arguments.operands) {
     DataInput input;
     std::string readError;
@@ -210,17 +130,20 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
     if (ReadDataInput(file, streams.in, &input, &readError)) {
       c = CheckInput(input, o, &report);
     } else {
-      c = FileCheck{input.name, false, readError, false, {}, 0, 0, {}, 0, true};
+      c = FileCheck{input.name, nullptr, false, readError, false, {}, 0, 0, {}, 0, true};
     }
     if (!c.read || !c.loaded || (o.strict && c.warnings != 0)) exit = kExitFailed;
-    if (o.json) {
+    if (o.format == OutputFormat::kJson) {
       all.push_back(CheckJson(c));
+    } else if (o.format == OutputFormat::kSarif) {
+      AppendSarifResults(c, &results);
     } else {
-      AppendCheckText(c, streams.out);
+      AppendCheckText(c, o.format, o.colour, streams.out);
     }
     ReleaseLintReport(&report);
   }
-  if (o.json) *streams.out += all.dump(2) + "\n";
+  if (o.format == OutputFormat::kJson) *streams.out += all.dump(2) + "\n";
+  if (o.format == OutputFormat::kSarif) *streams.out += CheckSarif(results, arguments.operands).dump(2) + "\n";
   return exit;
 }
 
@@ -231,7 +154,7 @@ const Command kCheckCommand{&kSpec, Check};
 std::string LoadFailureText(const DataInput& input) {
   LintReport report{};
   LintDataFile(input.bytes.data(), input.bytes.size(), false, &report);
-  FileCheck c{input.name, true, "", false, GetLoadFailure(), 0, 0, {}, 0, true};
+  FileCheck c{input.name, &input.bytes, true, "", false, GetLoadFailure(), 0, 0, {}, 0, true};
   for (const Diagnostic* d = report.first; d; d = d->next) c.diagnostics.push_back(d);
   std::string text;
   AppendErrors(c, true, &text);

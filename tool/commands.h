@@ -16,6 +16,7 @@ struct ToolStreams {
   std::FILE* in;
   std::string* out;
   std::string* err;
+  bool colourTerminal;  // standard output is a terminal that takes colour, and NO_COLOR is not set
 };
 
 struct Command {

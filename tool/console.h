@@ -14,6 +14,10 @@ std::u16string Utf16FromUtf8(std::string_view text);
 // output and error. Elsewhere nothing to do.
 void UseBinaryStandardStreams();
 
+// Whether the stream is a terminal that shows colour (on Windows, a console
+// that takes escape sequences once asked to), and NO_COLOR is not set.
+bool ColourTerminal(std::FILE* stream);
+
 // Writes text to the stream: to a Windows console as UTF-16, anywhere else
 // byte for byte. False when the write failed.
 bool WriteText(std::FILE* stream, const std::string& text);

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::string out;
   std::string err;
-  int code = RunTq571res(args, stdin, &out, &err);
+  int code = RunTq571res(args, stdin, &out, &err, ColourTerminal(stdout));
   // A full disk or a closed pipe must not pass for a complete report.
   if (!WriteText(stdout, out)) {
     err += std::string("tq571res: cannot write standard output: ") + std::strerror(errno) + "\n";

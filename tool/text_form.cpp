@@ -94,6 +94,13 @@ std::size_t Utf8Sequence(std::string_view text, std::size_t i, unsigned* codePoi
 
 }  // namespace
 
+std::size_t DisplayWidth(unsigned char c) {
+  char form[kLongestForm];
+  const std::size_t n = FormOf(c, false, form);
+  // An escape shows each of its characters; a character shows as one.
+  return static_cast<unsigned char>(form[0]) >= 0x80 ? 1 : n;
+}
+
 std::string Escaped(std::string_view text) {
   std::string out;
   AppendForm(out, text, false);

@@ -14,6 +14,9 @@
 // character in UTF-8.
 std::string Escaped(std::string_view text);
 
+// How many characters one byte takes when Escaped shows it.
+std::size_t DisplayWidth(unsigned char c);
+
 // The same between double quotes, with " and \ escaped too.
 std::string Quoted(std::string_view text);
 

@@ -51,7 +51,8 @@ int Failure(const std::string& what, const ToolStreams& streams) {
   return kExitFailed;
 }
 
-int RunTq571res(const std::vector<std::string>& args, std::FILE* in, std::string* out, std::string* err) {
+int RunTq571res(const std::vector<std::string>& args, std::FILE* in, std::string* out, std::string* err,
+                bool colourTerminal) {
   if (args.empty()) return ToolUsageError("a command is required", err);
   const std::string& first = args[0];
   if (first == kHelpOption || first == "-h") {
@@ -78,7 +79,7 @@ int RunTq571res(const std::vector<std::string>& args, std::FILE* in, std::string
   ParsedArguments parsed;
   bool help = false;
   std::string why;
-  const ToolStreams streams{in, out, err};
+  const ToolStreams streams{in, out, err, colourTerminal};
   if (!ParseCommandLine(*command->spec, args, 1, &parsed, &help, &why)) {
     return UsageError(*command->spec, why, streams);
   }

@@ -7,6 +7,9 @@
 #include <vector>
 
 // Runs the tool on its arguments (without the program name), with `in` as
-// its standard input; what it would print goes to out and err. Returns the
-// exit code: 0 done, 1 refused or failed, 2 a usage error.
-int RunTq571res(const std::vector<std::string>& args, std::FILE* in, std::string* out, std::string* err);
+// its standard input; what it would print goes to out and err, coloured
+// where asked or, with colourTerminal, where standard output is a terminal
+// that takes colour. Returns the exit code: 0 done, 1 refused or failed, 2 a
+// usage error.
+int RunTq571res(const std::vector<std::string>& args, std::FILE* in, std::string* out, std::string* err,
+                bool colourTerminal = false);

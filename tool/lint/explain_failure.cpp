@@ -30,6 +30,7 @@ void ExplainLoadFailure(const FileFacts&, const FileFacts& file, Reporter& repor
   if (file.haveFailingText && reason != &load_reason::kBodyTooLong) m.Add(" ").Quote(text);
   Message note;
   std::uint32_t noteLine = 0;
+  Location noteAt;
   const Diagnostic* cause = nullptr;
   if (reason == &load_reason::kUnlinkedMode && file.haveFailingText) {
     const std::string_view trimmed = TrimBlanks(text);
@@ -59,6 +60,7 @@ void ExplainLoadFailure(const FileFacts&, const FileFacts& file, Reporter& repor
     const NearMiss& miss = file.nearMiss[static_cast<int>(missing)];
     if (miss.line != 0) {
       noteLine = miss.line;
+      noteAt = Location(miss.line, miss.column, miss.endColumn);
       note.Add("this line would set ").Add(kHeaderKeyNames[static_cast<int>(missing)]);
       if (miss.value != 0) {
         note.Add(", but it is read as value ").Number(static_cast<long long>(miss.value)).Add(" of timing ");
@@ -69,8 +71,9 @@ void ExplainLoadFailure(const FileFacts&, const FileFacts& file, Reporter& repor
     }
   }
   if (noteLine != 0 && note.length == 0) note.Add("first defined here");
-  const Diagnostic* error = cause ? report.ReportUnder(cause, rule->id, file.failure.line, m)
-                                  : report.Report(rule->id, file.failure.line, m);
+  const Location at = file.haveFailingText ? Span(file.failure.line, file.failingColumn, text.size())
+                                           : Location(file.failure.line);
+  const Diagnostic* error = cause ? report.ReportUnder(cause, rule->id, at, m) : report.Report(rule->id, at, m);
   // Under a cause, where the name was first given explains nothing more.
-  if (noteLine != 0 && error && !error->parent) report.Note(error, noteLine, note);
+  if (noteLine != 0 && error && !error->parent) report.Note(error, noteAt.line ? noteAt : Location(noteLine), note);
 }

@@ -28,6 +28,7 @@ struct LineEndFacts {
   std::size_t loneCrs;        // CR before neither LF nor CR LF
   const LineRange* crCrRanges;  // the lines that end in CR CR LF
   std::size_t crCrRangeCount;
+  std::uint32_t firstCrColumn;  // of the first CR CR LF's kept CR, or of a file of CR alone's first CR
   std::size_t contentLength;  // up to a Ctrl-Z: without a LF, the one line the reader sees
 };
 
@@ -37,11 +38,13 @@ struct LineFacts {
   std::size_t length;  // without its line end
   std::size_t pieces;  // more than one: the reader took it in pieces
   bool nul;            // a NUL ended its text early
+  std::uint32_t nulColumn;
 };
 
 // A line outside the sections, as the walk met it.
 struct TopLevelFacts {
   std::uint32_t line;
+  std::uint32_t column;   // of the text's first byte
   std::string_view text;  // up to a NUL, line end included
   bool laterPiece;        // a later piece of a long line
   bool firstLine;         // line 1, where a byte-order mark would stand
@@ -52,6 +55,7 @@ struct TopLevelFacts {
 
 struct HeaderFacts {
   std::uint32_t line;
+  std::uint32_t column;    // of the text's first byte
   HeaderKey key;
   std::string_view text;   // the whole line
   bool hasValue;
@@ -60,6 +64,8 @@ struct HeaderFacts {
 
 struct ModeLineFacts {
   std::uint32_t line;
+  std::uint32_t column;      // of raw's first byte
+  std::uint32_t textColumn;  // of text's
   std::string_view raw;  // the line without its line end
   bool hasText;
   std::string_view text;
@@ -70,17 +76,22 @@ struct MonitorFacts {
   std::uint32_t headerLine;
   bool named;
   std::uint32_t nameLine;
+  std::uint32_t nameColumn;
+  std::size_t nameLineLength;
+  std::size_t headerLength;  // of the [M] line, without its line end
   std::string_view name;
   const ModeLineFacts* lines;  // every line after the name line
   std::size_t lineCount;
   std::size_t modes;           // lines that add a mode
   SectionEnd end;
   std::uint32_t cutOffLine;    // for kCutOffLine: the last line, not taken
+  std::uint32_t cutOffColumn;
   std::string_view cutOffText;
 };
 
 struct BodyLineFacts {
   std::uint32_t line;
+  std::uint32_t column;  // of the piece's first byte
   std::size_t start;  // in the body
   bool laterPiece;
 };
@@ -95,6 +106,7 @@ enum class ValueShift {
 
 struct TimingFacts {
   std::uint32_t headerLine;
+  std::uint32_t nameColumn;
   std::string_view fullName;
   const char* body;  // zero-terminated, cut where the reader would fail
   std::size_t used;
@@ -109,6 +121,7 @@ struct TimingFacts {
   std::uint32_t shiftLine;  // where the shift comes from
   SectionEnd end;
   std::uint32_t cutOffLine;
+  std::uint32_t cutOffColumn;
   std::string_view cutOffText;
 };
 
@@ -117,6 +130,7 @@ struct TimingFacts {
 struct Seen {
   char* text;
   std::uint32_t line;
+  std::uint32_t column;  // of the text, for a timing its name's
   Seen* next;
   std::uint32_t cause;  // for a would-be mode text: its empty monitor's line
   ValueShift shift;     // for a timing: what shifted its values, and where
@@ -126,6 +140,8 @@ struct Seen {
 // Why a header key did not count, for the notes of a missing key.
 struct NearMiss {
   std::uint32_t line;  // 0: none seen
+  std::uint32_t column;
+  std::uint32_t endColumn;
   const char* why;
   std::size_t value;   // for a key read as a body value: which value
   char timing[kLineBufferSize];  // and of which timing
@@ -140,6 +156,7 @@ struct FileFacts {
   struct {
     const char* value;
     std::uint32_t line;
+    std::uint32_t column;
   } header[kHeaderKeyCount];
   NearMiss nearMiss[kHeaderKeyCount];
   std::size_t monitors;
@@ -155,6 +172,7 @@ struct FileFacts {
   std::uint32_t endMarkLine;
   // The text the reader failed on, the monitor it stood in, and the timing being read.
   std::string_view failingText;
+  std::uint32_t failingColumn;
   bool haveFailingText;
   std::string_view failingSection;
   std::string_view lastTimingName;

@@ -13,8 +13,20 @@
 #include "resdata/arena.h"
 #include "tool/lint/rule_table.h"
 
+// Where in the file: a line, and a span of it in bytes of the physical line
+// as the file holds it, counted from 1 (a tab is one; a long line's later
+// pieces count from the line's start). endColumn is just past the span.
+struct Location {
+  std::uint32_t line;       // 0: none
+  std::uint32_t column;     // 0: the whole line, or none
+  std::uint32_t endColumn;
+  Location(std::uint32_t at = 0, std::uint32_t from = 0, std::uint32_t to = 0) : line(at), column(from), endColumn(to) {}
+};
+
 struct Diagnostic {
   std::uint32_t line;  // 0: the diagnostic has none
+  std::uint32_t column;     // 0: none
+  std::uint32_t endColumn;  // just past the span
   Severity severity;
   const char* code;     // the rule's; a note of a consequence carries its own rule's
   const char* message;  // UTF-8, the file's texts quoted

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "tool/lint/lint.h"
 #include "tool/text_form.h"
 
 constexpr std::size_t kMessageSize = 1024;
@@ -42,6 +43,18 @@ struct Message {
     return Add(std::string_view(p, static_cast<std::size_t>(end - p)));
   }
 };
+
+// `length` bytes from column on line.
+inline Location Span(std::uint32_t line, std::uint32_t column, std::size_t length) {
+  return Location(line, column, column + static_cast<std::uint32_t>(length));
+}
+
+// Where the blanks that end text stand, text beginning at column.
+inline Location TrailingBlanks(std::uint32_t line, std::uint32_t column, std::string_view text) {
+  std::size_t keep = text.size();
+  while (keep > 0 && (text[keep - 1] == ' ' || text[keep - 1] == '\t')) --keep;
+  return Span(line, column + static_cast<std::uint32_t>(keep), text.size() - keep);
+}
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 

@@ -54,8 +54,9 @@ bool Reporter::Grow(T*& items, std::size_t count, std::size_t& capacity) {
   return true;
 }
 
-ReportEntry* Reporter::Make(Severity severity, const char* code, std::uint32_t line, const Message& message,
+ReportEntry* Reporter::Make(Severity severity, const char* code, Location at, const Message& message,
                             ReportEntry* parent) {
+  const std::uint32_t line = at.line;
   if (outOfMemory_) return nullptr;
   if (!parent && !Grow(tops_, topCount_, topCapacity_)) return nullptr;
   char* memory = ArenaTake(report_->arena, sizeof(ReportEntry) + message.length + 1);
@@ -66,7 +67,8 @@ ReportEntry* Reporter::Make(Severity severity, const char* code, std::uint32_t l
   auto* entry = reinterpret_cast<ReportEntry*>(memory);
   char* text = memory + sizeof(ReportEntry);
   std::memcpy(text, message.text, message.length + 1);
-  *entry = ReportEntry{Diagnostic{line, severity, code, text, parent ? &parent->d : nullptr, nullptr},
+  *entry = ReportEntry{Diagnostic{line, at.column, at.endColumn, severity, code, text, parent ? &parent->d : nullptr,
+                                  nullptr},
                        RuleId::kRuleIdCount, nullptr, nullptr, nullptr, 0, 0};
   if (parent) {
     // Notes stand in line order under their diagnostic; most come in order.
@@ -74,10 +76,10 @@ ReportEntry* Reporter::Make(Severity severity, const char* code, std::uint32_t l
       (parent->lastNote ? parent->lastNote->nextNote : parent->firstNote) = entry;
       parent->lastNote = entry;
     } else {
-      ReportEntry** at = &parent->firstNote;
-      while ((*at)->d.line <= line) at = &(*at)->nextNote;
-      entry->nextNote = *at;
-      *at = entry;
+      ReportEntry** place = &parent->firstNote;
+      while ((*place)->d.line <= line) place = &(*place)->nextNote;
+      entry->nextNote = *place;
+      *place = entry;
     }
   } else {
     entry->order = static_cast<std::uint32_t>(topCount_);
@@ -94,47 +96,47 @@ const Reporter::ClaimRange* Reporter::ClaimOf(std::uint32_t line) const {
   return nullptr;
 }
 
-const Diagnostic* Reporter::ReportAs(Severity severity, RuleId rule, std::uint32_t line, const Message& message) {
+const Diagnostic* Reporter::ReportAs(Severity severity, RuleId rule, Location at, const Message& message) {
   if (!Enabled(rule)) return nullptr;
+  const std::uint32_t line = at.line;
   const char* code = RuleOf(rule).code;
   if (const ClaimRange* claim = ClaimOf(line)) {
     if (claim->kind == ClaimKind::kErrorsOnly && severity != Severity::kError) {
       ++claim->cause->leftOut;
       return nullptr;
     }
-    ReportEntry* note = Make(Severity::kNote, code, line, Consequence(severity, message), claim->cause);
+    ReportEntry* note = Make(Severity::kNote, code, at, Consequence(severity, message), claim->cause);
     // A cause whose consequence stops the load is itself an error.
     if (severity == Severity::kError) claim->cause->d.severity = Severity::kError;
     return note ? &note->d : nullptr;
   }
-  ReportEntry* entry = Make(severity, code, line, message, nullptr);
+  ReportEntry* entry = Make(severity, code, at, message, nullptr);
   if (!entry) return nullptr;
   entry->rule = rule;
   return &entry->d;
 }
 
-const Diagnostic* Reporter::Report(RuleId rule, std::uint32_t line, const Message& message) {
-  return ReportAs(RuleOf(rule).severity, rule, line, message);
+const Diagnostic* Reporter::Report(RuleId rule, Location at, const Message& message) {
+  return ReportAs(RuleOf(rule).severity, rule, at, message);
 }
 
-const Diagnostic* Reporter::ReportUnder(const Diagnostic* cause, RuleId rule, std::uint32_t line,
-                                        const Message& message) {
-  if (!cause) return Report(rule, line, message);
+const Diagnostic* Reporter::ReportUnder(const Diagnostic* cause, RuleId rule, Location at, const Message& message) {
+  if (!cause) return Report(rule, at, message);
   if (!Enabled(rule)) return nullptr;
   // Entries begin with their Diagnostic, so a cause handed out is its entry.
   auto* parent = reinterpret_cast<ReportEntry*>(const_cast<Diagnostic*>(cause));
   while (parent->d.parent) parent = reinterpret_cast<ReportEntry*>(const_cast<Diagnostic*>(parent->d.parent));
   const Severity severity = RuleOf(rule).severity;
   if (severity == Severity::kError) parent->d.severity = Severity::kError;
-  ReportEntry* note = Make(Severity::kNote, RuleOf(rule).code, line, Consequence(severity, message), parent);
+  ReportEntry* note = Make(Severity::kNote, RuleOf(rule).code, at, Consequence(severity, message), parent);
   return note ? &note->d : nullptr;
 }
 
-void Reporter::Note(const Diagnostic* parent, std::uint32_t line, const Message& message) {
+void Reporter::Note(const Diagnostic* parent, Location at, const Message& message) {
   if (!parent) return;
   auto* entry = reinterpret_cast<ReportEntry*>(const_cast<Diagnostic*>(parent));
   while (entry->d.parent) entry = reinterpret_cast<ReportEntry*>(const_cast<Diagnostic*>(entry->d.parent));
-  Make(Severity::kNote, entry->d.code, line, message, entry);
+  Make(Severity::kNote, entry->d.code, at, message, entry);
 }
 
 void Reporter::Claim(const Diagnostic* cause, std::uint32_t first, std::uint32_t last, ClaimKind kind) {
@@ -167,7 +169,7 @@ void Reporter::Finish() {
     m.Number(static_cast<long long>(cause->leftOut));
     m.Add(cause->leftOut == 1 ? " warning on these lines follows" : " warnings on these lines follow");
     m.Add(" from this and are left out");
-    Make(Severity::kNote, cause->d.code, cause->d.line, m, cause);
+    Make(Severity::kNote, cause->d.code, Location(cause->d.line), m, cause);
   }
   report_->complete = !outOfMemory_;
   report_->errors = 0;

@@ -31,12 +31,12 @@ class Reporter {
 
   // At the rule's severity (or `severity`), or under the claim of its line.
   // nullptr when the rule is off, the claim leaves it out, or memory ran out.
-  const Diagnostic* Report(RuleId rule, std::uint32_t line, const Message& message);
-  const Diagnostic* ReportAs(Severity severity, RuleId rule, std::uint32_t line, const Message& message);
+  const Diagnostic* Report(RuleId rule, Location at, const Message& message);
+  const Diagnostic* ReportAs(Severity severity, RuleId rule, Location at, const Message& message);
   // A consequence of cause: its note when there is a cause, else a diagnostic of its own.
-  const Diagnostic* ReportUnder(const Diagnostic* cause, RuleId rule, std::uint32_t line, const Message& message);
+  const Diagnostic* ReportUnder(const Diagnostic* cause, RuleId rule, Location at, const Message& message);
   // A note that only explains its parent; it carries the parent's code.
-  void Note(const Diagnostic* parent, std::uint32_t line, const Message& message);
+  void Note(const Diagnostic* parent, Location at, const Message& message);
 
   // Lines first to last belong to cause; claims are made in line order.
   void Claim(const Diagnostic* cause, std::uint32_t first, std::uint32_t last, ClaimKind kind);
@@ -55,8 +55,7 @@ class Reporter {
     std::uint32_t last;
     ClaimKind kind;
   };
-  ReportEntry* Make(Severity severity, const char* code, std::uint32_t line, const Message& message,
-                    ReportEntry* parent);
+  ReportEntry* Make(Severity severity, const char* code, Location at, const Message& message, ReportEntry* parent);
   const ClaimRange* ClaimOf(std::uint32_t line) const;
   template <class T>
   bool Grow(T*& items, std::size_t count, std::size_t& capacity);

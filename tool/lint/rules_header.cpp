@@ -1,7 +1,17 @@
 // Rules over the header keys.
+#include <cstring>
+
 #include "settings/settings_store.h"
 #include "tool/lint/rules.h"
 #include "tool/mode_text.h"
+
+namespace {
+
+std::uint32_t ValueColumn(const HeaderFacts& header) {
+  return header.column + static_cast<std::uint32_t>(header.value.data() - header.text.data());
+}
+
+}  // namespace
 
 void CheckHeaderWithoutValue(const HeaderFacts& header, const FileFacts&, Reporter& report) {
   if (header.hasValue) return;
@@ -9,7 +19,7 @@ void CheckHeaderWithoutValue(const HeaderFacts& header, const FileFacts&, Report
   Message m;
   m.Quote(WithoutLineEnd(header.text)).Add(" sets no ").Add(kHeaderKeyNames[static_cast<int>(header.key)]);
   m.Add(noEquals ? ": it has no \"=\"" : ": nothing follows its \"=\"");
-  report.Report(RuleId::kNoValue, header.line, m);
+  report.Report(RuleId::kNoValue, Span(header.line, header.column, WithoutLineEnd(header.text).size()), m);
 }
 
 void CheckUnclosedQuote(const HeaderFacts& header, const FileFacts&, Reporter& report) {
@@ -17,7 +27,9 @@ void CheckUnclosedQuote(const HeaderFacts& header, const FileFacts&, Reporter& r
   Message m;
   m.Add(kHeaderKeyNames[static_cast<int>(header.key)]).Add(" value ").Quote(header.value);
   m.Add(" has no closing quote: it keeps the line end");
-  report.Report(RuleId::kUnclosedQuote, header.line, m);
+  // From the opening quote to the line's end.
+  const std::uint32_t quote = ValueColumn(header) - 1;
+  report.Report(RuleId::kUnclosedQuote, Span(header.line, quote, WithoutLineEnd(header.value).size() + 1), m);
 }
 
 void CheckHeaderTrailingBlank(const HeaderFacts& header, const FileFacts&, Reporter& report) {
@@ -25,7 +37,7 @@ void CheckHeaderTrailingBlank(const HeaderFacts& header, const FileFacts&, Repor
   Message m;
   m.Add(kHeaderKeyNames[static_cast<int>(header.key)]).Add(" ").Quote(header.value);
   m.Add(" ends in blanks, which the value keeps");
-  report.Report(RuleId::kTrailingBlank, header.line, m);
+  report.Report(RuleId::kTrailingBlank, TrailingBlanks(header.line, ValueColumn(header), header.value), m);
 }
 
 void CheckBadDefMode(const FileFacts&, const FileFacts& file, Reporter& report) {
@@ -35,7 +47,7 @@ void CheckBadDefMode(const FileFacts&, const FileFacts& file, Reporter& report) 
   Message m;
   m.Add("DefMode ").Quote(defMode.value).Add(" is not WxH or WxHxR (such as 640x480x60)");
   m.Add(": the utility only needs it present, but check cannot tell which monitors lack a timing for it");
-  report.Report(RuleId::kBadDefMode, defMode.line, m);
+  report.Report(RuleId::kBadDefMode, Span(defMode.line, defMode.column, std::strlen(defMode.value)), m);
 }
 
 void CheckUnknownBusType(const FileFacts&, const FileFacts& file, Reporter& report) {
@@ -43,5 +55,5 @@ void CheckUnknownBusType(const FileFacts&, const FileFacts& file, Reporter& repo
   if (!bus.value || BusTypeCode(bus.value) != 0) return;
   Message m;
   m.Add("BusType ").Quote(bus.value).Add(" is none of OPTI, VESA, PCI: Bustype is never written");
-  report.Report(RuleId::kUnknownBusType, bus.line, m);
+  report.Report(RuleId::kUnknownBusType, Span(bus.line, bus.column, std::strlen(bus.value)), m);
 }

@@ -19,7 +19,8 @@ void CheckLineEnds(const FileFacts&, const FileFacts& file, Reporter& report) {
     m.Number(static_cast<long long>(ends.contentLength)).Add(" characters, in pieces of 255");
     m.Add(": save the file with CR LF line ends");
     // Everything the reader then makes of the file follows from it.
-    report.Claim(report.Report(RuleId::kLineEnds, 1, m), 0, kEveryLine, ClaimKind::kErrorsOnly);
+    report.Claim(report.Report(RuleId::kLineEnds, Span(1, ends.firstCrColumn, 1), m), 0, kEveryLine,
+                 ClaimKind::kErrorsOnly);
     return;
   }
   if (ends.crCrRangeCount == 0) return;
@@ -27,7 +28,7 @@ void CheckLineEnds(const FileFacts&, const FileFacts& file, Reporter& report) {
   m.Number(static_cast<long long>(ends.crCrLineFeeds)).Add(ends.crCrLineFeeds == 1 ? " line" : " lines");
   m.Add("): the reader reads CR LF as LF and keeps the other CR at the end of the line's name, mode text or value");
   m.Add(": save the file with CR LF line ends");
-  const Diagnostic* cause = report.Report(RuleId::kLineEnds, ends.crCrRanges[0].first, m);
+  const Diagnostic* cause = report.Report(RuleId::kLineEnds, Span(ends.crCrRanges[0].first, ends.firstCrColumn, 1), m);
   for (std::size_t i = 0; i < ends.crCrRangeCount; ++i) {
     report.Claim(cause, ends.crCrRanges[i].first, ends.crCrRanges[i].last, ClaimKind::kErrorsOnly);
   }
@@ -37,7 +38,7 @@ void CheckByteOrderMark(const FileFacts&, const FileFacts& file, Reporter& repor
   if (!file.byteOrderMark) return;
   Message m;
   m.Add("the file starts with a UTF-8 byte-order mark, which hides what line 1 begins with: save it without one");
-  report.Report(RuleId::kByteOrderMark, 1, m);
+  report.Report(RuleId::kByteOrderMark, Span(1, 1, 3), m);
 }
 
 void CheckLongLine(const LineFacts& line, const FileFacts&, Reporter& report) {
@@ -45,14 +46,15 @@ void CheckLongLine(const LineFacts& line, const FileFacts&, Reporter& report) {
   Message m;
   m.Add("line of ").Number(static_cast<long long>(line.length));
   m.Add(" characters: the reader takes it in pieces of 255, each read as a line of its own");
-  report.Report(RuleId::kLongLine, line.line, m);
+  // From where the reader cuts the line to its end.
+  report.Report(RuleId::kLongLine, Location(line.line, kLongestPiece + 1, static_cast<std::uint32_t>(line.length + 1)), m);
 }
 
 void CheckNulInLine(const LineFacts& line, const FileFacts&, Reporter& report) {
   if (!line.nul) return;
   Message m;
   m.Add("the line holds a NUL byte: the reader sees its text only up to the NUL");
-  report.Report(RuleId::kNulInLine, line.line, m);
+  report.Report(RuleId::kNulInLine, Span(line.line, line.nulColumn, 1), m);
 }
 
 void CheckIgnoredLine(const TopLevelFacts& line, const FileFacts& file, Reporter& report) {
@@ -85,11 +87,14 @@ void CheckIgnoredLine(const TopLevelFacts& line, const FileFacts& file, Reporter
     if (const Diagnostic* cause = report.Find(RuleId::kEmptyMonitor, line.afterEmptyMonitor)) {
       Message note;
       note.Quote(shown).Add(" would be a mode line of the monitor, but the reader skips it");
-      report.ReportUnder(cause, RuleId::kIgnoredLine, line.line, note);
+      report.ReportUnder(cause, RuleId::kIgnoredLine, Span(line.line, line.column, shown.size()), note);
       return;
     }
   }
-  report.Report(RuleId::kIgnoredLine, line.line, m);
+  // Leading blanks are the mistake when a key or header follows them.
+  const std::size_t blanks = shown.size() - SkipLeadingBlanks(shown).size();
+  const bool indented = kind.kind == IgnoredKind::kIndentedKey || kind.kind == IgnoredKind::kIndentedHeader;
+  report.Report(RuleId::kIgnoredLine, Span(line.line, line.column, indented ? blanks : shown.size()), m);
 }
 
 void CheckAfterEndMark(const FileFacts&, const FileFacts& file, Reporter& report) {

@@ -64,7 +64,8 @@ void CheckUnendedMonitor(const MonitorFacts& monitor, const FileFacts&, Reporter
     m.Add(", and every line of its section with it: only an empty line ends a section");
     m.Add(": end the monitor with an empty line");
     const std::uint32_t last = monitor.cutOffLine ? monitor.cutOffLine : monitor.lines[monitor.lineCount - 1].line;
-    report.Claim(report.Report(RuleId::kUnendedSection, line.line, m), line.line, last, ClaimKind::kErrorsOnly);
+    report.Claim(report.Report(RuleId::kUnendedSection, Span(line.line, line.column, line.raw.size()), m), line.line,
+                 last, ClaimKind::kErrorsOnly);
     return;
   }
 }
@@ -82,21 +83,21 @@ void CheckEmptyMonitor(const MonitorFacts& monitor, const FileFacts&, Reporter& 
   } else {
     m.Add(": the file ends after its name line");
   }
-  report.Report(RuleId::kEmptyMonitor, monitor.headerLine, m);
+  report.Report(RuleId::kEmptyMonitor, Span(monitor.headerLine, 1, monitor.headerLength), m);
 }
 
 void CheckEmptyName(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
   if (!monitor.named || !monitor.name.empty()) return;
   Message m;
   m.Add("the monitor's name is empty: the dialog lists an empty line for it, and OK refuses it");
-  report.Report(RuleId::kEmptyName, monitor.nameLine, m);
+  report.Report(RuleId::kEmptyName, Span(monitor.nameLine, 1, monitor.nameLineLength), m);
 }
 
 void CheckNameTrailingBlank(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
   if (!monitor.named || !EndsInBlank(monitor.name)) return;
   Message m;
   m.Add("monitor name ").Quote(monitor.name).Add(" ends in blanks, which the value keeps");
-  report.Report(RuleId::kTrailingBlank, monitor.nameLine, m);
+  report.Report(RuleId::kTrailingBlank, TrailingBlanks(monitor.nameLine, monitor.nameColumn, monitor.name), m);
 }
 
 void CheckUtf8Name(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
@@ -105,7 +106,7 @@ void CheckUtf8Name(const MonitorFacts& monitor, const FileFacts&, Reporter& repo
   m.Add("monitor name ").Quote(monitor.name).Add(" is UTF-8 for \"").Add(monitor.name);
   m.Add("\": the dialog shows 8-bit text in the system's code page, as the first quote shows it on a Western "
         "system");
-  report.Report(RuleId::kUtf8Text, monitor.nameLine, m);
+  report.Report(RuleId::kUtf8Text, Span(monitor.nameLine, monitor.nameColumn, monitor.name.size()), m);
 }
 
 void CheckModeWithoutValue(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
@@ -117,7 +118,7 @@ void CheckModeWithoutValue(const MonitorFacts& monitor, const FileFacts&, Report
     }
     Message m;
     m.Quote(line.raw).Add(" adds no mode: a mode line needs \"=\" and a value");
-    report.Report(RuleId::kNoValue, line.line, m);
+    report.Report(RuleId::kNoValue, Span(line.line, line.column, line.raw.size()), m);
   }
 }
 
@@ -129,7 +130,8 @@ void CheckCommentAsMode(const MonitorFacts& monitor, const FileFacts&, Reporter&
     m.Add("a line beginning with \";\" inside a monitor section is a mode line, not a comment: it adds mode ");
     m.Quote(line.text);
     // What the mode it adds breaks follows from it.
-    report.Claim(report.Report(RuleId::kCommentAsMode, line.line, m), line.line, line.line, ClaimKind::kNotes);
+    report.Claim(report.Report(RuleId::kCommentAsMode, Span(line.line, line.column, line.raw.size()), m), line.line,
+                 line.line, ClaimKind::kNotes);
   }
 }
 
@@ -140,7 +142,8 @@ void CheckForeignComment(const MonitorFacts& monitor, const FileFacts&, Reporter
     Message m;
     m.Quote(line.raw).Add(" is a mode line, not a comment: it adds mode ").Quote(line.text);
     m.Add("; comments begin with \";\", and inside a monitor section not even that");
-    report.Claim(report.Report(RuleId::kForeignComment, line.line, m), line.line, line.line, ClaimKind::kNotes);
+    report.Claim(report.Report(RuleId::kForeignComment, Span(line.line, line.column, line.raw.size()), m), line.line,
+                 line.line, ClaimKind::kNotes);
   }
 }
 
@@ -150,7 +153,7 @@ void CheckModeTrailingBlank(const MonitorFacts& monitor, const FileFacts&, Repor
     if (!line.hasText || !EndsInBlank(line.text)) continue;
     Message m;
     m.Add("mode text ").Quote(line.text).Add(" ends in blanks, which the value keeps");
-    report.Report(RuleId::kTrailingBlank, line.line, m);
+    report.Report(RuleId::kTrailingBlank, TrailingBlanks(line.line, line.textColumn, line.text), m);
   }
 }
 
@@ -158,7 +161,7 @@ void CheckMonitorCutOffLine(const MonitorFacts& monitor, const FileFacts&, Repor
   if (monitor.end != SectionEnd::kCutOffLine) return;
   Message m;
   m.Quote(monitor.cutOffText).Add(" is not taken: the last mode line of the file needs its line end");
-  report.Report(RuleId::kCutOffLine, monitor.cutOffLine, m);
+  report.Report(RuleId::kCutOffLine, Span(monitor.cutOffLine, monitor.cutOffColumn, monitor.cutOffText.size()), m);
 }
 
 namespace {
@@ -242,11 +245,11 @@ void ReportUnused(const Seen& timing, const FileFacts& file, Reporter& report) {
     if (const Diagnostic* cause = report.Find(RuleId::kEmptyMonitor, wouldBe->cause)) {
       Message note;
       note.Add("so timing ").Quote(timing.text).Add(" is named by no mode line");
-      report.ReportUnder(cause, RuleId::kUnusedTiming, timing.line, note);
+      report.ReportUnder(cause, RuleId::kUnusedTiming, Span(timing.line, timing.column, std::strlen(timing.text)), note);
       return;
     }
   }
-  report.Report(RuleId::kUnusedTiming, timing.line, m);
+  report.Report(RuleId::kUnusedTiming, Span(timing.line, timing.column, std::strlen(timing.text)), m);
 }
 
 }  // namespace
@@ -289,6 +292,6 @@ void CheckNoSuchTiming(const FileFacts&, const FileFacts& file, Reporter& report
     m.Add("mode text ").Quote(text).Add(" names no timing: once the error above is mended, loading stops here");
     const std::string_view nearest = NearestTimingName(file, text);
     if (!nearest.empty()) m.Add(" (did you mean ").Quote(nearest).Add("?)");
-    report.Report(RuleId::kNoSuchTiming, mode->line, m);
+    report.Report(RuleId::kNoSuchTiming, Span(mode->line, mode->column, text.size()), m);
   }
 }

@@ -31,12 +31,40 @@ std::uint32_t LineOf(const TimingFacts& t, const char* at) {
   return t.lineCount ? t.lines[i].line : t.headerLine;
 }
 
-std::uint32_t ValueLine(const TimingFacts& t, std::size_t value) { return LineOf(t, t.values[value - 1]); }
+// Where a byte of the body stands in the file.
+std::uint32_t ColumnOf(const TimingFacts& t, const char* at) {
+  const auto offset = static_cast<std::size_t>(at - t.body);
+  std::size_t i = 0;
+  while (i + 1 < t.lineCount && t.lines[i + 1].start <= offset) ++i;
+  return t.lineCount ? t.lines[i].column + static_cast<std::uint32_t>(offset - t.lines[i].start) : 1;
+}
+
+Location SpanOf(const TimingFacts& t, std::string_view text) {
+  return Span(LineOf(t, text.data()), ColumnOf(t, text.data()), text.size());
+}
+
+// The section header's name, for what concerns the whole timing.
+Location NameSpan(const TimingFacts& t) { return Span(t.headerLine, t.nameColumn, t.fullName.size()); }
+
+// A value's text on its own line, up to a comment.
+std::string_view ValueText(const TimingFacts& t, std::size_t value) {
+  const char* start = t.values[value - 1];
+  const char* blockEnd = t.body + t.used;
+  const char* lineEnd = static_cast<const char*>(std::memchr(start, '\n', static_cast<std::size_t>(blockEnd - start)));
+  if (!lineEnd) lineEnd = blockEnd;
+  const char* semicolon = static_cast<const char*>(std::memchr(start, ';', static_cast<std::size_t>(lineEnd - start)));
+  return TrimBlanks(std::string_view(start, static_cast<std::size_t>((semicolon ? semicolon : lineEnd) - start)));
+}
+
+Location ValueSpan(const TimingFacts& t, std::size_t value) {
+  const std::string_view text = ValueText(t, value);
+  return text.empty() ? Span(LineOf(t, t.values[value - 1]), ColumnOf(t, t.values[value - 1] - 1), 1) : SpanOf(t, text);
+}
 
 // Reports a diagnostic about value `value` (from 1) of the body: under the
 // mistake that shifted the values, when one reaches it; left out when
 // another section's lines explain it whole.
-void Consequence(const TimingFacts& t, Reporter& report, std::size_t value, RuleId rule, std::uint32_t line,
+void Consequence(const TimingFacts& t, Reporter& report, std::size_t value, RuleId rule, Location line,
                  const Message& m) {
   bool explained = false;
   const Diagnostic* cause = value >= t.shiftValue ? ShiftCause(t.shift, t.shiftLine, report, &explained) : nullptr;
@@ -79,7 +107,7 @@ void CheckUnendedTiming(const TimingFacts& t, const FileFacts&, Reporter& report
   m.Add(", and every line of its section with it: only an empty line ends a section");
   m.Add(": end the timing with an empty line");
   const std::uint32_t last = t.cutOffLine ? t.cutOffLine : (t.lineCount ? t.lines[t.lineCount - 1].line : t.shiftLine);
-  report.Claim(report.Report(RuleId::kUnendedSection, t.shiftLine, m), t.shiftLine, last, ClaimKind::kErrorsOnly);
+  report.Claim(report.Report(RuleId::kUnendedSection, SpanOf(t, header), m), t.shiftLine, last, ClaimKind::kErrorsOnly);
 }
 
 void CheckEqualsInComment(const TimingFacts& t, const FileFacts&, Reporter& report) {
@@ -94,7 +122,7 @@ void CheckEqualsInComment(const TimingFacts& t, const FileFacts&, Reporter& repo
     m.Add("comment ").Quote(WithoutLineEnd(text));
     m.Add(" holds \"=\": in a timing body it counts as a value and shifts every value after it");
     m.Add(": write the comment without \"=\"");
-    report.Report(RuleId::kEqualsInComment, line.line, m);
+    report.Report(RuleId::kEqualsInComment, SpanOf(t, text.substr(text.find('='), 1)), m);
   }
 }
 
@@ -105,7 +133,7 @@ void CheckUnrenamedTiming(const TimingFacts& t, const FileFacts&, Reporter& repo
     m.Add("timing name ").Quote(t.fullName);
     m.Add(t.fullName.find(':') == std::string_view::npos ? " has no colon" : " has no lower-case \"x\" after its colon");
     m.Add(": it keeps its full name and never matches a resolution (names read T:WxHxR)");
-    report.Report(RuleId::kUnrenamedTiming, t.headerLine, m);
+    report.Report(RuleId::kUnrenamedTiming, NameSpan(t), m);
     return;
   }
   char name[kLineBufferSize];
@@ -115,7 +143,7 @@ void CheckUnrenamedTiming(const TimingFacts& t, const FileFacts&, Reporter& repo
   if (resolution.width != 0 && resolution.height != 0) return;
   m.Add("timing name ").Quote(t.fullName).Add(" becomes ").Quote(renamed);
   m.Add(", which never matches a resolution (names read T:WxHxR)");
-  report.Report(RuleId::kUnrenamedTiming, t.headerLine, m);
+  report.Report(RuleId::kUnrenamedTiming, NameSpan(t), m);
 }
 
 void CheckTooFewValues(const TimingFacts& t, const FileFacts&, Reporter& report) {
@@ -123,7 +151,7 @@ void CheckTooFewValues(const TimingFacts& t, const FileFacts&, Reporter& report)
   Message m;
   m.Add("timing ").Quote(t.fullName).Add(" has ").Number(static_cast<long long>(t.valueCount));
   m.Add(t.valueCount == 1 ? " value" : " values").Add(" of the 14 a record needs: the commit never accepts it");
-  Consequence(t, report, Whole(t), RuleId::kTooFewValues, t.headerLine, m);
+  Consequence(t, report, Whole(t), RuleId::kTooFewValues, NameSpan(t), m);
 }
 
 void CheckTooManyValues(const TimingFacts& t, const FileFacts&, Reporter& report) {
@@ -131,22 +159,14 @@ void CheckTooManyValues(const TimingFacts& t, const FileFacts&, Reporter& report
   Message m;
   m.Add("timing ").Quote(t.fullName).Add(" has ").Number(static_cast<long long>(t.equalsCount));
   m.Add(" values: a record takes 14, and what comes after the 14th is never read");
-  Consequence(t, report, Whole(t), RuleId::kTooManyValues, t.headerLine, m);
+  Consequence(t, report, Whole(t), RuleId::kTooManyValues, NameSpan(t), m);
 }
 
 void CheckBadNumbers(const TimingFacts& t, const FileFacts&, Reporter& report) {
-  const char* blockEnd = t.body + t.used;
   for (std::size_t value = 1; value <= t.valueCount; ++value) {
     const TimingValueKind kind = KindOfTimingValue(value);
     if (kind == TimingValueKind::kPolarity) continue;
-    const char* start = t.values[value - 1];
-    const char* lineEnd = static_cast<const char*>(std::memchr(start, '\n', static_cast<std::size_t>(blockEnd - start)));
-    if (!lineEnd) lineEnd = blockEnd;
-    // What stands on the value's own line, up to a comment.
-    const char* semicolon =
-        static_cast<const char*>(std::memchr(start, ';', static_cast<std::size_t>(lineEnd - start)));
-    const std::string_view text =
-        TrimBlanks(std::string_view(start, static_cast<std::size_t>((semicolon ? semicolon : lineEnd) - start)));
+    const std::string_view text = ValueText(t, value);
     const char* first = text.data();
     const char* last = text.data() + text.size();
     const char* stop = first;
@@ -166,7 +186,7 @@ void CheckBadNumbers(const TimingFacts& t, const FileFacts&, Reporter& report) {
       m.Quote(text).Add(kind == TimingValueKind::kClock ? " is not a number such as 25.175" : " is not a whole number");
     }
     m.Add(", and word ").Number(static_cast<long long>(value)).Add(" becomes ").Number(Word(t, value));
-    Consequence(t, report, value, RuleId::kBadNumber, LineOf(t, start), m);
+    Consequence(t, report, value, RuleId::kBadNumber, ValueSpan(t, value), m);
   }
 }
 
@@ -180,7 +200,7 @@ void CheckBadPolarities(const TimingFacts& t, const FileFacts&, Reporter& report
     m.Add("polarity ").Quote(text).Add(" (value ").Number(static_cast<long long>(value));
     m.Add(") is neither \"positive\" nor \"negative\" in its eight characters: it reads as ");
     m.Add(t.record.words[value - 1] ? "positive" : "negative");
-    Consequence(t, report, value, RuleId::kBadPolarity, ValueLine(t, value), m);
+    Consequence(t, report, value, RuleId::kBadPolarity, SpanOf(t, text), m);
   }
 }
 
@@ -191,7 +211,7 @@ void CheckNegativeCounts(const TimingFacts& t, const FileFacts&, Reporter& repor
     m.Add("value ").Number(static_cast<long long>(value)).Add(" (").Add(kCrtTimingWordMeanings[value - 1]);
     m.Add(") is ").Number(Word(t, value)).Add(": pixels and lines cannot be negative, and the driver reads word ");
     m.Number(static_cast<long long>(value)).Add(" as ").Number(static_cast<long long>(t.record.words[value - 1]));
-    Consequence(t, report, value, RuleId::kNegativeCount, ValueLine(t, value), m);
+    Consequence(t, report, value, RuleId::kNegativeCount, ValueSpan(t, value), m);
   }
 }
 
@@ -209,7 +229,7 @@ void CheckRefreshMismatch(const TimingFacts& t, const FileFacts&, Reporter& repo
   m.Add("timing ").Quote(t.fullName).Add(" is named for ").Number(named).Add(" Hz, but its refresh value (value 8) is ");
   m.Number(refresh).Add(": the driver's default rate is tested against value 8, so it is chosen for ");
   m.Number(refresh).Add(" Hz");
-  Consequence(t, report, kRefreshValue, RuleId::kRefreshMismatch, t.headerLine, m);
+  Consequence(t, report, kRefreshValue, RuleId::kRefreshMismatch, NameSpan(t), m);
 }
 
 void CheckNameSizeMismatch(const TimingFacts& t, const FileFacts&, Reporter& report) {
@@ -229,7 +249,7 @@ void CheckNameSizeMismatch(const TimingFacts& t, const FileFacts&, Reporter& rep
   m.Add("timing ").Quote(t.fullName).Add(" is named for ").Number(size.width).Add("x").Number(size.height);
   m.Add(", but its body is ").Number(width).Add("x").Number(height);
   m.Add(" (values 2 and 9): the commit chooses it for the name's size, and the driver gets the body's");
-  Consequence(t, report, kVerticalActive, RuleId::kNameSizeMismatch, t.headerLine, m);
+  Consequence(t, report, kVerticalActive, RuleId::kNameSizeMismatch, NameSpan(t), m);
 }
 
 void CheckTotalMismatch(const TimingFacts& t, const FileFacts&, Reporter& report) {
@@ -248,7 +268,7 @@ void CheckTotalMismatch(const TimingFacts& t, const FileFacts&, Reporter& report
     m.Number(Word(t, total)).Add(", but active, front porch, sync and back porch (values ");
     m.Number(static_cast<long long>(direction.active)).Add(" to ").Number(static_cast<long long>(total - 1));
     m.Add(") add up to ").Number(sum);
-    Consequence(t, report, total, RuleId::kTotalMismatch, ValueLine(t, total), m);
+    Consequence(t, report, total, RuleId::kTotalMismatch, ValueSpan(t, total), m);
   }
 }
 
@@ -270,12 +290,12 @@ void CheckClockRefreshMismatch(const TimingFacts& t, const FileFacts&, Reporter&
   m.Number(rate / 100).Add(".");
   if (rate % 100 < 10) m.Add("0");
   m.Number(rate % 100).Add(" Hz, but value 8 says ").Number(refresh).Add(": the monitor sees the clock's rate");
-  Consequence(t, report, kRefreshValue, RuleId::kClockRefreshMismatch, t.headerLine, m);
+  Consequence(t, report, kRefreshValue, RuleId::kClockRefreshMismatch, NameSpan(t), m);
 }
 
 void CheckTimingCutOffLine(const TimingFacts& t, const FileFacts&, Reporter& report) {
   if (t.end != SectionEnd::kCutOffLine) return;
   Message m;
   m.Quote(t.cutOffText).Add(" is not taken: the last body line of the file needs its line end");
-  report.Report(RuleId::kCutOffLine, t.cutOffLine, m);
+  report.Report(RuleId::kCutOffLine, Span(t.cutOffLine, t.cutOffColumn, t.cutOffText.size()), m);
 }

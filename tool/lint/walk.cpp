@@ -45,7 +45,7 @@ struct Growable {
 // have no CR, or CR LF throughout: the scan goes from CR to CR, and counts
 // lines only to number a CR CR LF.
 bool CountLineEnds(const unsigned char* data, std::size_t size, LineEndFacts* facts, Growable<LineRange>* ranges) {
-  *facts = LineEndFacts{false, 0, 0, 0, nullptr, 0, 0};
+  *facts = LineEndFacts{false, 0, 0, 0, nullptr, 0, 0, 0};
   const void* mark = std::memchr(data, kCtrlZ, size);
   const std::size_t end = mark ? static_cast<std::size_t>(static_cast<const unsigned char*>(mark) - data) : size;
   facts->anyLineFeed = std::memchr(data, '\n', end) != nullptr;
@@ -62,7 +62,11 @@ bool CountLineEnds(const unsigned char* data, std::size_t size, LineEndFacts* fa
       continue;
     }
     if (i + 2 < end && data[i + 1] == '\r' && data[i + 2] == '\n') {
-      ++facts->crCrLineFeeds;
+      if (facts->crCrLineFeeds++ == 0) {
+        std::size_t start = i;
+        while (start > 0 && data[start - 1] != '\n') --start;
+        facts->firstCrColumn = static_cast<std::uint32_t>(i - start + 1);
+      }
       for (const unsigned char* p = data + counted; (p = static_cast<const unsigned char*>(
                                                           std::memchr(p, '\n', i - static_cast<std::size_t>(p - data))));
            ++p) {
@@ -80,7 +84,7 @@ bool CountLineEnds(const unsigned char* data, std::size_t size, LineEndFacts* fa
       counted = i;
       continue;
     }
-    ++facts->loneCrs;
+    if (facts->loneCrs++ == 0 && facts->crCrLineFeeds == 0) facts->firstCrColumn = static_cast<std::uint32_t>(i + 1);
     ++i;
   }
   facts->crCrRanges = ranges->items;
@@ -135,6 +139,8 @@ struct FirstDefinitionSink {
 // section's text buffer may move as it grows.
 struct PendingMode {
   std::uint32_t line;
+  std::uint32_t column;
+  std::uint32_t textColumn;
   std::size_t rawStart;
   std::size_t rawLength;
   bool hasText;
@@ -193,16 +199,17 @@ class FactSink {
     return IndexFind(const_cast<NameIndex&>(index), text, 0, HashName(text, 0)) != nullptr;
   }
   std::uint32_t FirstDefinition(std::string_view text) const;
-  Seen* Keep(std::string_view text, std::uint32_t line, std::uint32_t cause = 0);
-  Seen* Remember(NameIndex& index, std::string_view text, std::uint32_t line, bool* added);
+  Seen* Keep(std::string_view text, std::uint32_t line, std::uint32_t cause = 0, std::uint32_t column = 0);
+  Seen* Remember(NameIndex& index, std::string_view text, std::uint32_t line, std::uint32_t column, bool* added);
   void Append(Seen*& first, Seen*& last, Seen* seen);
   bool KeepSectionText(std::string_view text, std::size_t* start);
 
   void Observe(const Piece& piece);
   void FinishPhysicalLine();
-  void ObserveSectionEnd(SectionEnd end, const Piece& last, std::uint32_t* cutOffLine, std::string_view* cutOffText);
+  void ObserveSectionEnd(SectionEnd end, const Piece& last, std::uint32_t* cutOffLine, std::uint32_t* cutOffColumn,
+                         std::string_view* cutOffText);
   void CaptureFailingText(const Piece& piece, std::string_view text);
-  void NoteNearMiss(HeaderKey key, std::uint32_t line, const char* why);
+  void NoteNearMiss(HeaderKey key, std::uint32_t line, const char* why, Location at = Location());
   void NoteShift(ValueShift shift, std::uint32_t line, std::size_t value);
 
   const unsigned char* data_;
@@ -217,6 +224,12 @@ class FactSink {
   std::size_t physicalLength_ = 0;
   std::size_t physicalPieces_ = 0;
   bool physicalNul_ = false;
+  std::uint32_t nulColumn_ = 0;
+  std::uint32_t pieceColumn_ = 1;  // of the current piece's first byte
+  // Where a byte of the current piece stands on its line.
+  std::uint32_t ColumnOf(const Piece& piece, const char* at) const {
+    return pieceColumn_ + static_cast<std::uint32_t>(at - piece.text);
+  }
 
   NameIndex modeTexts_;    // every mode text, first occurrence, when not loaded
   NameIndex timingNames_;  // every timing's full name, first occurrence, when not loaded
@@ -235,6 +248,9 @@ class FactSink {
   Growable<ModeLineFacts> modeLines_;
   std::uint32_t monitorLine_ = 0;
   std::uint32_t nameLine_ = 0;
+  std::uint32_t nameColumn_ = 0;
+  std::size_t nameLineLength_ = 0;
+  std::size_t headerLength_ = 0;
   bool monitorNamed_ = false;
   char monitorName_[kLineBufferSize] = {};
   std::size_t monitorNameLength_ = 0;
@@ -243,6 +259,7 @@ class FactSink {
   char timingName_[kLineBufferSize] = {};
   std::size_t timingNameLength_ = 0;
   std::uint32_t timingLine_ = 0;
+  std::uint32_t timingNameColumn_ = 0;
   char body_[kScratchSize] = {};
   std::size_t used_ = 0;
   BodyLineFacts bodyLines_[kMostBodyLines] = {};
@@ -257,7 +274,7 @@ class FactSink {
   char failingSection_[kLineBufferSize] = {};
 };
 
-Seen* FactSink::Keep(std::string_view text, std::uint32_t line, std::uint32_t cause) {
+Seen* FactSink::Keep(std::string_view text, std::uint32_t line, std::uint32_t cause, std::uint32_t column) {
   char* memory = Going() ? ArenaTake(report_->arena, sizeof(Seen) + text.size() + 1) : nullptr;
   if (!memory) {
     OutOfMemory();
@@ -268,6 +285,7 @@ Seen* FactSink::Keep(std::string_view text, std::uint32_t line, std::uint32_t ca
   std::memcpy(seen->text, text.data(), text.size());
   seen->text[text.size()] = '\0';
   seen->line = line;
+  seen->column = column;
   seen->next = nullptr;
   seen->cause = cause;
   seen->shift = ValueShift::kNone;
@@ -276,7 +294,8 @@ Seen* FactSink::Keep(std::string_view text, std::uint32_t line, std::uint32_t ca
 }
 
 // The first text of its kind in the index, added when it is new.
-Seen* FactSink::Remember(NameIndex& index, std::string_view text, std::uint32_t line, bool* added) {
+Seen* FactSink::Remember(NameIndex& index, std::string_view text, std::uint32_t line, std::uint32_t column,
+                         bool* added) {
   *added = false;
   if (!Going()) return nullptr;
   const std::uint32_t hash = HashName(text, 0);
@@ -285,7 +304,7 @@ Seen* FactSink::Remember(NameIndex& index, std::string_view text, std::uint32_t 
     OutOfMemory();
     return nullptr;
   }
-  Seen* seen = Keep(text, line);
+  Seen* seen = Keep(text, line, 0, column);
   if (!seen) return nullptr;
   IndexInsert(index, seen, 0, hash);
   *added = true;
@@ -326,28 +345,34 @@ void FactSink::Observe(const Piece& piece) {
     physicalPieces_ = 0;
     physicalNul_ = false;
   }
+  pieceColumn_ = static_cast<std::uint32_t>(physicalLength_ + 1);
   const std::size_t content = piece.length - (piece.newline ? 1 : 0);
-  if (piece.textLength < content) physicalNul_ = true;
+  if (piece.textLength < content && !physicalNul_) {
+    physicalNul_ = true;
+    nulColumn_ = static_cast<std::uint32_t>(physicalLength_ + piece.textLength + 1);
+  }
   physicalLength_ += content;
   ++physicalPieces_;
 }
 
 void FactSink::FinishPhysicalLine() {
   if (physicalPieces_ == 0) return;
-  const LineFacts line{physicalLine_, physicalLength_, physicalPieces_, physicalNul_};
+  const LineFacts line{physicalLine_, physicalLength_, physicalPieces_, physicalNul_, nulColumn_};
   RunRules(kLineRules, line, file_, reporter_);
   physicalPieces_ = 0;
 }
 
 void FactSink::ObserveSectionEnd(SectionEnd end, const Piece& last, std::uint32_t* cutOffLine,
-                                 std::string_view* cutOffText) {
+                                 std::uint32_t* cutOffColumn, std::string_view* cutOffText) {
   *cutOffLine = 0;
+  *cutOffColumn = 0;
   *cutOffText = std::string_view();
   if (end != SectionEnd::kEndOfFile) Observe(last);
   if (end != SectionEnd::kCutOffLine) return;
   std::size_t start = 0;
   if (!KeepSectionText(TextOf(last), &start)) return;
   *cutOffLine = last.line;
+  *cutOffColumn = pieceColumn_;
   *cutOffText = std::string_view(sectionText_ + start, last.textLength);
 }
 
@@ -355,14 +380,18 @@ void FactSink::CaptureFailingText(const Piece& piece, std::string_view text) {
   if (file_.loaded || piece.line != file_.failure.line || file_.haveFailingText) return;
   std::memcpy(failingText_, text.data(), text.size());
   file_.failingText = std::string_view(failingText_, text.size());
+  file_.failingColumn = text.data() >= piece.text && text.data() <= piece.text + piece.length ? ColumnOf(piece, text.data())
+                                                                                               : pieceColumn_;
   file_.haveFailingText = true;
 }
 
-void FactSink::NoteNearMiss(HeaderKey key, std::uint32_t line, const char* why) {
+void FactSink::NoteNearMiss(HeaderKey key, std::uint32_t line, const char* why, Location at) {
   NearMiss& miss = file_.nearMiss[static_cast<int>(key)];
   if (miss.line == 0) {
     miss.line = line;
     miss.why = why;
+    miss.column = at.column;
+    miss.endColumn = at.endColumn;
   }
 }
 
@@ -379,16 +408,20 @@ bool FactSink::TopLevelLine(const Piece& piece) {
   const bool laterPiece = physicalPieces_ > 1;
   if (!laterPiece) {
     const IgnoredLineKind kind = ClassifyIgnoredLine(text, piece.line == 1 && file_.byteOrderMark);
-    if (kind.key >= 0) NoteNearMiss(static_cast<HeaderKey>(kind.key), piece.line, kind.nearMissWhy);
+    const auto shown = static_cast<std::uint32_t>(WithoutLineEnd(text).size());
+    if (kind.key >= 0) {
+      NoteNearMiss(static_cast<HeaderKey>(kind.key), piece.line, kind.nearMissWhy,
+                   Location(piece.line, pieceColumn_, pieceColumn_ + shown));
+    }
   }
   std::string_view value;
   if (afterEmptyMonitor_ && !laterPiece && FindValue(text, &value)) {
-    Seen* seen = Keep(value, piece.line, afterEmptyMonitor_);
+    Seen* seen = Keep(value, piece.line, afterEmptyMonitor_, ColumnOf(piece, value.data()));
     Seen* first = const_cast<Seen*>(file_.wouldBeModes);
     Append(first, lastWouldBe_, seen);
     file_.wouldBeModes = first;
   }
-  const TopLevelFacts facts{piece.line, text, laterPiece, piece.line == 1, afterEmptyMonitor_};
+  const TopLevelFacts facts{piece.line, pieceColumn_, text, laterPiece, piece.line == 1, afterEmptyMonitor_};
   RunRules(kTopLevelRules, facts, file_, reporter_);
   if (IsBlankLine(text)) afterEmptyMonitor_ = 0;
   return Going();
@@ -400,7 +433,9 @@ bool FactSink::HeaderLine(const Piece& piece, HeaderKey key, bool hasValue, std:
   const std::string_view text = TextOf(piece);
   if (!hasValue) {
     NoteNearMiss(key, piece.line,
-                 text.find('=') == std::string_view::npos ? "its missing \"=\"" : "the missing value after its \"=\"");
+                 text.find('=') == std::string_view::npos ? "its missing \"=\"" : "the missing value after its \"=\"",
+                 Location(piece.line, pieceColumn_,
+                          pieceColumn_ + static_cast<std::uint32_t>(WithoutLineEnd(text).size())));
   } else {
     char* copy = nullptr;
     if (Going()) {
@@ -414,8 +449,9 @@ bool FactSink::HeaderLine(const Piece& piece, HeaderKey key, bool hasValue, std:
     }
     file_.header[k].value = copy;
     file_.header[k].line = piece.line;
+    file_.header[k].column = ColumnOf(piece, value.data());
   }
-  const HeaderFacts facts{piece.line, key, text, hasValue, value};
+  const HeaderFacts facts{piece.line, pieceColumn_, key, text, hasValue, value};
   RunRules(kHeaderRules, facts, file_, reporter_);
   return Going();
 }
@@ -432,6 +468,9 @@ bool FactSink::MonitorHeader(const Piece& piece) {
   afterEmptyMonitor_ = 0;
   monitorLine_ = piece.line;
   nameLine_ = 0;
+  nameColumn_ = 0;
+  nameLineLength_ = 0;
+  headerLength_ = WithoutLineEnd(TextOf(piece)).size();
   monitorNamed_ = false;
   monitorNameLength_ = 0;
   modes_ = 0;
@@ -444,6 +483,8 @@ bool FactSink::MonitorName(const Piece& piece, bool hasName, std::string_view na
   Observe(piece);
   CaptureFailingText(piece, hasName ? name : WithoutLineEnd(TextOf(piece)));
   nameLine_ = piece.line;
+  nameLineLength_ = WithoutLineEnd(TextOf(piece)).size();
+  nameColumn_ = hasName ? ColumnOf(piece, name.data()) : pieceColumn_;
   if (!hasName) return Going();
   monitorNamed_ = true;
   std::memcpy(monitorName_, name.data(), name.size());
@@ -462,15 +503,15 @@ bool FactSink::ModeLine(const Piece& piece, bool hasText, std::string_view text)
   const bool laterPiece = physicalPieces_ > 1;
   if (!laterPiece && IsSectionHeader(line)) {
     Seen* first = const_cast<Seen*>(file_.swallowed);
-    Append(first, lastSwallowed_, Keep(WithoutLineEnd(line), piece.line, monitorLine_));
+    Append(first, lastSwallowed_, Keep(WithoutLineEnd(line), piece.line, monitorLine_, pieceColumn_));
     file_.swallowed = first;
   }
   const std::string_view raw = WithoutLineEnd(line);
   std::size_t rawStart = 0;
   std::size_t textStart = 0;
   if (!KeepSectionText(raw, &rawStart) || !KeepSectionText(hasText ? text : std::string_view(), &textStart) ||
-      !pending_.Add(PendingMode{piece.line, rawStart, raw.size(), hasText, textStart, hasText ? text.size() : 0,
-                                laterPiece})) {
+      !pending_.Add(PendingMode{piece.line, pieceColumn_, hasText ? ColumnOf(piece, text.data()) : 0, rawStart,
+                                raw.size(), hasText, textStart, hasText ? text.size() : 0, laterPiece})) {
     OutOfMemory();
     return Going();
   }
@@ -480,7 +521,7 @@ bool FactSink::ModeLine(const Piece& piece, bool hasText, std::string_view text)
   // which timings are named, and no text needs keeping.
   if (file_.loaded) return Going();
   bool added;
-  Seen* seen = Remember(modeTexts_, text, piece.line, &added);
+  Seen* seen = Remember(modeTexts_, text, piece.line, ColumnOf(piece, text.data()), &added);
   if (seen && added) {
     Seen* first = const_cast<Seen*>(file_.modeTexts);
     Append(first, lastMode_, seen);
@@ -491,12 +532,13 @@ bool FactSink::ModeLine(const Piece& piece, bool hasText, std::string_view text)
 
 bool FactSink::MonitorEnd(SectionEnd end, const Piece& last) {
   MonitorFacts facts{};
-  ObserveSectionEnd(end, last, &facts.cutOffLine, &facts.cutOffText);
+  ObserveSectionEnd(end, last, &facts.cutOffLine, &facts.cutOffColumn, &facts.cutOffText);
   ++file_.monitors;
   modeLines_.count = 0;
   for (std::size_t i = 0; i < pending_.count; ++i) {
     const PendingMode& p = pending_.items[i];
-    if (!modeLines_.Add(ModeLineFacts{p.line, std::string_view(sectionText_ + p.rawStart, p.rawLength), p.hasText,
+    if (!modeLines_.Add(ModeLineFacts{p.line, p.column, p.textColumn,
+                                      std::string_view(sectionText_ + p.rawStart, p.rawLength), p.hasText,
                                       std::string_view(sectionText_ + p.textStart, p.textLength), p.laterPiece})) {
       OutOfMemory();
       return Going();
@@ -505,6 +547,9 @@ bool FactSink::MonitorEnd(SectionEnd end, const Piece& last) {
   facts.headerLine = monitorLine_;
   facts.named = monitorNamed_;
   facts.nameLine = nameLine_;
+  facts.nameColumn = nameColumn_;
+  facts.nameLineLength = nameLineLength_;
+  facts.headerLength = headerLength_;
   facts.name = std::string_view(monitorName_, monitorNameLength_);
   facts.lines = modeLines_.items;
   facts.lineCount = modeLines_.count;
@@ -536,7 +581,10 @@ bool FactSink::TimingHeader(const Piece& piece, std::string_view fullName) {
   shiftLine_ = 0;
   sectionTextUsed_ = 0;
   bool added = true;
-  Seen* seen = file_.loaded ? Keep(fullName, piece.line) : Remember(timingNames_, fullName, piece.line, &added);
+  const std::uint32_t column = ColumnOf(piece, fullName.data());
+  timingNameColumn_ = column;
+  Seen* seen = file_.loaded ? Keep(fullName, piece.line, 0, column)
+                            : Remember(timingNames_, fullName, piece.line, column, &added);
   if (seen && added) {
     Seen* first = const_cast<Seen*>(file_.timings);
     Append(first, lastTiming_, seen);
@@ -559,20 +607,22 @@ bool FactSink::BodyLine(const Piece& piece) {
   if (!laterPiece && equalsHere != 0 && MatchHeaderKey(text, &key)) {
     NearMiss& miss = file_.nearMiss[static_cast<int>(key)];
     if (miss.line == 0) {
-      miss = NearMiss{piece.line, "it is read as a value of a timing", equals_ + 1, {}, timingNameLength_};
+      miss = NearMiss{piece.line, pieceColumn_,
+                      pieceColumn_ + static_cast<std::uint32_t>(WithoutLineEnd(text).size()),
+                      "it is read as a value of a timing", equals_ + 1, {}, timingNameLength_};
       std::memcpy(miss.timing, timingName_, timingNameLength_);
     }
   }
   if (!laterPiece && IsSectionHeader(text)) {
     NoteShift(ValueShift::kSectionHeader, piece.line, equals_ + 1);
     Seen* first = const_cast<Seen*>(file_.swallowed);
-    Append(first, lastSwallowed_, Keep(WithoutLineEnd(text), piece.line, timingLine_));
+    Append(first, lastSwallowed_, Keep(WithoutLineEnd(text), piece.line, timingLine_, pieceColumn_));
     file_.swallowed = first;
   }
   equals_ += equalsHere;
   // The reader fails on a body that does not fit; this one is cut there.
   if (!BodyFits(used_, text.size()) || bodyLineCount_ == kMostBodyLines) return Going();
-  bodyLines_[bodyLineCount_++] = BodyLineFacts{piece.line, used_, laterPiece};
+  bodyLines_[bodyLineCount_++] = BodyLineFacts{piece.line, pieceColumn_, used_, laterPiece};
   std::memcpy(body_ + used_, text.data(), text.size());
   used_ += text.size();
   return Going();
@@ -580,9 +630,10 @@ bool FactSink::BodyLine(const Piece& piece) {
 
 bool FactSink::TimingEnd(SectionEnd end, const Piece& last) {
   TimingFacts facts{};
-  ObserveSectionEnd(end, last, &facts.cutOffLine, &facts.cutOffText);
+  ObserveSectionEnd(end, last, &facts.cutOffLine, &facts.cutOffColumn, &facts.cutOffText);
   body_[used_] = '\0';
   facts.headerLine = timingLine_;
+  facts.nameColumn = timingNameColumn_;
   facts.fullName = std::string_view(timingName_, timingNameLength_);
   facts.body = body_;
   facts.used = used_;

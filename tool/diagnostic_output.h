@@ -1,0 +1,43 @@
+// check's report in each of its forms: for people (the source line with a
+// caret under the span, colour on a terminal), one line per diagnostic,
+// JSON, SARIF, and the workflow commands that GitHub Actions reads. All are
+// views of one list of diagnostics per file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "resdata/catalogue.h"
+#include "tool/format.h"
+#include "tool/lint/lint.h"
+
+enum class OutputFormat { kFull, kConcise, kJson, kSarif, kGithub };
+
+struct FileCheck {
+  std::string name;  // as shown
+  const std::string* bytes;  // the file's, for its source lines; nullptr when it could not be read
+  bool read;         // false: the file could not be read, for readError
+  std::string readError;
+  bool loaded;
+  LoadFailure failure;
+  std::size_t monitors;
+  std::size_t timings;
+  std::vector<const Diagnostic*> diagnostics;
+  std::size_t warnings;
+  bool lintComplete;
+};
+
+// Appends one file's report in a text form (full, concise or github).
+void AppendCheckText(const FileCheck& c, OutputFormat format, bool colour, std::string* text);
+
+// One file's JSON object.
+Json CheckJson(const FileCheck& c);
+
+// The SARIF log of the files (one run).
+Json CheckSarif(const std::vector<Json>& results, const std::vector<std::string>& files);
+// One file's SARIF results, for CheckSarif.
+void AppendSarifResults(const FileCheck& c, std::vector<Json>* results);
+
+// The error lines check prints for a file that does not load.
+void AppendErrors(const FileCheck& c, bool errorsOnly, std::string* text);
