@@ -11,6 +11,7 @@
 #include "resdata/data_file.h"
 #include "resdata/line_source.h"
 #include "settings/timing_record.h"
+#include "tool/lint/lint.h"
 
 constexpr std::size_t kMostBodyLines = kScratchSize / 2 + 1;  // each holds a character and its line feed
 
@@ -160,7 +161,7 @@ struct FileFacts {
   } header[kHeaderKeyCount];
   NearMiss nearMiss[kHeaderKeyCount];
   std::size_t monitors;
-  const std::uint32_t* monitorLines;  // every monitor's header line, in order, when loaded
+  const Location* monitorLines;  // every monitor's header line, in order, when loaded
   std::size_t monitorLineCount;
   bool anyShift;             // some timing's values are shifted
   const Seen* timings;      // every timing's full name, in file order (distinct when not loaded)

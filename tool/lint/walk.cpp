@@ -234,7 +234,7 @@ class FactSink {
   NameIndex modeTexts_;    // every mode text, first occurrence, when not loaded
   NameIndex timingNames_;  // every timing's full name, first occurrence, when not loaded
   Seen* lastTiming_ = nullptr;
-  Growable<std::uint32_t> monitorLines_;
+  Growable<Location> monitorLines_;
   Seen* lastMode_ = nullptr;
   Seen* lastWouldBe_ = nullptr;
   Seen* lastSwallowed_ = nullptr;
@@ -557,7 +557,7 @@ bool FactSink::MonitorEnd(SectionEnd end, const Piece& last) {
   facts.end = end;
   RunRules(kMonitorRules, facts, file_, reporter_);
   if (file_.loaded && monitorNamed_) {
-    if (!monitorLines_.Add(monitorLine_)) OutOfMemory();
+    if (!monitorLines_.Add(Span(monitorLine_, 1, headerLength_))) OutOfMemory();
     file_.monitorLines = monitorLines_.items;
     file_.monitorLineCount = monitorLines_.count;
   }

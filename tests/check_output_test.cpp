@@ -1,0 +1,193 @@
+// check's report in each form: where on the line, the source line and its
+// caret, colour, and the formats that editors and CI read.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/catalogue_dump.h"
+#include "tests/tool_run.h"
+#include "tool/lint/rule_table.h"
+
+namespace {
+
+const std::string kHeader = "DefMode=640x480x60\nMemSize=2\nBusType=PCI\n";
+const std::string kBody = "c=25.175\n=640\n=16\n=96\n=48\n=800\n=negative\n=60\n=480\n=10\n=2\n=33\n=525\n=negative\n";
+const std::string kClean = kHeader + "[M]\nName=Vga\nMode=T:640x480x60\n\n[T:640x480x60]\n" + kBody + "\n";
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+struct ColumnCase {
+  const char* code;
+  std::string text;
+  unsigned line, column, endColumn;
+};
+
+// Each code that a file can give, where it points.
+TEST(CheckColumns, EveryCodePointsAtItsSpan) {
+  const std::string longComment = "; " + std::string(300, '-') + "\n";
+  const ColumnCase cases[] = {
+      {"duplicate-monitor", kClean + "[M]\nName=vga\n\n", 25, 6, 9},
+      {"duplicate-timing", kClean + "[T:640X480X60]\n=1\n\n", 24, 2, 14},
+      {"duplicate-mode", Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60\nMode=t:640x480x60\n"), 7, 6, 18},
+      {"unlinked-mode", Replace(kClean, "Mode=T:640x480x60", "Mode=T:640x48x60"), 6, 6, 17},
+      {"unknown-section", kClean + "[X]\n", 24, 1, 4},
+      {"name-without-value", kClean + "[M]\nVga\n\n", 25, 1, 4},
+      {"too-few-values", Replace(kClean, "=525\n", ""), 8, 2, 14},
+      {"unrenamed-timing", Replace(Replace(kClean, "[T:", "[T"), "Mode=T:", "Mode=T"), 8, 2, 13},
+      {"refresh-mismatch", Replace(Replace(kClean, "[T:640x480x60]", "[T:640x480x72]"), "T:640x480x60", "T:640x480x72"),
+       8, 2, 14},
+      {"unused-timing", kClean + "[T:800x600x60]\n" + kBody + "\n", 24, 2, 14},
+      {"empty-monitor", Replace(kClean, "Name=Vga\n", "Name=Vga\n\n"), 4, 1, 4},
+      {"equals-in-comment", Replace(kClean, "=16\n", "; sync=16\n=16\n"), 11, 7, 8},
+      {"unknown-bus-type", Replace(kClean, "BusType=PCI", "BusType=ISA"), 3, 9, 12},
+      {"trailing-blank", Replace(kClean, "Name=Vga", "Name=Vga  "), 5, 9, 11},
+      {"ignored-line", Replace(kClean, "MemSize=2\n", "MemSize=2\n  MemAddr=1\n"), 3, 1, 3},
+      {"byte-order-mark", "\xEF\xBB\xBF" + kClean, 1, 1, 4},
+      {"long-line", kClean + longComment, 24, 256, 303},
+      {"after-end-mark", kClean + "\x1A[M]\n", 24, 0, 0},
+      {"bad-number", Replace(kClean, "c=25.175", "c=25,175"), 9, 3, 9},
+      {"bad-polarity", Replace(kClean, "=negative\n=60", "=negativ\n=60"), 15, 2, 10},
+      {"no-default-mode", Replace(kClean, "DefMode=640x480x60", "DefMode=800x600"), 4, 1, 4},
+      {"utf8-text", Replace(kClean, "Name=Vga", "Name=Caf\xC3\xA9"), 5, 6, 11},
+      {"no-value", Replace(kClean, "BusType=PCI", "BusType=PCI\nMemAddr"), 4, 1, 8},
+      {"cut-off-line", kClean + "[M]\nName=Late\nMode=T:640x480x60", 26, 1, 18},
+      {"unclosed-quote", Replace(kClean, "BusType=PCI", "BusType=\"PCI"), 3, 9, 13},
+      {"no-such-timing", Replace(kClean, "MemSize=2", "MemSize") + "[M]\nName=B\nMode=T:9x9x9\n\n", 26, 6, 13},
+      {"line-ends", Replace(kClean, "Name=Vga\n", "Name=Vga\r\r\n"), 5, 9, 10},
+      {"unended-section", Replace(kClean, "Mode=T:640x480x60\n\n", "Mode=T:640x480x60\n"), 7, 1, 15},
+      {"name-size-mismatch", Replace(kClean, "=480\n", "=600\n"), 8, 2, 14},
+      {"total-mismatch", Replace(kClean, "=800\n", "=880\n"), 14, 2, 5},
+      {"clock-refresh-mismatch", Replace(kClean, "c=25.175", "c=31.5"), 8, 2, 14},
+      {"too-many-values", Replace(kClean, "=negative\n\n", "=negative\n=1\n\n"), 8, 2, 14},
+      {"no-monitor", kHeader, 0, 0, 0},
+      {"empty-name", Replace(kClean, "Name=Vga", "Name="), 5, 1, 6},
+      {"nul-in-line", Replace(kClean, "BusType=PCI", std::string("BusType=PCI\0x", 13)), 3, 12, 13},
+      {"bad-defmode", Replace(kClean, "DefMode=640x480x60", "DefMode=640*480"), 1, 9, 16},
+      {"negative-count", Replace(kClean, "=96\n", "=-96\n"), 12, 2, 5},
+      {"comment-as-mode", Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60\n;Mode=T:640x480x60\n"), 7, 1, 19},
+      {"foreign-comment", Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60\n# Mode=T:640x480x60\n"), 7, 1, 20},
+      {"missing-memsize", Replace(kClean, "MemSize=2\n", ""), 0, 0, 0},
+  };
+  std::vector<std::string> covered;
+  for (const ColumnCase& c : cases) {
+    SCOPED_TRACE(c.code);
+    covered.push_back(c.code);
+    const std::string file = WriteScratchFile(std::string("column_") + c.code + ".dat", c.text);
+    const nlohmann::json diagnostics = nlohmann::json::parse(Tool({"check", "--json", file}).out)[0]["diagnostics"];
+    bool found = false;
+    for (const nlohmann::json& d : diagnostics) {
+      if (d.contains("of") || d["code"] != c.code) continue;
+      found = true;
+      EXPECT_EQ(d["line"], c.line ? nlohmann::json(c.line) : nlohmann::json());
+      EXPECT_EQ(d["column"], c.column ? nlohmann::json(c.column) : nlohmann::json());
+      EXPECT_EQ(d["end_column"], c.column ? nlohmann::json(c.endColumn) : nlohmann::json());
+    }
+    EXPECT_TRUE(found);
+  }
+  // What no file can give: the reader running out of memory, a read that
+  // fails, a monitor the reader never adds, a body longer than the reader
+  // takes, the name line of a section the file ends in, a missing DefMode
+  // (as missing-memsize), an open that fails (the tool's own errors).
+  const std::vector<std::string> apart = {"out-of-memory", "cannot-open",     "read-error",    "unknown-monitor",
+                                          "body-too-long", "no-name-line",    "missing-defmode"};
+  for (std::size_t i = 0; i < kRuleCount; ++i) {
+    const std::string code = kRules[i].code;
+    const bool listed = std::find(covered.begin(), covered.end(), code) != covered.end() ||
+                        std::find(apart.begin(), apart.end(), code) != apart.end();
+    EXPECT_TRUE(listed) << code << " has no column case";
+  }
+}
+
+// The layout compilers use: the line, then a caret under the span's first
+// byte and a tilde under each other, counted as the line is shown.
+TEST(CheckText, ShowsTheLineWithACaretUnderTheSpan) {
+  const std::string file = WriteScratchFile(
+      "caret.dat", Replace(Replace(kClean, "Name=Vga", "Name=\tCaf\xE9 \x80  "), "c=25.175", "c=25,175"));
+  const ToolRun run = Tool({"check", "--no-warn", "no-default-mode", file});
+  EXPECT_EQ(run.out, file + ":5:13: warning: monitor name \"Caf\xC3\xA9 \xE2\x82\xAC  \" ends in blanks, which "
+                            "the value keeps [trailing-blank]\n"
+                            "  5 | Name=\\tCaf\xC3\xA9 \xE2\x82\xAC  \n"
+                            "    |              ^~\n" +
+                         file + ":9:3: warning: value 1 (pixel clock x 100) \"25,175\" is not a number such as "
+                                "25.175, and word 1 becomes 2500 [bad-number]\n"
+                                "  9 | c=25,175\n"
+                                "    |   ^~~~~~\n" +
+                         file + ": ok: 1 monitor, 1 timing, 2 warnings\n");
+  // A long line is shown around its span.
+  const std::string longFile = WriteScratchFile("caret_long.dat", kClean + "; " + std::string(400, 'x') + "\n");
+  const std::string text = Tool({"check", longFile}).out;
+  EXPECT_NE(text.find("  24 | ..." + std::string(160, 'x') + "...\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("     | " + std::string(43, ' ') + "^" + std::string(119, '~') + "\n"), std::string::npos) << text;
+}
+
+TEST(CheckText, ColourOnlyWhereAskedOrOnATerminal) {
+  const std::string file = WriteScratchFile("colour.dat", Replace(kClean, "Name=Vga", "Name=Vga "));
+  const std::string plain = Tool({"check", file}).out;
+  EXPECT_EQ(plain.find('\x1b'), std::string::npos);
+  EXPECT_EQ(Tool({"check", "--color", "never", file}).out, plain);
+  const std::string coloured = Tool({"check", "--color", "always", file}).out;
+  EXPECT_NE(coloured.find("\x1b[1m" + file + ":5:9: \x1b[1;35mwarning: \x1b[0m"), std::string::npos) << coloured;
+  EXPECT_NE(coloured.find("\x1b[1;32m^\x1b[0m"), std::string::npos) << coloured;
+  std::string out, err;
+  RunTq571res({"check", file}, nullptr, &out, &err, true);
+  EXPECT_EQ(out, coloured) << "auto colours a terminal";
+  out.clear();
+  RunTq571res({"check", "--color", "never", file}, nullptr, &out, &err, true);
+  EXPECT_EQ(out, plain);
+  EXPECT_EQ(Tool({"check", "--color", "sometimes", file}).code, 2);
+}
+
+TEST(CheckFormats, ConciseJsonAndGithub) {
+  const std::string file = WriteScratchFile("formats, 100%.dat", Replace(kClean, "Name=Vga", "Name=V:g,a "));
+  EXPECT_EQ(Tool({"check", "--format", "concise", "--no-warn", "no-default-mode", file}).out,
+            file + ":5:11: warning: monitor name \"V:g,a \" ends in blanks, which the value keeps [trailing-blank]\n" +
+                file + ": ok: 1 monitor, 1 timing, 1 warning\n");
+  EXPECT_EQ(Tool({"check", "--json", file}).out, Tool({"check", "--format", "json", file}).out);
+  EXPECT_EQ(Tool({"check", "--json", "--format", "sarif", file}).code, 2);
+
+  const std::string escapedFile = "formats%2C 100%25.dat";
+  const std::string github = Tool({"check", "--format", "github", "--no-warn", "no-default-mode", file}).out;
+  EXPECT_NE(github.find("::warning file="), std::string::npos) << github;
+  EXPECT_NE(github.find(escapedFile + ",line=5,col=11,endColumn=12,title=trailing-blank::monitor name \"V:g,a \" "
+                                      "ends in blanks, which the value keeps\n"),
+            std::string::npos)
+      << github;
+  const std::string breaks = WriteScratchFile("formats_break.dat", Replace(kClean, "Name=Vga", "Name=A\rB "));
+  EXPECT_NE(Tool({"check", "--format", "github", breaks}).out.find("::monitor name \"A\\rB \""), std::string::npos);
+}
+
+TEST(CheckFormats, SarifHasTheRulesAndOneResultPerDiagnostic) {
+  const std::string file = WriteScratchFile("sarif.dat", Replace(kClean, "=16\n", "; front=16\n=16\n"));
+  const ToolRun run = Tool({"check", "--format", "sarif", file, FixturePath("no such file.dat")});
+  EXPECT_EQ(run.code, 1);
+  const nlohmann::json log = nlohmann::json::parse(run.out);
+  EXPECT_EQ(log["version"], "2.1.0");
+  const nlohmann::json& sarifRun = log["runs"][0];
+  EXPECT_EQ(sarifRun["columnKind"], "unicodeCodePoints");
+  EXPECT_EQ(sarifRun["tool"]["driver"]["name"], "tq571res");
+  ASSERT_EQ(sarifRun["tool"]["driver"]["rules"].size(), kRuleCount);
+  const nlohmann::json& results = sarifRun["results"];
+  ASSERT_EQ(results.size(), 2u) << run.out;
+  const nlohmann::json& shift = results[0];
+  EXPECT_EQ(shift["ruleId"], "equals-in-comment");
+  EXPECT_EQ(sarifRun["tool"]["driver"]["rules"][shift["ruleIndex"].get<std::size_t>()]["id"], "equals-in-comment");
+  EXPECT_EQ(shift["level"], "warning");
+  const nlohmann::json& region = shift["locations"][0]["physicalLocation"]["region"];
+  EXPECT_EQ(region, nlohmann::json({{"startLine", 11}, {"startColumn", 8}, {"endColumn", 9}}));
+  EXPECT_GT(shift["relatedLocations"].size(), 3u) << "its consequences";
+  EXPECT_EQ(results[1]["ruleId"], "cannot-open");
+  EXPECT_EQ(results[1]["level"], "error");
+  EXPECT_EQ(results[1]["locations"][0]["physicalLocation"]["artifactLocation"]["uri"].get<std::string>().find(
+                "no%20such%20file.dat"),
+            results[1]["locations"][0]["physicalLocation"]["artifactLocation"]["uri"].get<std::string>().size() - 20);
+}
+
+}  // namespace
