@@ -271,7 +271,7 @@ TEST(Apply, RefusesAFileThatDoesNotLoadAndWarnsOfNoTiming) {
   PrepareKey(row);
   run = Tool(args);
   EXPECT_EQ(run.code, 1);
-  EXPECT_NE(run.err.find(broken + ":249: error: unknown section"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(broken + ":249:1: error: unknown section"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(" does not load, so nothing was written; --force"), std::string::npos) << run.err;
   EXPECT_TRUE(TakeSnapshot() == before) << DescribeSnapshot(TakeSnapshot());
   args.push_back("--force");
