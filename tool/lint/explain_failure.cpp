@@ -32,6 +32,7 @@ void ExplainLoadFailure(const FileFacts&, const FileFacts& file, Reporter& repor
   std::uint32_t noteLine = 0;
   Location noteAt;
   const Diagnostic* cause = nullptr;
+  std::string_view suggestion;
   if (reason == &load_reason::kUnlinkedMode && file.haveFailingText) {
     const std::string_view trimmed = TrimBlanks(text);
     if (trimmed.size() != text.size()) {
@@ -40,8 +41,8 @@ void ExplainLoadFailure(const FileFacts&, const FileFacts& file, Reporter& repor
       if (named) m.Quote(trimmed);
       m.Add(")");
     } else {
-      const std::string_view nearest = NearestTimingName(file, text);
-      if (!nearest.empty()) m.Add(" (did you mean ").Quote(nearest).Add("?)");
+      suggestion = NearestTimingName(file, text);
+      if (!suggestion.empty()) m.Add(" (did you mean ").Quote(suggestion).Add("?)");
     }
     cause = SwallowedCause(file, report, text);
   } else if (reason == &load_reason::kDuplicateMode && file.haveFailingText) {
@@ -74,6 +75,7 @@ void ExplainLoadFailure(const FileFacts&, const FileFacts& file, Reporter& repor
   const Location at = file.haveFailingText ? Span(file.failure.line, file.failingColumn, text.size())
                                            : Location(file.failure.line);
   const Diagnostic* error = cause ? report.ReportUnder(cause, rule->id, at, m) : report.Report(rule->id, at, m);
+  if (!suggestion.empty() && error && !error->parent) report.Fix(error, suggestion, false);
   // Under a cause, where the name was first given explains nothing more.
   if (noteLine != 0 && error && !error->parent) report.Note(error, noteAt.line ? noteAt : Location(noteLine), note);
 }

@@ -87,6 +87,7 @@ struct MonitorFacts {
   SectionEnd end;
   std::uint32_t cutOffLine;    // for kCutOffLine: the last line, not taken
   std::uint32_t cutOffColumn;
+  std::size_t cutOffLength;    // its bytes, a NUL and what follows it included
   std::string_view cutOffText;
 };
 
@@ -123,6 +124,7 @@ struct TimingFacts {
   SectionEnd end;
   std::uint32_t cutOffLine;
   std::uint32_t cutOffColumn;
+  std::size_t cutOffLength;
   std::string_view cutOffText;
 };
 

@@ -32,6 +32,14 @@ struct Diagnostic {
   const char* message;  // UTF-8, the file's texts quoted
   const Diagnostic* parent;  // a note's diagnostic; nullptr for the others
   Diagnostic* next;
+  // A fix: the span's bytes become fixText (nullptr: no fix). A safe fix
+  // changes nothing the commit writes; --fix applies only those unless
+  // unsafe ones are asked for too.
+  const char* fixText;
+  bool fixSafe;
+  std::uint32_t fixLine;  // the fix's span, which may differ from the diagnostic's
+  std::uint32_t fixColumn;
+  std::uint32_t fixEndColumn;
 };
 
 struct LintReport {

@@ -68,7 +68,7 @@ ReportEntry* Reporter::Make(Severity severity, const char* code, Location at, co
   char* text = memory + sizeof(ReportEntry);
   std::memcpy(text, message.text, message.length + 1);
   *entry = ReportEntry{Diagnostic{line, at.column, at.endColumn, severity, code, text, parent ? &parent->d : nullptr,
-                                  nullptr},
+                                  nullptr, nullptr, false, 0, 0, 0},
                        RuleId::kRuleIdCount, nullptr, nullptr, nullptr, 0, 0};
   if (parent) {
     // Notes stand in line order under their diagnostic; most come in order.
@@ -137,6 +137,24 @@ void Reporter::Note(const Diagnostic* parent, Location at, const Message& messag
   auto* entry = reinterpret_cast<ReportEntry*>(const_cast<Diagnostic*>(parent));
   while (entry->d.parent) entry = reinterpret_cast<ReportEntry*>(const_cast<Diagnostic*>(entry->d.parent));
   Make(Severity::kNote, entry->d.code, at, message, entry);
+}
+
+void Reporter::Fix(const Diagnostic* diagnostic, std::string_view replacement, bool safe, Location span) {
+  if (!diagnostic || outOfMemory_) return;
+  char* text = ArenaTake(report_->arena, replacement.size() + 1);
+  if (!text) {
+    outOfMemory_ = true;
+    return;
+  }
+  if (!replacement.empty()) std::memcpy(text, replacement.data(), replacement.size());
+  text[replacement.size()] = '\0';
+  auto* entry = const_cast<Diagnostic*>(diagnostic);
+  entry->fixText = text;
+  entry->fixSafe = safe;
+  const Location at = span.line ? span : Location(entry->line, entry->column, entry->endColumn);
+  entry->fixLine = at.line;
+  entry->fixColumn = at.column;
+  entry->fixEndColumn = at.endColumn;
 }
 
 void Reporter::Claim(const Diagnostic* cause, std::uint32_t first, std::uint32_t last, ClaimKind kind) {

@@ -38,6 +38,10 @@ class Reporter {
   // A note that only explains its parent; it carries the parent's code.
   void Note(const Diagnostic* parent, Location at, const Message& message);
 
+  // Gives a diagnostic just reported a fix: the span's bytes become the
+  // replacement. Without a span, the diagnostic's own.
+  void Fix(const Diagnostic* diagnostic, std::string_view replacement, bool safe, Location span = Location());
+
   // Lines first to last belong to cause; claims are made in line order.
   void Claim(const Diagnostic* cause, std::uint32_t first, std::uint32_t last, ClaimKind kind);
   // The last claim of cause now reaches `last`.

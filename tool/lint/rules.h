@@ -91,6 +91,9 @@ void CheckTimingCutOffLine(const TimingFacts&, const FileFacts&, Reporter&);
 // explain_failure.cpp
 void ExplainLoadFailure(const FileFacts&, const FileFacts&, Reporter&);
 
+// The line end the file's own lines have: CR LF when it has any, else LF.
+const char* FileLineEnd(const FileFacts& file);
+
 // Whether text names a timing section whose lines another section took.
 bool NamesSwallowedSection(const FileFacts& file, std::string_view text);
 

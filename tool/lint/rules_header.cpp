@@ -37,7 +37,8 @@ void CheckHeaderTrailingBlank(const HeaderFacts& header, const FileFacts&, Repor
   Message m;
   m.Add(kHeaderKeyNames[static_cast<int>(header.key)]).Add(" ").Quote(header.value);
   m.Add(" ends in blanks, which the value keeps");
-  report.Report(RuleId::kTrailingBlank, TrailingBlanks(header.line, ValueColumn(header), header.value), m);
+  report.Fix(report.Report(RuleId::kTrailingBlank, TrailingBlanks(header.line, ValueColumn(header), header.value), m),
+             "", false);
 }
 
 void CheckBadDefMode(const FileFacts&, const FileFacts& file, Reporter& report) {

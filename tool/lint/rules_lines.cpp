@@ -29,6 +29,8 @@ void CheckLineEnds(const FileFacts&, const FileFacts& file, Reporter& report) {
   m.Add("): the reader reads CR LF as LF and keeps the other CR at the end of the line's name, mode text or value");
   m.Add(": save the file with CR LF line ends");
   const Diagnostic* cause = report.Report(RuleId::kLineEnds, Span(ends.crCrRanges[0].first, ends.firstCrColumn, 1), m);
+  // Its fix takes out the extra CR of every such line end.
+  report.Fix(cause, "", true);
   for (std::size_t i = 0; i < ends.crCrRangeCount; ++i) {
     report.Claim(cause, ends.crCrRanges[i].first, ends.crCrRanges[i].last, ClaimKind::kErrorsOnly);
   }
@@ -38,7 +40,7 @@ void CheckByteOrderMark(const FileFacts&, const FileFacts& file, Reporter& repor
   if (!file.byteOrderMark) return;
   Message m;
   m.Add("the file starts with a UTF-8 byte-order mark, which hides what line 1 begins with: save it without one");
-  report.Report(RuleId::kByteOrderMark, Span(1, 1, 3), m);
+  report.Fix(report.Report(RuleId::kByteOrderMark, Span(1, 1, 3), m), "", true);
 }
 
 void CheckLongLine(const LineFacts& line, const FileFacts&, Reporter& report) {
@@ -94,7 +96,16 @@ void CheckIgnoredLine(const TopLevelFacts& line, const FileFacts& file, Reporter
   // Leading blanks are the mistake when a key or header follows them.
   const std::size_t blanks = shown.size() - SkipLeadingBlanks(shown).size();
   const bool indented = kind.kind == IgnoredKind::kIndentedKey || kind.kind == IgnoredKind::kIndentedHeader;
-  report.Report(RuleId::kIgnoredLine, Span(line.line, line.column, indented ? blanks : shown.size()), m);
+  const Diagnostic* d =
+      report.Report(RuleId::kIgnoredLine, Span(line.line, line.column, indented ? blanks : shown.size()), m);
+  if (indented) report.Fix(d, "", true);
+  if (kind.kind == IgnoredKind::kMisspeltKey) {
+    // The key's name, to the key it was meant to be: the value may change.
+    const std::size_t equals = shown.find('=');
+    const std::string_view name = TrimBlanks(shown.substr(0, equals));
+    const auto start = static_cast<std::uint32_t>(name.data() - shown.data());
+    report.Fix(d, kHeaderKeyNames[kind.key], false, Span(line.line, line.column + start, name.size()));
+  }
 }
 
 void CheckAfterEndMark(const FileFacts&, const FileFacts& file, Reporter& report) {

@@ -29,6 +29,8 @@ bool AcceptsAtRefresh(void* context, const char* block) {
 
 }  // namespace
 
+const char* FileLineEnd(const FileFacts& file) { return file.lineEnds.crLineFeeds != 0 ? "\r\n" : "\n"; }
+
 bool NamesSwallowedSection(const FileFacts& file, std::string_view text) {
   for (const Seen* swallowed = file.swallowed; swallowed; swallowed = swallowed->next) {
     if (EqualsIgnoreCase(TimingNameOf(swallowed->text), text)) return true;
@@ -97,7 +99,8 @@ void CheckNameTrailingBlank(const MonitorFacts& monitor, const FileFacts&, Repor
   if (!monitor.named || !EndsInBlank(monitor.name)) return;
   Message m;
   m.Add("monitor name ").Quote(monitor.name).Add(" ends in blanks, which the value keeps");
-  report.Report(RuleId::kTrailingBlank, TrailingBlanks(monitor.nameLine, monitor.nameColumn, monitor.name), m);
+  report.Fix(report.Report(RuleId::kTrailingBlank, TrailingBlanks(monitor.nameLine, monitor.nameColumn, monitor.name), m),
+             "", false);
 }
 
 void CheckUtf8Name(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
@@ -153,15 +156,19 @@ void CheckModeTrailingBlank(const MonitorFacts& monitor, const FileFacts&, Repor
     if (!line.hasText || !EndsInBlank(line.text)) continue;
     Message m;
     m.Add("mode text ").Quote(line.text).Add(" ends in blanks, which the value keeps");
-    report.Report(RuleId::kTrailingBlank, TrailingBlanks(line.line, line.textColumn, line.text), m);
+    report.Fix(report.Report(RuleId::kTrailingBlank, TrailingBlanks(line.line, line.textColumn, line.text), m), "",
+               false);
   }
 }
 
-void CheckMonitorCutOffLine(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
+void CheckMonitorCutOffLine(const MonitorFacts& monitor, const FileFacts& file, Reporter& report) {
   if (monitor.end != SectionEnd::kCutOffLine) return;
   Message m;
   m.Quote(monitor.cutOffText).Add(" is not taken: the last mode line of the file needs its line end");
-  report.Report(RuleId::kCutOffLine, Span(monitor.cutOffLine, monitor.cutOffColumn, monitor.cutOffText.size()), m);
+  const Diagnostic* d =
+      report.Report(RuleId::kCutOffLine, Span(monitor.cutOffLine, monitor.cutOffColumn, monitor.cutOffText.size()), m);
+  const auto end = monitor.cutOffColumn + static_cast<std::uint32_t>(monitor.cutOffLength);
+  report.Fix(d, FileLineEnd(file), true, Location(monitor.cutOffLine, end, end));
 }
 
 namespace {
@@ -292,6 +299,7 @@ void CheckNoSuchTiming(const FileFacts&, const FileFacts& file, Reporter& report
     m.Add("mode text ").Quote(text).Add(" names no timing: once the error above is mended, loading stops here");
     const std::string_view nearest = NearestTimingName(file, text);
     if (!nearest.empty()) m.Add(" (did you mean ").Quote(nearest).Add("?)");
-    report.Report(RuleId::kNoSuchTiming, Span(mode->line, mode->column, text.size()), m);
+    const Diagnostic* d = report.Report(RuleId::kNoSuchTiming, Span(mode->line, mode->column, text.size()), m);
+    if (!nearest.empty()) report.Fix(d, nearest, false);
   }
 }

@@ -122,7 +122,7 @@ void CheckEqualsInComment(const TimingFacts& t, const FileFacts&, Reporter& repo
     m.Add("comment ").Quote(WithoutLineEnd(text));
     m.Add(" holds \"=\": in a timing body it counts as a value and shifts every value after it");
     m.Add(": write the comment without \"=\"");
-    report.Report(RuleId::kEqualsInComment, SpanOf(t, text.substr(text.find('='), 1)), m);
+    report.Fix(report.Report(RuleId::kEqualsInComment, SpanOf(t, text.substr(text.find('='), 1)), m), ":", false);
   }
 }
 
@@ -186,6 +186,16 @@ void CheckBadNumbers(const TimingFacts& t, const FileFacts&, Reporter& report) {
       m.Quote(text).Add(kind == TimingValueKind::kClock ? " is not a number such as 25.175" : " is not a whole number");
     }
     m.Add(", and word ").Number(static_cast<long long>(value)).Add(" becomes ").Number(Word(t, value));
+    // A decimal comma in the clock, between digits, is meant as its point.
+    const std::size_t comma = text.find(',');
+    const bool decimalComma = kind == TimingValueKind::kClock && comma != std::string_view::npos && comma > 0 &&
+                              comma + 1 < text.size() && text.find(',', comma + 1) == std::string_view::npos &&
+                              ReadRealDecimal(text.data(), text.data() + comma).status == RealStatus::kNumber;
+    const bool shifted = t.shift != ValueShift::kNone && value >= t.shiftValue;
+    if (decimalComma && !shifted) {
+      report.Fix(report.Report(RuleId::kBadNumber, ValueSpan(t, value), m), ".", false, SpanOf(t, text.substr(comma, 1)));
+      continue;
+    }
     Consequence(t, report, value, RuleId::kBadNumber, ValueSpan(t, value), m);
   }
 }
@@ -293,9 +303,11 @@ void CheckClockRefreshMismatch(const TimingFacts& t, const FileFacts&, Reporter&
   Consequence(t, report, kRefreshValue, RuleId::kClockRefreshMismatch, NameSpan(t), m);
 }
 
-void CheckTimingCutOffLine(const TimingFacts& t, const FileFacts&, Reporter& report) {
+void CheckTimingCutOffLine(const TimingFacts& t, const FileFacts& file, Reporter& report) {
   if (t.end != SectionEnd::kCutOffLine) return;
   Message m;
   m.Quote(t.cutOffText).Add(" is not taken: the last body line of the file needs its line end");
-  report.Report(RuleId::kCutOffLine, Span(t.cutOffLine, t.cutOffColumn, t.cutOffText.size()), m);
+  const Diagnostic* d = report.Report(RuleId::kCutOffLine, Span(t.cutOffLine, t.cutOffColumn, t.cutOffText.size()), m);
+  const auto end = t.cutOffColumn + static_cast<std::uint32_t>(t.cutOffLength);
+  report.Fix(d, FileLineEnd(file), true, Location(t.cutOffLine, end, end));
 }

@@ -207,7 +207,7 @@ class FactSink {
   void Observe(const Piece& piece);
   void FinishPhysicalLine();
   void ObserveSectionEnd(SectionEnd end, const Piece& last, std::uint32_t* cutOffLine, std::uint32_t* cutOffColumn,
-                         std::string_view* cutOffText);
+                         std::size_t* cutOffLength, std::string_view* cutOffText);
   void CaptureFailingText(const Piece& piece, std::string_view text);
   void NoteNearMiss(HeaderKey key, std::uint32_t line, const char* why, Location at = Location());
   void NoteShift(ValueShift shift, std::uint32_t line, std::size_t value);
@@ -363,9 +363,10 @@ void FactSink::FinishPhysicalLine() {
 }
 
 void FactSink::ObserveSectionEnd(SectionEnd end, const Piece& last, std::uint32_t* cutOffLine,
-                                 std::uint32_t* cutOffColumn, std::string_view* cutOffText) {
+                                 std::uint32_t* cutOffColumn, std::size_t* cutOffLength, std::string_view* cutOffText) {
   *cutOffLine = 0;
   *cutOffColumn = 0;
+  *cutOffLength = 0;
   *cutOffText = std::string_view();
   if (end != SectionEnd::kEndOfFile) Observe(last);
   if (end != SectionEnd::kCutOffLine) return;
@@ -373,6 +374,7 @@ void FactSink::ObserveSectionEnd(SectionEnd end, const Piece& last, std::uint32_
   if (!KeepSectionText(TextOf(last), &start)) return;
   *cutOffLine = last.line;
   *cutOffColumn = pieceColumn_;
+  *cutOffLength = last.length;
   *cutOffText = std::string_view(sectionText_ + start, last.textLength);
 }
 
@@ -532,7 +534,7 @@ bool FactSink::ModeLine(const Piece& piece, bool hasText, std::string_view text)
 
 bool FactSink::MonitorEnd(SectionEnd end, const Piece& last) {
   MonitorFacts facts{};
-  ObserveSectionEnd(end, last, &facts.cutOffLine, &facts.cutOffColumn, &facts.cutOffText);
+  ObserveSectionEnd(end, last, &facts.cutOffLine, &facts.cutOffColumn, &facts.cutOffLength, &facts.cutOffText);
   ++file_.monitors;
   modeLines_.count = 0;
   for (std::size_t i = 0; i < pending_.count; ++i) {
@@ -630,7 +632,7 @@ bool FactSink::BodyLine(const Piece& piece) {
 
 bool FactSink::TimingEnd(SectionEnd end, const Piece& last) {
   TimingFacts facts{};
-  ObserveSectionEnd(end, last, &facts.cutOffLine, &facts.cutOffColumn, &facts.cutOffText);
+  ObserveSectionEnd(end, last, &facts.cutOffLine, &facts.cutOffColumn, &facts.cutOffLength, &facts.cutOffText);
   body_[used_] = '\0';
   facts.headerLine = timingLine_;
   facts.nameColumn = timingNameColumn_;
