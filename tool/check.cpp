@@ -7,7 +7,10 @@
 #include "tool/catalogue_view.h"
 #include "tool/check_report.h"
 #include "tool/commands.h"
+#include "tool/data_input.h"
 #include "tool/diagnostic_output.h"
+#include "tool/fixer.h"
+#include "tool/output_file.h"
 #include "tool/format.h"
 #include "tool/lint/lint.h"
 
@@ -18,7 +21,13 @@ constexpr char kNoWarnOption[] = "--no-warn";
 constexpr char kFormatOption[] = "--format";
 constexpr char kColorOption[] = "--color";
 
+// Fixes can meet: after this many turns what is left is reported.
+constexpr int kMostFixTurns = 4;
+
 struct CheckOptions {
+  bool fix = false;
+  bool unsafeFixes = false;
+  bool diff = false;
   std::vector<std::string> quiet;  // warning codes not to report
   OutputFormat format = OutputFormat::kFull;
   bool colour = false;
@@ -70,6 +79,49 @@ std::string WarningCodeList() {
 
 int Check(const ParsedArguments& arguments, const ToolStreams& streams);
 
+// The fixes of one file, in turns until none is left: written back (or,
+// for standard input, printed), or shown as a diff. The input then holds
+// the mended bytes, for the report of what remains.
+int Fix(const std::string& path, DataInput* input, const CheckOptions& o, const ToolStreams& streams) {
+  const std::string original = input->bytes;
+  std::size_t applied = 0;
+  for (int turn = 0; turn < kMostFixTurns; ++turn) {
+    LintReport report{};
+    FileCheck ignored = CheckInput(*input, o, &report);
+    (void)ignored;
+    std::size_t unsafeLeft = 0;
+    const std::vector<FixEdit> edits = CollectFixes(input->bytes, report, o.unsafeFixes, &unsafeLeft);
+    ReleaseLintReport(&report);
+    if (edits.empty()) break;
+    std::size_t made = 0;
+    input->bytes = ApplyFixes(input->bytes, edits, &made);
+    applied += made;
+  }
+  // What --unsafe-fixes would do besides.
+  LintReport report{};
+  FileCheck ignored = CheckInput(*input, o, &report);
+  (void)ignored;
+  std::size_t unsafeLeft = 0;
+  CollectFixes(input->bytes, report, o.unsafeFixes, &unsafeLeft);
+  ReleaseLintReport(&report);
+
+  if (o.diff) {
+    *streams.out += UnifiedDiff(input->name, original, input->bytes);
+    return kExitOk;
+  }
+  std::string& said = path == kStandardStream ? *streams.err : *streams.out;
+  if (path == kStandardStream) {
+    *streams.out += input->bytes;
+  } else if (input->bytes != original) {
+    std::string why;
+    if (!WriteOutputFile(path, input->bytes, &why)) return Failure(why + "; " + path + " is as it was", streams);
+  }
+  said += input->name + ": fixed: " + std::to_string(applied) + (applied == 1 ? " fix" : " fixes") + " applied";
+  if (unsafeLeft != 0) said += ", " + std::to_string(unsafeLeft) + " more with --unsafe-fixes";
+  said += "\n";
+  return kExitOk;
+}
+
 const std::string kNoWarnHelp = "Leave out warnings with this code; repeat it or give a comma list: " + WarningCodeList();
 
 const OptionSpec kOptions[] = {
@@ -80,6 +132,11 @@ const OptionSpec kOptions[] = {
     {kColorOption, nullptr, OptionKind::kValue, "auto|always|never",
      "Colour the text: auto (the default) only on a terminal, and never when NO_COLOR is set"},
     {"--strict", nullptr, OptionKind::kFlag, nullptr, "Exit 1 on any warning too"},
+    {"--fix", nullptr, OptionKind::kFlag, nullptr,
+     "Apply the safe fixes to each file (whole, or not at all); for -, write the mended text to standard output"},
+    {"--unsafe-fixes", nullptr, OptionKind::kFlag, nullptr,
+     "With --fix or --diff, also the fixes that change what the commit writes"},
+    {"--diff", nullptr, OptionKind::kFlag, nullptr, "Print the fixes as a unified diff (for patch -p0); change nothing"},
     {kNoWarnOption, nullptr, OptionKind::kList, "CODE[,CODE...]", kNoWarnHelp.c_str()},
 };
 
@@ -111,6 +168,11 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
     return UsageError(kSpec, "--color: '" + colour + "' is none of auto, always, never", streams);
   }
   o.colour = colour == "always" || (colour == "auto" && streams.colourTerminal);
+  o.fix = arguments.Has("--fix");
+  o.diff = arguments.Has("--diff");
+  o.unsafeFixes = arguments.Has("--unsafe-fixes");
+  if (o.fix && o.diff) return UsageError(kSpec, "--fix changes the files and --diff only shows how: give one", streams);
+  if (o.unsafeFixes && !o.fix && !o.diff) return UsageError(kSpec, "--unsafe-fixes goes with --fix or --diff", streams);
   for (const std::string& code : o.quiet) {
     const Rule* rule = FindRule(code);
     if (rule && rule->severity == Severity::kWarning) continue;
@@ -128,6 +190,11 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
     LintReport report{};
     FileCheck c;
     if (ReadDataInput(file, streams.in, &input, &readError)) {
+      if (o.fix || o.diff) {
+        const int fixed = Fix(file, &input, o, streams);
+        if (fixed != kExitOk) exit = fixed;
+        if (o.diff) continue;
+      }
       c = CheckInput(input, o, &report);
     } else {
       c = FileCheck{input.name, nullptr, false, readError, false, {}, 0, 0, {}, 0, true};
@@ -138,7 +205,8 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
     } else if (o.format == OutputFormat::kSarif) {
       AppendSarifResults(c, &results);
     } else {
-      AppendCheckText(c, o.format, o.colour, streams.out);
+      // With --fix, standard input's mended text has standard output.
+      AppendCheckText(c, o.format, o.colour, o.fix && file == kStandardStream ? streams.err : streams.out);
     }
     ReleaseLintReport(&report);
   }

@@ -45,6 +45,7 @@ struct Shown {
   const char* code;
   std::string message;
   bool note;
+  const Diagnostic* source;  // nullptr for a load failure the lint left unexplained
 };
 
 std::vector<Shown> ShownDiagnostics(const FileCheck& c) {
@@ -53,13 +54,15 @@ std::vector<Shown> ShownDiagnostics(const FileCheck& c) {
   for (const Diagnostic* d : c.diagnostics) errorShown = errorShown || d->severity == Severity::kError;
   if (!c.read) {
     shown.push_back(Shown{0, 0, 0, Severity::kError,
-                          c.readError.rfind("cannot open", 0) == 0 ? "cannot-open" : "read-error", c.readError, false});
+                          c.readError.rfind("cannot open", 0) == 0 ? "cannot-open" : "read-error", c.readError, false,
+                          nullptr});
   } else if (!c.loaded && !errorShown) {
     shown.push_back(Shown{c.failure.line, 0, 0, Severity::kError, c.failure.reason->code, c.failure.reason->text,
-                          false});
+                          false, nullptr});
   }
   for (const Diagnostic* d : c.diagnostics) {
-    shown.push_back(Shown{d->line, d->column, d->endColumn, d->severity, d->code, d->message, d->parent != nullptr});
+    shown.push_back(
+        Shown{d->line, d->column, d->endColumn, d->severity, d->code, d->message, d->parent != nullptr, d});
   }
   return shown;
 }
@@ -315,6 +318,21 @@ void AppendSarifResults(const FileCheck& c, std::vector<Json>* results) {
       related.push_back(location);
     }
     if (!related.empty()) result["relatedLocations"] = related;
+    // A fix of one span; line-ends mends every such line end, which check --fix does.
+    const Diagnostic* source = d.source;
+    if (source && source->fixText && source->fixLine && std::string_view(d.code) != "line-ends") {
+      const Json region = {{"startLine", source->fixLine},
+                           {"startColumn", source->fixColumn},
+                           {"endColumn", std::max(source->fixEndColumn, source->fixColumn)}};
+      const Rule* fixRule = FindRule(d.code);
+      result["fixes"] = Json::array(
+          {{{"description", {{"text", std::string(fixRule && fixRule->fix ? fixRule->fix : "fix") +
+                                          (source->fixSafe ? "" : " (unsafe: it changes what the commit writes)")}}},
+            {"artifactChanges",
+             Json::array({{{"artifactLocation", {{"uri", FileUri(c.name)}}},
+                           {"replacements",
+                            Json::array({{{"deletedRegion", region}, {"insertedContent", {{"text", source->fixText}}}}})}}})}}});
+    }
     results->push_back(result);
   }
 }

@@ -39,7 +39,7 @@ const Rule kRules[] = {
      "After reading, every mode text must name a timing section by its full name, A-Z folded. The first that does "
      "not stops the load: the dialog lists the monitors, but OK writes no Crttiming.\nWrong: Mode=T:800x60x60\n"
      "Right: Mode=T:800x600x60, with a [T:800x600x60] section\n",
-     nullptr},
+     "the mode text to the timing name suggested (unsafe: the monitor's timings change)"},
     {RuleId::kUnknownSection, "unknown-section", E, "a section header that is neither [M nor [T",
      "Sections begin \"[M\" (a monitor) or \"[T\" (a timing), in upper case. The reader stops at any other.\n"
      "Wrong: [Monitor] or [t:640x480x60]\nRight: [M] or [T:640x480x60]\n",
@@ -93,7 +93,7 @@ const Rule kRules[] = {
     {RuleId::kEqualsInComment, "equals-in-comment", W, "a comment line in a timing body that holds \"=\"",
      "In a body every line with \"=\" is a value, comments too: every value after it shifts by one.\nWrong: "
      "; HBackPorch=48\nRight: ; HBackPorch 48\n",
-     nullptr},
+     "the comment's \"=\" to \":\" (unsafe: the values after it move back)"},
     {RuleId::kUnknownBusType, "unknown-bus-type", W, "a BusType that is none of OPTI, VESA, PCI",
      "The commit writes Bustype only for a known bus; for any other text it leaves the value as it was.\n"
      "Wrong: BusType=ISA\nRight: BusType=PCI\n",
@@ -101,11 +101,12 @@ const Rule kRules[] = {
     {RuleId::kTrailingBlank, "trailing-blank", W, "a value that ends in blanks, which the value keeps",
      "Values keep their trailing blanks: a name \"Vga \" is another name than \"Vga\", and a mode text with a "
      "blank names no timing.\nRight: end the line after the value.\n",
-     nullptr},
+     "drop the blanks (unsafe: the value changes)"},
     {RuleId::kIgnoredLine, "ignored-line", W, "a line outside the sections that the reader skips",
      "Outside the sections only comments (\";\"), section headers and the four keys count; the reader skips "
      "anything else, and a key or header indented by blanks too.\nWrong:  MemSize=2\nRight: MemSize=2\n",
-     "drop the leading blanks before a header key or a section header"},
+     "drop the leading blanks before a header key or a section header; a misspelt key to the key suggested (unsafe: "
+     "the key then counts)"},
     {RuleId::kByteOrderMark, "byte-order-mark", W, "the file starts with a UTF-8 byte-order mark",
      "The reader sees the mark as the first characters of line 1, which then is no key or header.\nRight: save "
      "the file without a byte-order mark.\n",
@@ -119,7 +120,7 @@ const Rule kRules[] = {
      nullptr},
     {RuleId::kBadNumber, "bad-number", W, "a timing value that does not read whole as its number",
      "A value reads as far as it is a number; the record gets what was read.\nWrong: =25,175\nRight: =25.175\n",
-     nullptr},
+     "a decimal comma in the pixel clock to a point (unsafe: the record changes)"},
     {RuleId::kBadPolarity, "bad-polarity", W, "a polarity that is neither positive nor negative",
      "Values 7 and 14 are 1 when their first eight characters read \"positive\", in any case, and 0 otherwise.\n"
      "Wrong: =negativ\nRight: =negative\n",
@@ -148,7 +149,7 @@ const Rule kRules[] = {
      "a mode text that names no timing, in a file that fails before the link",
      "The file stops loading before its mode lines are linked; once that is mended, this mode line would stop "
      "it.\nWrong: Mode=T:800x60x60\nRight: Mode=T:800x600x60, with a [T:800x600x60] section\n",
-     nullptr},
+     "the mode text to the timing name suggested (unsafe: the monitor's timings change)"},
     {RuleId::kLineEnds, "line-ends", W, "line ends of CR CR LF, or of CR alone",
      "The reader ends a line at LF and reads CR LF as LF. A CR before CR LF stays at the end of the line, in "
      "names and mode texts; a file of CR alone is one long line to it. The message says what the reader sees.\n"

@@ -1,0 +1,117 @@
+// check --fix and --diff: each fix changes only its span, safe ones alone
+// unless unsafe ones are asked for, and the diff is what --fix does.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/catalogue_dump.h"
+#include "tests/tool_run.h"
+
+namespace {
+
+const std::string kHeader = "DefMode=640x480x60\nMemSize=2\nBusType=PCI\n";
+const std::string kBody = "c=25.175\n=640\n=16\n=96\n=48\n=800\n=negative\n=60\n=480\n=10\n=2\n=33\n=525\n=negative\n";
+const std::string kClean = kHeader + "[M]\nName=Vga\nMode=T:640x480x60\n\n[T:640x480x60]\n" + kBody + "\n";
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string CrLf(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+struct FixCase {
+  const char* name;
+  std::string before;
+  std::string after;  // what --fix makes of it
+  bool unsafe;        // only with --unsafe-fixes
+};
+
+class Fixes : public ::testing::TestWithParam<FixCase> {};
+
+struct CaseName {
+  std::string operator()(const ::testing::TestParamInfo<FixCase>& row) const { return row.param.name; }
+};
+
+TEST_P(Fixes, ChangeOnlyTheirSpan) {
+  const FixCase& c = GetParam();
+  const std::string file = WriteScratchFile(std::string("fix_") + c.name + ".dat", c.before);
+  ToolRun run = Tool({"check", "--fix", file});
+  EXPECT_EQ(ReadWholeFile(file), c.unsafe ? c.before : c.after);
+  if (c.unsafe) {
+    EXPECT_NE(run.out.find(file + ": fixed: 0 fixes applied, 1 more with --unsafe-fixes\n"), std::string::npos)
+        << run.out;
+    run = Tool({"check", "--fix", "--unsafe-fixes", file});
+    EXPECT_EQ(ReadWholeFile(file), c.after);
+  }
+  EXPECT_NE(run.out.find(file + ": fixed: 1 fix applied\n"), std::string::npos) << run.out;
+  // Standard input gives the mended text on standard output, the report on standard error.
+  const std::vector<std::string> args =
+      c.unsafe ? std::vector<std::string>{"check", "--fix", "--unsafe-fixes", "-"} : std::vector<std::string>{"check", "--fix", "-"};
+  const ToolRun piped = ToolWithInput(args, c.before);
+  EXPECT_EQ(piped.out, c.after);
+  EXPECT_NE(piped.err.find("<stdin>: fixed: 1 fix applied"), std::string::npos) << piped.err;
+}
+
+const std::string kCutOff = kClean.substr(0, kClean.size() - 2);  // the last body line without its line end
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Fixes,
+    ::testing::Values(
+        FixCase{"byte_order_mark", "\xEF\xBB\xBF" + kClean, kClean, false},
+        FixCase{"indented_key", Replace(kClean, "MemSize=2", " \tMemSize=2"), kClean, false},
+        FixCase{"indented_header", Replace(kClean, "[M]", "  [M]"), kClean, false},
+        FixCase{"cut_off_line_lf", kCutOff, kCutOff + "\n", false},
+        FixCase{"cut_off_line_crlf", CrLf(kCutOff), CrLf(kCutOff) + "\r\n", false},
+        FixCase{"cr_cr_lf", Replace(CrLf(kClean), "Vga\r\n", "Vga\r\r\n"), CrLf(kClean), false},
+        FixCase{"trailing_blanks", Replace(kClean, "Name=Vga", "Name=Vga \t"), kClean, true},
+        FixCase{"misspelt_key", Replace(kClean, "MemSize=2\n", "MemSize=2\nMemAdr=1\n"),
+                Replace(kClean, "MemSize=2\n", "MemSize=2\nMemAddr=1\n"), true},
+        FixCase{"decimal_comma", Replace(kClean, "c=25.175", "c=25,175"), kClean, true},
+        FixCase{"nearest_timing", Replace(kClean, "Mode=T:640x480x60", "Mode=T:640x48x60"), kClean, true},
+        FixCase{"equals_in_comment", Replace(kClean, "=16\n", "; sync=16\n=16\n"),
+                Replace(kClean, "=16\n", "; sync:16\n=16\n"), true}),
+    CaseName());
+
+// Mistakes that meet are mended in turns; the diff is what --fix does, and patch applies it.
+TEST(Fix, DiffIsWhatFixDoesAndPatchAppliesIt) {
+  const std::string before = ReadFixture("fixable.dat");
+  const std::string diffed = WriteScratchFile("fixable_diffed.dat", before);
+  const std::string fixed = WriteScratchFile("fixable_fixed.dat", before);
+  for (const bool unsafe : {false, true}) {
+    SCOPED_TRACE(unsafe ? "unsafe" : "safe");
+    WriteScratchFile("fixable_diffed.dat", before);
+    WriteScratchFile("fixable_fixed.dat", before);
+    std::vector<std::string> args = {"check", "--diff", diffed};
+    if (unsafe) args.push_back("--unsafe-fixes");
+    const ToolRun diff = Tool(args);
+    EXPECT_EQ(diff.out.find("--- " + diffed + "\n+++ " + diffed + "\n@@ -1,"), 0u) << diff.out;
+    EXPECT_EQ(ReadWholeFile(diffed), before) << "--diff changes nothing";
+    args[1] = "--fix";
+    args[2] = fixed;
+    const ToolRun fix = Tool(args);
+    EXPECT_NE(ReadWholeFile(fixed), before);
+#ifndef _WIN32
+    const std::string patchFile = WriteScratchFile("fixable.diff", diff.out);
+    ASSERT_EQ(std::system(("patch -s -p0 -o " + diffed + ".out " + diffed + " < " + patchFile).c_str()), 0);
+    EXPECT_EQ(ReadWholeFile(diffed + ".out"), ReadWholeFile(fixed));
+    std::remove((diffed + ".out").c_str());
+#endif
+    if (unsafe) {
+      EXPECT_NE(fix.out.find(fixed + ": ok: 1 monitor, 1 timing, 0 warnings\n"), std::string::npos) << fix.out;
+    } else {
+      EXPECT_NE(fix.out.find(" more with --unsafe-fixes\n"), std::string::npos) << fix.out;
+    }
+  }
+  EXPECT_EQ(Tool({"check", "--fix", "--diff", fixed}).code, 2);
+  EXPECT_EQ(Tool({"check", "--unsafe-fixes", fixed}).code, 2);
+}
+
+}  // namespace

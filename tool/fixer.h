@@ -1,0 +1,30 @@
+// check's fixes: each replaces the bytes of one span of the file, and
+// everything outside the spans stays byte for byte, its line ends and its
+// last byte included.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "tool/lint/lint.h"
+
+struct FixEdit {
+  std::size_t start;  // byte offsets into the file
+  std::size_t end;
+  std::string text;
+};
+
+// The fixes of the report's diagnostics as edits of the bytes, in file
+// order: the safe ones, and the unsafe ones too when asked. *unsafeLeft
+// counts those left out.
+std::vector<FixEdit> CollectFixes(const std::string& bytes, const LintReport& report, bool unsafe,
+                                  std::size_t* unsafeLeft);
+
+// The bytes with the edits made; an edit that overlaps one before it waits
+// for the next turn. *applied counts those made.
+std::string ApplyFixes(const std::string& bytes, const std::vector<FixEdit>& edits, std::size_t* applied);
+
+// A unified diff from `before` to `after` (which have as many lines), that
+// `patch -p0` applies to the file named `name`.
+std::string UnifiedDiff(const std::string& name, const std::string& before, const std::string& after);
