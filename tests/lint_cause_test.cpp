@@ -8,22 +8,12 @@
 #include <vector>
 
 #include "tests/catalogue_dump.h"
+#include "tests/lint_texts.h"
 #include "tests/tool_run.h"
 
 namespace {
 
-const std::string kHeader = "DefMode=640x480x60\nMemSize=2\nBusType=PCI\n";
-const std::string kMonitor = "[M]\nName=Vga\nMode=T:640x480x60\n\n";
-const std::string kBody = "c=25.175\n=640\n=16\n=96\n=48\n=800\n=negative\n=60\n=480\n=10\n=2\n=33\n=525\n=negative\n";
-const std::string kTiming = "[T:640x480x60]\n" + kBody + "\n";
-// Lines: 1-3 header, 4 [M], 5 Name, 6 Mode, 8 [T:...], 9 the clock, 10 HActive ... 22 the last polarity.
-const std::string kClean = kHeader + kMonitor + kTiming;
 
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
 
 std::string EachLineEnd(const std::string& text, const std::string& end) {
   std::string out;
