@@ -12,8 +12,6 @@
 
 namespace {
 
-
-
 std::string CrLf(const std::string& text) {
   std::string out;
   for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);

@@ -15,8 +15,6 @@
 
 namespace {
 
-
-
 struct ColumnCase {
   const char* code;
   std::string text;

@@ -13,8 +13,6 @@
 
 namespace {
 
-
-
 std::string EachLineEnd(const std::string& text, const std::string& end) {
   std::string out;
   for (char c : text) out += c == '\n' ? end : std::string(1, c);
