@@ -105,4 +105,40 @@ TEST(Fix, DiffIsWhatFixDoesAndPatchAppliesIt) {
   EXPECT_EQ(Tool({"check", "--unsafe-fixes", fixed}).code, 2);
 }
 
+#ifndef _WIN32
+// A folder that takes no new file: --fix fails, says so, and leaves the file as it was.
+TEST(Fix, AFolderThatCannotBeWrittenLeavesTheFileIntact) {
+  const std::string folder = WriteScratchFile("fix_locked", "");
+  std::remove(folder.c_str());
+  ASSERT_EQ(std::system(("mkdir -p " + folder).c_str()), 0);
+  const std::string file = folder + "/TQ571RES.DAT";
+  const std::string before = "\xEF\xBB\xBF" + kClean;
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(before.data(), 1, before.size(), f);
+  std::fclose(f);
+  // Root writes anywhere a mode allows nothing; an immutable folder stops it too.
+  const bool locked = std::system(("chattr +i " + folder + " 2>/dev/null").c_str()) == 0 ||
+                      std::system(("chmod 0555 " + folder).c_str()) == 0;
+  const std::string probe = folder + "/probe";
+  std::FILE* writable = locked ? std::fopen(probe.c_str(), "wb") : nullptr;
+  if (writable) {
+    std::fclose(writable);
+    std::remove(probe.c_str());
+  }
+  if (!locked || writable) {
+    std::system(("chattr -i " + folder + " 2>/dev/null; chmod 0755 " + folder).c_str());
+    GTEST_SKIP() << "no folder here can be made unwritable";
+  }
+  const ToolRun run = Tool({"check", "--fix", file});
+  std::system(("chattr -i " + folder + " 2>/dev/null; chmod 0755 " + folder).c_str());
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err.find("tq571res: cannot write " + file + ": "), 0u) << run.err;
+  EXPECT_NE(run.err.find("; " + file + " is as it was\n"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadWholeFile(file), before);
+  EXPECT_NE(run.out.find(file + ":1:1: warning: the file starts with a UTF-8 byte-order mark"), std::string::npos)
+      << "the report is of the file as it is: " << run.out;
+}
+#endif
+
 }  // namespace

@@ -114,7 +114,11 @@ int Fix(const std::string& path, DataInput* input, const CheckOptions& o, const 
     *streams.out += input->bytes;
   } else if (input->bytes != original) {
     std::string why;
-    if (!WriteOutputFile(path, input->bytes, &why)) return Failure(why + "; " + path + " is as it was", streams);
+    if (!WriteOutputFile(path, input->bytes, &why)) {
+      // What remains is reported of the file as it is.
+      input->bytes = original;
+      return Failure(why + "; " + path + " is as it was", streams);
+    }
   }
   said += input->name + ": fixed: " + std::to_string(applied) + (applied == 1 ? " fix" : " fixes") + " applied";
   if (unsafeLeft != 0) said += ", " + std::to_string(unsafeLeft) + " more with --unsafe-fixes";
