@@ -1,7 +1,7 @@
 // The one-shot measure: each load a fresh process on the same generated
 // files (hot page cache), as someone who starts the dialog or runs the tool
 // pays for it, page faults and all. For each size: the floor, inih, the
-// utility's reader and `tq571res check`, run --runs times in each of
+// utility's reader and `tq571res check --format concise`, run --runs times in each of
 // --rounds rounds; ratios are taken within a round and their medians shown.
 //   oneshot [--runs N] [--rounds R] LOAD_ONCE TQ571RES
 #include <sys/resource.h>
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
       const Sample floor = MedianOf({load, "floor", file.path}, runs);
       const Sample inih = MedianOf({load, "inih", file.path}, runs);
       const Sample reader = MedianOf({load, "reader", file.path}, runs);
-      const Sample check = MedianOf({tool, "check", file.path}, runs);
+      const Sample check = MedianOf({tool, "check", "--format", "concise", file.path}, runs);
       ratios["reader/floor " + at].push_back(reader.seconds / floor.seconds);
       ratios["reader/inih " + at].push_back(reader.seconds / inih.seconds);
       ratios["check/floor " + at].push_back(check.seconds / floor.seconds);

@@ -43,7 +43,7 @@ struct Shown {
   std::uint32_t endColumn;
   Severity severity;
   const char* code;
-  std::string message;
+  std::string_view message;  // lives as long as the FileCheck and its report
   bool note;
   const Diagnostic* source;  // nullptr for a load failure the lint left unexplained
 };
@@ -121,7 +121,7 @@ void AppendHeadLine(const std::string& name, const Shown& d, bool colour, std::s
   if (colour) *text += SeverityColour(d.severity);
   *text += SeverityName(d.severity);
   *text += colour ? std::string(": ") + kReset : std::string(": ");
-  *text += d.message;
+  text->append(d.message.data(), d.message.size());
   if (d.severity != Severity::kNote && d.code) {
     *text += " [";
     *text += d.code;
