@@ -26,16 +26,16 @@ std::vector<const char*> OptionNames(const CommandSpec& command) {
 
 std::string Quote(std::string_view text) { return "'" + Escaped(text) + "'"; }
 
-bool AddListValues(const OptionSpec& spec, std::string_view given, ParsedArguments* parsed, std::string* error) {
+bool AddListValues(const OptionSpec& option, std::string_view given, ParsedArguments* parsed, std::string* error) {
   std::string_view text = given;
   for (;;) {
     const std::size_t comma = text.find(',');
     const std::string_view part = text.substr(0, comma);
     if (part.empty()) {
-      *error = std::string(spec.name) + " has an empty " + spec.valueName + " in " + Quote(given);
+      *error = std::string(option.name) + " has an empty " + option.valueName + " in " + Quote(given);
       return false;
     }
-    parsed->options.push_back(GivenOption{&spec, std::string(part)});
+    parsed->options.push_back(GivenOption{&option, std::string(part)});
     if (comma == std::string_view::npos) return true;
     text.remove_prefix(comma + 1);
   }
@@ -74,12 +74,12 @@ std::string HelpRow(const std::string& left, std::string_view help) {
 }  // namespace
 
 bool ParsedArguments::Has(std::string_view name) const {
-  return std::any_of(options.begin(), options.end(), [name](const GivenOption& o) { return name == o.spec->name; });
+  return std::any_of(options.begin(), options.end(), [name](const GivenOption& o) { return name == o.option->name; });
 }
 
 std::string ParsedArguments::Value(std::string_view name, const std::string& fallback) const {
   for (const GivenOption& o : options) {
-    if (name == o.spec->name) return o.value;
+    if (name == o.option->name) return o.value;
   }
   return fallback;
 }
@@ -87,7 +87,7 @@ std::string ParsedArguments::Value(std::string_view name, const std::string& fal
 std::vector<std::string> ParsedArguments::Values(std::string_view name) const {
   std::vector<std::string> values;
   for (const GivenOption& o : options) {
-    if (name == o.spec->name) values.push_back(o.value);
+    if (name == o.option->name) values.push_back(o.value);
   }
   return values;
 }
@@ -114,17 +114,17 @@ bool ParseCommandLine(const CommandSpec& command, const std::vector<std::string>
       *help = true;
       return true;
     }
-    const OptionSpec* spec = FindOption(command, name);
-    if (!spec) {
+    const OptionSpec* option = FindOption(command, name);
+    if (!option) {
       *error = "unknown option " + Quote(name) + DidYouMean(name, OptionNames(command));
       return false;
     }
-    if (spec->kind == OptionKind::kFlag) {
+    if (option->kind == OptionKind::kFlag) {
       if (equals != std::string::npos) {
-        *error = std::string(spec->name) + " takes no value";
+        *error = std::string(option->name) + " takes no value";
         return false;
       }
-      if (!parsed->Has(spec->name)) parsed->options.push_back(GivenOption{spec, ""});
+      if (!parsed->Has(option->name)) parsed->options.push_back(GivenOption{option, ""});
       continue;
     }
     std::string value;
@@ -133,18 +133,18 @@ bool ParseCommandLine(const CommandSpec& command, const std::vector<std::string>
     } else if (i + 1 < args.size()) {
       value = args[++i];
     } else {
-      *error = std::string(spec->name) + " needs a value (" + spec->valueName + ")";
+      *error = std::string(option->name) + " needs a value (" + option->valueName + ")";
       return false;
     }
-    if (spec->kind == OptionKind::kList) {
-      if (!AddListValues(*spec, value, parsed, error)) return false;
+    if (option->kind == OptionKind::kList) {
+      if (!AddListValues(*option, value, parsed, error)) return false;
       continue;
     }
-    if (parsed->Has(spec->name)) {
-      *error = std::string(spec->name) + " is given twice";
+    if (parsed->Has(option->name)) {
+      *error = std::string(option->name) + " is given twice";
       return false;
     }
-    parsed->options.push_back(GivenOption{spec, value});
+    parsed->options.push_back(GivenOption{option, value});
   }
   const std::size_t count = parsed->operands.size();
   if (!command.operandName && count != 0) {

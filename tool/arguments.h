@@ -34,7 +34,7 @@ struct CommandSpec {
 };
 
 struct GivenOption {
-  const OptionSpec* spec;
+  const OptionSpec* option;
   std::string value;  // empty for a flag
 };
 

@@ -20,7 +20,7 @@ struct ToolStreams {
 };
 
 struct Command {
-  const CommandSpec* spec;
+  const CommandSpec* form;
   int (*run)(const ParsedArguments& arguments, const ToolStreams& streams);
 };
 

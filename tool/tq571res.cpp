@@ -15,7 +15,7 @@ const Command* const kCommands[] = {&kCheckCommand,  &kExplainCommand, &kDumpCom
 
 std::vector<const char*> CommandNames() {
   std::vector<const char*> names;
-  for (const Command* c : kCommands) names.push_back(c->spec->name);
+  for (const Command* c : kCommands) names.push_back(c->form->name);
   return names;
 }
 
@@ -25,8 +25,8 @@ std::string ToolHelp() {
       "Checks and explains tq571 resolution data files (TQ571RES.DAT) with the utility's own reader, and sets the\n"
       "device key as the dialog would.\n\nCommands:\n";
   for (const Command* c : kCommands) {
-    std::string name = std::string("  ") + c->spec->name;
-    text += name + std::string(11 - name.size(), ' ') + c->spec->summary + "\n";
+    std::string name = std::string("  ") + c->form->name;
+    text += name + std::string(11 - name.size(), ' ') + c->form->summary + "\n";
   }
   return text +
          "\nOptions:\n  -h, --help  Show this help; after a command, that command's\n"
@@ -65,7 +65,7 @@ int RunTq571res(const std::vector<std::string>& args, std::FILE* in, std::string
   }
   const Command* command = nullptr;
   for (const Command* c : kCommands) {
-    if (first == c->spec->name) command = c;
+    if (first == c->form->name) command = c;
   }
   if (!command) {
     if (first.size() > 1 && first[0] == '-') {
@@ -80,11 +80,11 @@ int RunTq571res(const std::vector<std::string>& args, std::FILE* in, std::string
   bool help = false;
   std::string why;
   const ToolStreams streams{in, out, err, colourTerminal};
-  if (!ParseCommandLine(*command->spec, args, 1, &parsed, &help, &why)) {
-    return UsageError(*command->spec, why, streams);
+  if (!ParseCommandLine(*command->form, args, 1, &parsed, &help, &why)) {
+    return UsageError(*command->form, why, streams);
   }
   if (help) {
-    *out += CommandHelp(*command->spec);
+    *out += CommandHelp(*command->form);
     return kExitOk;
   }
   return command->run(parsed, streams);
