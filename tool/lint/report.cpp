@@ -13,6 +13,7 @@ struct ReportEntry {
   ReportEntry* nextNote;
   std::uint32_t order;  // among the tops, for a stable sort
   std::size_t leftOut;  // warnings on its claimed lines that it explains whole
+  ReportEntry* lastPlaced;  // the note placed last, where the next search for a place starts when it can
 };
 
 static_assert(alignof(ReportEntry) <= kArenaAlignment, "the report's arena aligns its entries");
@@ -36,6 +37,7 @@ Reporter::Reporter(LintReport* report, const LintOptions* options) : report_(rep
 Reporter::~Reporter() {
   HeapRelease(tops_);
   HeapRelease(claims_);
+  for (RuleEntries& entries : byRule_) HeapRelease(entries.items);
 }
 
 template <class T>
@@ -69,18 +71,21 @@ ReportEntry* Reporter::Make(Severity severity, const char* code, Location at, co
   std::memcpy(text, message.text, message.length + 1);
   *entry = ReportEntry{Diagnostic{line, at.column, at.endColumn, severity, code, text, parent ? &parent->d : nullptr,
                                   nullptr, nullptr, false, 0, 0, 0},
-                       RuleId::kRuleIdCount, nullptr, nullptr, nullptr, 0, 0};
+                       RuleId::kRuleIdCount, nullptr, nullptr, nullptr, 0, 0, nullptr};
   if (parent) {
     // Notes stand in line order under their diagnostic; most come in order.
     if (!parent->lastNote || parent->lastNote->d.line <= line) {
       (parent->lastNote ? parent->lastNote->nextNote : parent->firstNote) = entry;
       parent->lastNote = entry;
     } else {
-      ReportEntry** place = &parent->firstNote;
+      // Notes that come in line order among earlier ones are placed in one step each.
+      ReportEntry* hint = parent->lastPlaced;
+      ReportEntry** place = hint && hint->d.line <= line ? &hint->nextNote : &parent->firstNote;
       while ((*place)->d.line <= line) place = &(*place)->nextNote;
       entry->nextNote = *place;
       *place = entry;
     }
+    parent->lastPlaced = entry;
   } else {
     entry->order = static_cast<std::uint32_t>(topCount_);
     tops_[topCount_++] = entry;
@@ -113,6 +118,10 @@ const Diagnostic* Reporter::ReportAs(Severity severity, RuleId rule, Location at
   ReportEntry* entry = Make(severity, code, at, message, nullptr);
   if (!entry) return nullptr;
   entry->rule = rule;
+  RuleEntries& entries = byRule_[static_cast<std::size_t>(rule)];
+  if (!Grow(entries.items, entries.count, entries.capacity)) return &entry->d;
+  if (entries.count && entries.items[entries.count - 1]->d.line > line) entries.inLineOrder = false;
+  entries.items[entries.count++] = entry;
   return &entry->d;
 }
 
@@ -173,8 +182,15 @@ void Reporter::ExtendClaim(const Diagnostic* cause, std::uint32_t last) {
 }
 
 const Diagnostic* Reporter::Find(RuleId rule, std::uint32_t line) const {
-  for (std::size_t i = topCount_; i-- > 0;) {
-    if (tops_[i]->rule == rule && tops_[i]->d.line == line) return &tops_[i]->d;
+  const RuleEntries& entries = byRule_[static_cast<std::size_t>(rule)];
+  ReportEntry* const* first = entries.items;
+  ReportEntry* const* last = entries.items + entries.count;
+  if (entries.inLineOrder) {
+    first = std::lower_bound(first, last, line, [](const ReportEntry* e, std::uint32_t l) { return e->d.line < l; });
+  }
+  for (; first != last; ++first) {
+    if ((*first)->d.line == line) return &(*first)->d;
+    if (entries.inLineOrder) break;
   }
   return nullptr;
 }

@@ -73,4 +73,13 @@ class Reporter {
   ClaimRange* claims_ = nullptr;
   std::size_t claimCount_ = 0;
   std::size_t claimCapacity_ = 0;
+  // Each rule's diagnostics as reported, for Find; in line order unless a
+  // rule reported a line before one it had.
+  struct RuleEntries {
+    ReportEntry** items = nullptr;
+    std::size_t count = 0;
+    std::size_t capacity = 0;
+    bool inLineOrder = true;
+  };
+  RuleEntries byRule_[kRuleSlots];
 };
