@@ -38,6 +38,7 @@ Reporter::~Reporter() {
   HeapRelease(tops_);
   HeapRelease(claims_);
   for (RuleEntries& entries : byRule_) HeapRelease(entries.items);
+  for (RuleClaims& claims : claimsByRule_) HeapRelease(claims.items);
 }
 
 template <class T>
@@ -94,11 +95,17 @@ ReportEntry* Reporter::Make(Severity severity, const char* code, Location at, co
 }
 
 const Reporter::ClaimRange* Reporter::ClaimOf(std::uint32_t line) const {
-  // Claims come in line order and are few: the latest that covers the line.
-  for (std::size_t i = claimCount_; i-- > 0;) {
-    if (claims_[i].first <= line && line <= claims_[i].last) return &claims_[i];
+  // Of the rules' claims that cover the line, the one made last.
+  const ClaimRange* found = nullptr;
+  for (const RuleClaims& claims : claimsByRule_) {
+    if (claims.count == 0) continue;
+    const std::size_t* after = std::upper_bound(claims.items, claims.items + claims.count, line,
+                                                [this](std::uint32_t l, std::size_t i) { return l < claims_[i].first; });
+    if (after == claims.items) continue;
+    const ClaimRange* claim = &claims_[*(after - 1)];
+    if (line <= claim->last && (!found || claim > found)) found = claim;
   }
-  return nullptr;
+  return found;
 }
 
 const Diagnostic* Reporter::ReportAs(Severity severity, RuleId rule, Location at, const Message& message) {
@@ -167,18 +174,14 @@ void Reporter::Fix(const Diagnostic* diagnostic, std::string_view replacement, b
 }
 
 void Reporter::Claim(const Diagnostic* cause, std::uint32_t first, std::uint32_t last, ClaimKind kind) {
-  if (!cause || cause->parent || !Grow(claims_, claimCount_, claimCapacity_)) return;
-  claims_[claimCount_++] =
-      ClaimRange{reinterpret_cast<ReportEntry*>(const_cast<Diagnostic*>(cause)), first, last, kind};
-}
-
-void Reporter::ExtendClaim(const Diagnostic* cause, std::uint32_t last) {
-  for (std::size_t i = claimCount_; i-- > 0;) {
-    if (&claims_[i].cause->d == cause) {
-      claims_[i].last = std::max(claims_[i].last, last);
-      return;
-    }
-  }
+  if (!cause || cause->parent) return;
+  auto* entry = reinterpret_cast<ReportEntry*>(const_cast<Diagnostic*>(cause));
+  RuleClaims& claims = claimsByRule_[static_cast<std::size_t>(entry->rule)];
+  // A rule claims its lines in order; one out of it is not taken.
+  if (claims.count && claims_[claims.items[claims.count - 1]].last >= first) return;
+  if (!Grow(claims_, claimCount_, claimCapacity_) || !Grow(claims.items, claims.count, claims.capacity)) return;
+  claims_[claimCount_] = ClaimRange{entry, first, last, kind};
+  claims.items[claims.count++] = claimCount_++;
 }
 
 const Diagnostic* Reporter::Find(RuleId rule, std::uint32_t line) const {

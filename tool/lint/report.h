@@ -44,8 +44,6 @@ class Reporter {
 
   // Lines first to last belong to cause; claims are made in line order.
   void Claim(const Diagnostic* cause, std::uint32_t first, std::uint32_t last, ClaimKind kind);
-  // The last claim of cause now reaches `last`.
-  void ExtendClaim(const Diagnostic* cause, std::uint32_t last);
   // The diagnostic of rule at line, reported so far; nullptr when none.
   const Diagnostic* Find(RuleId rule, std::uint32_t line) const;
 
@@ -82,4 +80,12 @@ class Reporter {
     bool inLineOrder = true;
   };
   RuleEntries byRule_[kRuleSlots];
+  // Each cause rule's claims, as indexes into claims_, in line order: a
+  // rule's claims do not overlap, so a line is found by binary search.
+  struct RuleClaims {
+    std::size_t* items = nullptr;
+    std::size_t count = 0;
+    std::size_t capacity = 0;
+  };
+  RuleClaims claimsByRule_[kRuleSlots];
 };
