@@ -10,9 +10,9 @@
 #include "tool/data_input.h"
 #include "tool/diagnostic_output.h"
 #include "tool/fixer.h"
-#include "tool/output_file.h"
 #include "tool/format.h"
 #include "tool/lint/lint.h"
+#include "tool/output_file.h"
 
 namespace {
 
@@ -87,8 +87,7 @@ int Fix(const std::string& path, DataInput* input, const CheckOptions& o, const 
   std::size_t applied = 0;
   for (int turn = 0; turn < kMostFixTurns; ++turn) {
     LintReport report{};
-    FileCheck ignored = CheckInput(*input, o, &report);
-    (void)ignored;
+    CheckInput(*input, o, &report);
     std::size_t unsafeLeft = 0;
     const std::vector<FixEdit> edits = CollectFixes(input->bytes, report, o.unsafeFixes, &unsafeLeft);
     ReleaseLintReport(&report);
@@ -99,8 +98,7 @@ int Fix(const std::string& path, DataInput* input, const CheckOptions& o, const 
   }
   // What --unsafe-fixes would do besides.
   LintReport report{};
-  FileCheck ignored = CheckInput(*input, o, &report);
-  (void)ignored;
+  CheckInput(*input, o, &report);
   std::size_t unsafeLeft = 0;
   CollectFixes(input->bytes, report, o.unsafeFixes, &unsafeLeft);
   ReleaseLintReport(&report);
