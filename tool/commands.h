@@ -31,6 +31,7 @@ extern const Command kExportCommand;
 extern const Command kApplyCommand;  // Windows only; elsewhere it says so
 extern const Command kShowCommand;   // Windows only; elsewhere it says so
 extern const Command kExplainCommand;
+extern const Command kTimingCommand;
 
 // A usage error of the command: one line on standard error that points at
 // the command's help. Returns kExitUsage.

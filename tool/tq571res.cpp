@@ -11,7 +11,7 @@ constexpr char kVersion[] = "tq571res " TQ_VERSION;
 constexpr char kVersionOption[] = "--version";
 
 const Command* const kCommands[] = {&kCheckCommand,  &kExplainCommand, &kDumpCommand, &kRecordCommand,
-                                    &kExportCommand, &kApplyCommand,   &kShowCommand};
+                                    &kTimingCommand, &kExportCommand,  &kApplyCommand, &kShowCommand};
 
 std::vector<const char*> CommandNames() {
   std::vector<const char*> names;

@@ -1,0 +1,101 @@
+// tq571res timing: each section it writes checks clean and gives the record
+// the standard implies.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "tests/catalogue_dump.h"
+#include "tests/tool_run.h"
+#include "tool/standard_timing.h"
+
+namespace {
+
+struct Mode {
+  std::string text;     // as the command takes it
+  std::string method;   // its option, or empty
+};
+
+// The file a data-file author would make of the section: a header, a
+// monitor that names it, and the section.
+void ExpectCleanRoundTrip(const Mode& mode) {
+  SCOPED_TRACE(mode.text + " " + mode.method);
+  std::vector<std::string> args = {"timing", mode.text};
+  if (!mode.method.empty()) args.push_back(mode.method);
+  std::vector<std::string> json = args;
+  json.push_back("--json");
+  const ToolRun run = Tool(json);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const nlohmann::json timing = nlohmann::json::parse(run.out);
+  const std::string name = timing["name"];
+  const std::string section = timing["section"];
+  EXPECT_EQ(Tool(args).out, section);
+  const std::string size = name.substr(2, name.rfind('x') - 2);
+  const std::string rate = name.substr(name.rfind('x') + 1);
+  const std::string file = WriteScratchFile(
+      "timing_round_trip.dat", "DefMode=" + size + "x" + rate + "\nMemSize=2\n[M]\nName=M\nMode=" + name + "\n\n" + section);
+  const ToolRun check = CheckLines({"check", "--strict", file});
+  EXPECT_EQ(check.code, 0) << check.out;
+  EXPECT_EQ(check.out, file + ": ok: 1 monitor, 1 timing, 0 warnings\n");
+
+  const nlohmann::json record =
+      nlohmann::json::parse(Tool({"record", "--json", file, "--monitor", "M", "--mode", size + "x" + rate}).out);
+  const nlohmann::json& values = timing["values"];
+  const auto word = [&](const char* key) {
+    const std::string v = values[key];
+    if (v == "positive") return 1u;
+    if (v == "negative") return 0u;
+    return static_cast<unsigned>(std::stoul(v));
+  };
+  const std::vector<unsigned> expected = {
+      static_cast<unsigned>(timing["clock_khz"].get<unsigned>() / 10), word("HActive"), word("HFrontPorch"),
+      word("HSync"), word("HBackPorch"), word("HTotal"), word("HPolarity"), word("Refresh"), word("VActive"),
+      word("VFrontPorch"), word("VSync"), word("VBackPorch"), word("VTotal"), word("VPolarity")};
+  EXPECT_EQ(record["chosen"]["words"], nlohmann::json(expected)) << record.dump();
+}
+
+TEST(Timing, EveryDmtEntryChecksCleanAndRoundTrips) {
+  std::size_t tried = 0;
+  for (std::size_t i = 0; i < kDmtEntryCount; ++i) {
+    if (kDmtEntries[i].interlaced) continue;
+    char id[8];
+    std::snprintf(id, sizeof id, "0x%02X", static_cast<unsigned>(kDmtEntries[i].id));
+    ExpectCleanRoundTrip(Mode{id, "--dmt"});
+    ++tried;
+  }
+  EXPECT_GT(tried, 80u);
+}
+
+TEST(Timing, AGridOfCvtAndGtfModesChecksCleanAndRoundTrips) {
+  for (const char* method : {"--cvt", "--cvt-rb", "--cvt-rb2", "--gtf"}) {
+    for (const char* size : {"640x480", "1024x768", "1280x720", "1366x768", "1920x1080", "2560x1440"}) {
+      for (const char* rate : {"50", "60", "75", "85", "120"}) {
+        ExpectCleanRoundTrip(Mode{std::string(size) + "x" + rate, method});
+      }
+    }
+  }
+}
+
+TEST(Timing, ChoosesDmtThenCvtAndRefusesWhatItCannotWrite) {
+  EXPECT_EQ(Tool({"timing", "800x600x60"}).out.substr(0, 36), "[T:800x600x60] ; DMT 0x09, 60.32 Hz\n");
+  EXPECT_EQ(Tool({"timing", "800x600x60", "--cvt"}).out.substr(0, 34), "[T:800x600x60] ; CVT, 59.86 Hz\nPix");
+  EXPECT_EQ(Tool({"timing", "1000x700x60"}).out.substr(0, 32), "[T:1000x700x60] ; CVT, 59.81 Hz\n");
+  EXPECT_EQ(Tool({"timing", "800x600x60", "--name", "T:Svga"}).out.substr(0, 8), "[T:Svga]");
+  ToolRun run = Tool({"timing", "1024x768x87i"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("is interlaced"), std::string::npos) << run.err;
+  run = Tool({"timing", "0x0F"});
+  EXPECT_NE(run.err.find("DMT 0x0F, which is interlaced"), std::string::npos) << run.err;
+  run = Tool({"timing", "1000x700x60", "--dmt"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("is no DMT entry; the nearest sizes there: 1024x768x"), std::string::npos) << run.err;
+  EXPECT_EQ(Tool({"timing", "800x600x60", "--cvt", "--gtf"}).code, 2);
+  EXPECT_EQ(Tool({"timing", "800x600"}).code, 2);
+  run = Tool({"timing", "--dmt", "--list"});
+  EXPECT_NE(run.out.find("0x04  640x480               59.940 Hz    25.175 MHz\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("interlaced"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// Display timings by the VESA standards: the DMT list, CVT (normal and
+// reduced blanking, versions 1 and 2) and GTF with its default parameters.
+// Pure arithmetic, the same on every build.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct DmtEntry {
+  std::uint8_t id;
+  std::uint16_t width;
+  std::uint16_t height;
+  std::uint32_t clockKhz;
+  std::uint16_t hFront, hSync, hBack;  // borders counted into the porches
+  std::uint16_t vFront, vSync, vBack;
+  bool hPositive;
+  bool vPositive;
+  bool interlaced;
+  bool reducedBlanking;
+};
+
+extern const DmtEntry kDmtEntries[];
+extern const std::size_t kDmtEntryCount;
+
+enum class TimingMethod { kDmt, kCvt, kCvtRb, kCvtRb2, kGtf };
+
+// One mode's timing as the data file's fourteen values hold it.
+struct StandardTiming {
+  TimingMethod method;
+  std::uint8_t dmtId;  // for kDmt
+  std::uint32_t width, hFront, hSync, hBack;
+  std::uint32_t height, vFront, vSync, vBack;
+  std::uint32_t clockKhz;  // exact, for its rate
+  bool hPositive;
+  bool vPositive;
+  std::uint32_t HTotal() const { return width + hFront + hSync + hBack; }
+  std::uint32_t VTotal() const { return height + vFront + vSync + vBack; }
+  double Rate() const { return clockKhz * 1000.0 / (static_cast<double>(HTotal()) * VTotal()); }
+};
+
+// The method's name as the section's comment gives it: "DMT", "CVT", "CVT-RB", "CVT-RB2", "GTF".
+const char* TimingMethodName(TimingMethod method);
+
+// The DMT entry of that size whose rate rounds nearest to rate (within 1
+// Hz), or nullptr; interlaced entries included.
+const DmtEntry* FindDmtEntry(std::uint32_t width, std::uint32_t height, std::uint32_t rate);
+
+StandardTiming DmtTiming(const DmtEntry& entry);
+// False when the mode is too small or the rate too low for the formula.
+bool CvtTiming(std::uint32_t width, std::uint32_t height, std::uint32_t rate, TimingMethod method,
+               StandardTiming* timing);
+bool GtfTiming(std::uint32_t width, std::uint32_t height, std::uint32_t rate, StandardTiming* timing);
