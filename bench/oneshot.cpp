@@ -153,7 +153,8 @@ int main(int argc, char** argv) {
                 m("check faults " + at));
   }
   std::printf("reader time per MB at 50 MB / at 1 MB, net of start-up: %.2f\n", m("scaling"));
-  std::printf("targets: reader and check <= 5 x floor and <= 0.5 x inih at 10 and 50 MB; <= 1.4 bytes of memory\n"
-              "per byte of file at 50 MB; time per MB at 50 MB <= 1.15 x that at 1 MB\n");
+  std::printf(
+      "targets: reader and check <= 5 x floor and <= 0.5 x inih at 10 and 50 MB; <= 1.4 bytes of memory\n"
+      "per byte of file at 50 MB; time per MB at 50 MB <= 1.15 x that at 1 MB\n");
   return 0;
 }

@@ -9,7 +9,8 @@
 // What every block of an arena that is not for texts only is aligned to:
 // enough for pointers and 64-bit numbers, and so for every record put in
 // one. A user whose type needs more says so in a static_assert.
-constexpr std::size_t kArenaAlignment = alignof(void*) > alignof(std::uint64_t) ? alignof(void*) : alignof(std::uint64_t);
+constexpr std::size_t kArenaAlignment = alignof(void*) > alignof(std::uint64_t) ? alignof(void*)
+                                                                                : alignof(std::uint64_t);
 
 struct ArenaChunk;
 

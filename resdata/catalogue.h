@@ -19,8 +19,8 @@ enum class LoadStatus : int {
 };
 
 struct TimingEntry {
-  char* name;                 // full name until RenameTimings, then its resolution part
-  char* block;                // body lines, each ending in '\n', zero-terminated
+  char* name;   // full name until RenameTimings, then its resolution part
+  char* block;  // body lines, each ending in '\n', zero-terminated
   TimingEntry* next;
   std::uint32_t blockLength;  // without the terminator; a body is never longer than its scratch area
   std::uint32_t line;         // line of the section header, 0 when unknown

@@ -76,7 +76,7 @@ inline std::string_view TimingNameOf(std::string_view header) {
 
 // How a section ended.
 enum class SectionEnd {
-  kEmptyLine,   // consumed with the section
+  kEmptyLine,  // consumed with the section
   kEndOfFile,
   kCutOffLine,  // a last line without its line feed, not taken
 };

@@ -29,9 +29,8 @@ struct BusTypeRow {
 };
 constexpr BusTypeRow kBusTypes[] = {{"OPTI", 1}, {"VESA", 2}, {"PCI", 3}};
 
-constexpr const char* kStepValueNames[kCommitStepCount] = {kBustypeValue,     kMembaseValue,   kMemsizeValue,
-                                                           kFontsizeValue,    kMonitortypeValue, kCrttimingValue,
-                                                           kCrttimingValue};
+constexpr const char* kStepValueNames[kCommitStepCount] = {
+    kBustypeValue, kMembaseValue, kMemsizeValue, kFontsizeValue, kMonitortypeValue, kCrttimingValue, kCrttimingValue};
 
 Selections selections = {0, 0, 0, {}};
 
@@ -93,8 +92,8 @@ bool QueryDword(HKEY key, const char* name, std::uint32_t* value) {
   return true;
 }
 
-const ModeRef* ChooseTiming(const char* monitorType, std::uint32_t width, std::uint32_t height,
-                            TimingAcceptor accept, void* context) {
+const ModeRef* ChooseTiming(const char* monitorType, std::uint32_t width, std::uint32_t height, TimingAcceptor accept,
+                            void* context) {
   for (const ModeRef* ref = NextMonitorMode(monitorType); ref; ref = NextMonitorMode(nullptr)) {
     const TimingResolution resolution = ReadTimingResolution(ref->timing->name);
     if (resolution.width != width || resolution.height != height) continue;

@@ -34,14 +34,14 @@ const char* CommitStepValueName(CommitStep step);
 
 // What one commit did.
 struct CommitOutcome {
-  LONG openResult;  // RegOpenKeyExA's; nothing else was done unless ERROR_SUCCESS
+  LONG openResult;               // RegOpenKeyExA's; nothing else was done unless ERROR_SUCCESS
   bool taken[kCommitStepCount];  // Bustype when the bus type is known, Crttiming when a timing was chosen
   LONG results[kCommitStepCount];
   bool haveDefaultResolution;  // DefaultSettings.XResolution and .YResolution were read
   std::uint32_t width;
   std::uint32_t height;
-  std::uint32_t refresh;  // DefaultSettings.VRefresh, 0 when it cannot be read
-  const ModeRef* chosen;  // the mode line whose timing went into Crttiming, or nullptr
+  std::uint32_t refresh;   // DefaultSettings.VRefresh, 0 when it cannot be read
+  const ModeRef* chosen;   // the mode line whose timing went into Crttiming, or nullptr
   CrtTimingRecord record;  // complete when chosen
 };
 
@@ -91,5 +91,5 @@ bool QueryDword(HKEY key, const char* name, std::uint32_t* value);
 // order and offers each whose name reads width x height to accept, until
 // one is accepted. Returns the mode line of that timing, or nullptr.
 using TimingAcceptor = bool (*)(void* context, const char* block);
-const ModeRef* ChooseTiming(const char* monitorType, std::uint32_t width, std::uint32_t height,
-                            TimingAcceptor accept, void* context);
+const ModeRef* ChooseTiming(const char* monitorType, std::uint32_t width, std::uint32_t height, TimingAcceptor accept,
+                            void* context);

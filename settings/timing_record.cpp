@@ -26,8 +26,7 @@ struct BlockCursor {
 
 // Moves to the next value; false when the block has no further equals sign.
 bool NextValue(BlockCursor& cursor, const char** value) {
-  const void* found =
-      std::memchr(cursor.searchFrom, '=', static_cast<std::size_t>(cursor.end - cursor.searchFrom));
+  const void* found = std::memchr(cursor.searchFrom, '=', static_cast<std::size_t>(cursor.end - cursor.searchFrom));
   if (!found) return false;
   cursor.searchFrom = static_cast<const char*>(found) + 1;
   *value = cursor.searchFrom;

@@ -145,9 +145,14 @@ struct RenameCase {
 
 TEST_F(CatalogueTest, RenameKeepsWhatLiesBetweenFirstColonAndLastLowerX) {
   const RenameCase cases[] = {
-      {"T:640x480x60", "640x480"},  {"T:a:640x480x60", "a:640x480"}, {"T:1024X768X60", "T:1024X768X60"},
-      {"T640x480", "T640x480"},     {"Tx:640", "Tx:640"},             {"T:x", ""},
-      {"T:800x600", "800"},         {"T:", "T:"},
+      {"T:640x480x60", "640x480"},
+      {"T:a:640x480x60", "a:640x480"},
+      {"T:1024X768X60", "T:1024X768X60"},
+      {"T640x480", "T640x480"},
+      {"Tx:640", "Tx:640"},
+      {"T:x", ""},
+      {"T:800x600", "800"},
+      {"T:", "T:"},
   };
   for (const RenameCase& c : cases) AddTiming(c.full, "");
   ASSERT_TRUE(RenameTimings());

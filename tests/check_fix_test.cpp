@@ -44,8 +44,8 @@ TEST_P(Fixes, ChangeOnlyTheirSpan) {
   }
   EXPECT_NE(run.out.find(file + ": fixed: 1 fix applied\n"), std::string::npos) << run.out;
   // Standard input gives the mended text on standard output, the report on standard error.
-  const std::vector<std::string> args =
-      c.unsafe ? std::vector<std::string>{"check", "--fix", "--unsafe-fixes", "-"} : std::vector<std::string>{"check", "--fix", "-"};
+  const std::vector<std::string> args = c.unsafe ? std::vector<std::string>{"check", "--fix", "--unsafe-fixes", "-"}
+                                                 : std::vector<std::string>{"check", "--fix", "-"};
   const ToolRun piped = ToolWithInput(args, c.before);
   EXPECT_EQ(piped.out, c.after);
   EXPECT_NE(piped.err.find("<stdin>: fixed: 1 fix applied"), std::string::npos) << piped.err;
@@ -55,20 +55,19 @@ const std::string kCutOff = kClean.substr(0, kClean.size() - 2);  // the last bo
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Fixes,
-    ::testing::Values(
-        FixCase{"byte_order_mark", "\xEF\xBB\xBF" + kClean, kClean, false},
-        FixCase{"indented_key", Replace(kClean, "MemSize=2", " \tMemSize=2"), kClean, false},
-        FixCase{"indented_header", Replace(kClean, "[M]", "  [M]"), kClean, false},
-        FixCase{"cut_off_line_lf", kCutOff, kCutOff + "\n", false},
-        FixCase{"cut_off_line_crlf", CrLf(kCutOff), CrLf(kCutOff) + "\r\n", false},
-        FixCase{"cr_cr_lf", Replace(CrLf(kClean), "Vga\r\n", "Vga\r\r\n"), CrLf(kClean), false},
-        FixCase{"trailing_blanks", Replace(kClean, "Name=Vga", "Name=Vga \t"), kClean, true},
-        FixCase{"misspelt_key", Replace(kClean, "MemSize=2\n", "MemSize=2\nMemAdr=1\n"),
-                Replace(kClean, "MemSize=2\n", "MemSize=2\nMemAddr=1\n"), true},
-        FixCase{"decimal_comma", Replace(kClean, "c=25.175", "c=25,175"), kClean, true},
-        FixCase{"nearest_timing", Replace(kClean, "Mode=T:640x480x60", "Mode=T:640x48x60"), kClean, true},
-        FixCase{"equals_in_comment", Replace(kClean, "=16\n", "; sync=16\n=16\n"),
-                Replace(kClean, "=16\n", "; sync:16\n=16\n"), true}),
+    ::testing::Values(FixCase{"byte_order_mark", "\xEF\xBB\xBF" + kClean, kClean, false},
+                      FixCase{"indented_key", Replace(kClean, "MemSize=2", " \tMemSize=2"), kClean, false},
+                      FixCase{"indented_header", Replace(kClean, "[M]", "  [M]"), kClean, false},
+                      FixCase{"cut_off_line_lf", kCutOff, kCutOff + "\n", false},
+                      FixCase{"cut_off_line_crlf", CrLf(kCutOff), CrLf(kCutOff) + "\r\n", false},
+                      FixCase{"cr_cr_lf", Replace(CrLf(kClean), "Vga\r\n", "Vga\r\r\n"), CrLf(kClean), false},
+                      FixCase{"trailing_blanks", Replace(kClean, "Name=Vga", "Name=Vga \t"), kClean, true},
+                      FixCase{"misspelt_key", Replace(kClean, "MemSize=2\n", "MemSize=2\nMemAdr=1\n"),
+                              Replace(kClean, "MemSize=2\n", "MemSize=2\nMemAddr=1\n"), true},
+                      FixCase{"decimal_comma", Replace(kClean, "c=25.175", "c=25,175"), kClean, true},
+                      FixCase{"nearest_timing", Replace(kClean, "Mode=T:640x480x60", "Mode=T:640x48x60"), kClean, true},
+                      FixCase{"equals_in_comment", Replace(kClean, "=16\n", "; sync=16\n=16\n"),
+                              Replace(kClean, "=16\n", "; sync:16\n=16\n"), true}),
     CaseName());
 
 // Mistakes that meet are mended in turns; the diff is what --fix does, and patch applies it.

@@ -66,13 +66,15 @@ TEST(CheckColumns, EveryCodePointsAtItsSpan) {
       {"comment-as-mode", Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60\n;Mode=T:640x480x60\n"), 7, 1, 19},
       {"foreign-comment", Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60\n# Mode=T:640x480x60\n"), 7, 1, 20},
       {"missing-memsize", Replace(kClean, "MemSize=2\n", ""), 0, 0, 0},
+      {"nonstandard-timing", Replace(Replace(kClean, "=16\n", "=24\n"), "=800\n", "=808\n"), 8, 2, 14},
   };
   std::vector<std::string> covered;
   for (const ColumnCase& c : cases) {
     SCOPED_TRACE(c.code);
     covered.push_back(c.code);
     const std::string file = WriteScratchFile(std::string("column_") + c.code + ".dat", c.text);
-    const nlohmann::json diagnostics = nlohmann::json::parse(Tool({"check", "--json", file}).out)[0]["diagnostics"];
+    const nlohmann::json diagnostics =
+        nlohmann::json::parse(Tool({"check", "--json", "--warn", "nonstandard-timing", file}).out)[0]["diagnostics"];
     bool found = false;
     for (const nlohmann::json& d : diagnostics) {
       if (d.contains("of") || d["code"] != c.code) continue;
@@ -87,8 +89,8 @@ TEST(CheckColumns, EveryCodePointsAtItsSpan) {
   // fails, a monitor the reader never adds, a body longer than the reader
   // takes, the name line of a section the file ends in, a missing DefMode
   // (as missing-memsize), an open that fails (the tool's own errors).
-  const std::vector<std::string> apart = {"out-of-memory", "cannot-open",     "read-error",    "unknown-monitor",
-                                          "body-too-long", "no-name-line",    "missing-defmode"};
+  const std::vector<std::string> apart = {"out-of-memory", "cannot-open",  "read-error",     "unknown-monitor",
+                                          "body-too-long", "no-name-line", "missing-defmode"};
   for (std::size_t i = 0; i < kRuleCount; ++i) {
     const std::string code = kRules[i].code;
     const bool listed = std::find(covered.begin(), covered.end(), code) != covered.end() ||
@@ -103,20 +105,23 @@ TEST(CheckText, ShowsTheLineWithACaretUnderTheSpan) {
   const std::string file = WriteScratchFile(
       "caret.dat", Replace(Replace(kClean, "Name=Vga", "Name=\tCaf\xE9 \x80  "), "c=25.175", "c=25,175"));
   const ToolRun run = Tool({"check", "--no-warn", "no-default-mode", file});
-  EXPECT_EQ(run.out, file + ":5:13: warning: monitor name \"Caf\xC3\xA9 \xE2\x82\xAC  \" ends in blanks, which "
-                            "the value keeps [trailing-blank]\n"
-                            "  5 | Name=\\tCaf\xC3\xA9 \xE2\x82\xAC  \n"
-                            "    |              ^~\n" +
-                         file + ":9:3: warning: value 1 (pixel clock x 100) \"25,175\" is not a number such as "
-                                "25.175, and word 1 becomes 2500 [bad-number]\n"
-                                "  9 | c=25,175\n"
-                                "    |   ^~~~~~\n" +
+  EXPECT_EQ(run.out, file +
+                         ":5:13: warning: monitor name \"Caf\xC3\xA9 \xE2\x82\xAC  \" ends in blanks, which "
+                         "the value keeps [trailing-blank]\n"
+                         "  5 | Name=\\tCaf\xC3\xA9 \xE2\x82\xAC  \n"
+                         "    |              ^~\n" +
+                         file +
+                         ":9:3: warning: value 1 (pixel clock x 100) \"25,175\" is not a number such as "
+                         "25.175, and word 1 becomes 2500 [bad-number]\n"
+                         "  9 | c=25,175\n"
+                         "    |   ^~~~~~\n" +
                          file + ": ok: 1 monitor, 1 timing, 2 warnings\n");
   // A long line is shown around its span.
   const std::string longFile = WriteScratchFile("caret_long.dat", kClean + "; " + std::string(400, 'x') + "\n");
   const std::string text = Tool({"check", longFile}).out;
   EXPECT_NE(text.find("  24 | ..." + std::string(160, 'x') + "...\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("     | " + std::string(43, ' ') + "^" + std::string(119, '~') + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("     | " + std::string(43, ' ') + "^" + std::string(119, '~') + "\n"), std::string::npos)
+      << text;
 }
 
 TEST(CheckText, ColourOnlyWhereAskedOrOnATerminal) {

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/controls.h"
 #include "app/commit_settings.h"
+#include "app/controls.h"
 #include "settings/settings_store.h"
 #include "tests/registry_fixture.h"
 
@@ -229,4 +229,3 @@ class Utility {
   PROCESS_INFORMATION process_ = {};
   HWND dialog_ = nullptr;
 };
-

@@ -105,8 +105,8 @@ TEST(RegistryReference, ExampleRecordIsTheSamples) {
   for (char c : doc.substr(at + lead.size(), end - at - lead.size())) {
     if (c != ' ' && c != '\n') hex += c;
   }
-  const ToolRun run = Tool({"record", "--json", FixturePath("sample.dat"), "--monitor", "Super VGA 800x600", "--mode",
-                            "800x600x72"});
+  const ToolRun run =
+      Tool({"record", "--json", FixturePath("sample.dat"), "--monitor", "Super VGA 800x600", "--mode", "800x600x72"});
   EXPECT_EQ(nlohmann::json::parse(run.out)["chosen"]["hex"], hex);
 }
 

@@ -11,9 +11,9 @@
 #include "resdata/reader.h"
 #include "settings/settings_store.h"
 #include "tests/catalogue_dump.h"
-#include "tests/tool_run.h"
 #include "tests/registry_file_reader.h"
 #include "tests/registry_fixture.h"
+#include "tests/tool_run.h"
 #include "tool/choices.h"
 
 #ifdef _WIN32
@@ -48,14 +48,13 @@ struct Row {
   const char* memsize;
   const char* membase;
   const char* font;
-  const char* mode;  // as export takes it
+  const char* mode;                      // as export takes it
   std::uint32_t width, height, refresh;  // the key's default mode; width 0: none stored
 };
 
 const Row kRows[] = {
     {"chosen_timing", nullptr, "Super VGA 800x600", "2", "D0000000", "small", "800x600x72", 800, 600, 72},
-    {"no_timing_of_that_resolution", nullptr, "Standard VGA 640x480", "1", "c0000000", "big", "1024x768", 1024, 768,
-     0},
+    {"no_timing_of_that_resolution", nullptr, "Standard VGA 640x480", "1", "c0000000", "big", "1024x768", 1024, 768, 0},
     {"refresh_mismatch", nullptr, "Multisync 1024x768", "4", "E0000000", "small", "1024x768x85", 1024, 768, 85},
     {"no_default_mode_stored", nullptr, "Super VGA 800x600", "3", "C0000000", "small", "none", 0, 0, 0},
     {"odd_monitor_name", &kOddData, kOddName.c_str(), "2", "D0000000", "big", "640x480", 640, 480, 0},
@@ -95,20 +94,22 @@ TEST(Export, FileHasTheFormAndSaysWhatItWasMadeFrom) {
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.out,
             "REGEDIT4\r\n\r\n"
-            "; Made by tq571res 1.0.0 from " + kSample + " (5 monitors, 12 timings)\r\n"
-            "; for a driver default mode of 800x600 at 72 Hz, as OK in the dialog would set it.\r\n"
-            "; Monitor \"Super VGA 800x600\": Crttiming from mode line \"T:800x600x72\" (timing \"800x600\")\r\n"
-            "; Importing creates the key where it is missing; the utility itself never does.\r\n\r\n"
-            "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\tq571\\Device0]\r\n"
-            "\"Bustype\"=dword:00000003\r\n"
-            "\"Membase\"=dword:d0000000\r\n"
-            "\"Memsize\"=dword:00000002\r\n"
-            "\"Fontsize\"=dword:00000000\r\n"
-            "\"Monitortype\"=\"Super VGA 800x600\"\r\n"
-            "\"Crttiming\"=-\r\n"
-            "\"Crttiming\"=hex:88,13,00,00,20,03,00,00,38,00,00,00,78,00,00,00,40,00,00,00,\\\r\n"
-            "  10,04,00,00,01,00,00,00,48,00,00,00,58,02,00,00,25,00,00,00,06,00,00,00,17,\\\r\n"
-            "  00,00,00,9a,02,00,00,01,00,00,00\r\n\r\n");
+            "; Made by tq571res 1.0.0 from " +
+                kSample +
+                " (5 monitors, 12 timings)\r\n"
+                "; for a driver default mode of 800x600 at 72 Hz, as OK in the dialog would set it.\r\n"
+                "; Monitor \"Super VGA 800x600\": Crttiming from mode line \"T:800x600x72\" (timing \"800x600\")\r\n"
+                "; Importing creates the key where it is missing; the utility itself never does.\r\n\r\n"
+                "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\tq571\\Device0]\r\n"
+                "\"Bustype\"=dword:00000003\r\n"
+                "\"Membase\"=dword:d0000000\r\n"
+                "\"Memsize\"=dword:00000002\r\n"
+                "\"Fontsize\"=dword:00000000\r\n"
+                "\"Monitortype\"=\"Super VGA 800x600\"\r\n"
+                "\"Crttiming\"=-\r\n"
+                "\"Crttiming\"=hex:88,13,00,00,20,03,00,00,38,00,00,00,78,00,00,00,40,00,00,00,\\\r\n"
+                "  10,04,00,00,01,00,00,00,48,00,00,00,58,02,00,00,25,00,00,00,06,00,00,00,17,\\\r\n"
+                "  00,00,00,9a,02,00,00,01,00,00,00\r\n\r\n");
 }
 
 TEST(Export, RefusesWhatOkRefusesAndWritesNothing) {
@@ -119,27 +120,43 @@ TEST(Export, RefusesWhatOkRefusesAndWritesNothing) {
     int code;
     const char* says;
   } cases[] = {
-      {"nothing_chosen", {}, 1,
+      {"nothing_chosen",
+       {},
+       1,
        "tq571res: export refused, nothing was written: no monitor (--monitor NAME); no memory size (--memsize 1, 2, 3 "
        "or 4); no memory base (--membase C0000000, D0000000 or E0000000)\n"},
-      {"unknown_monitor", {"--monitor", "Super VGA", "--memsize", "5", "--membase", "C0000000"}, 1,
+      {"unknown_monitor",
+       {"--monitor", "Super VGA", "--memsize", "5", "--membase", "C0000000"},
+       1,
        "tq571res: export refused, nothing was written: no monitor of the data file is named \"Super VGA\"; the "
        "nearest: \"Super VGA 800x600\", \"Standard VGA 640x480\" or \"Multisync 1024x768\"; --memsize 5 is "
        "none of 1, 2, 3 or 4\n"},
-      {"membase_out_of_range", {"--monitor", "Super VGA 800x600", "--memsize", "1", "--membase", "B0000000"}, 1,
+      {"membase_out_of_range",
+       {"--monitor", "Super VGA 800x600", "--memsize", "1", "--membase", "B0000000"},
+       1,
        "tq571res: export refused, nothing was written: --membase B0000000 is none of C0000000, D0000000 or "
        "E0000000\n"},
-      {"font_unknown", {"--monitor", "Super VGA 800x600", "--memsize", "1", "--membase", "C0000000", "--font", "huge"},
-       1, "tq571res: export refused, nothing was written: --font huge is neither small nor big\n"},
-      {"memsize_malformed", {"--memsize", "two"}, 2,
+      {"font_unknown",
+       {"--monitor", "Super VGA 800x600", "--memsize", "1", "--membase", "C0000000", "--font", "huge"},
+       1,
+       "tq571res: export refused, nothing was written: --font huge is neither small nor big\n"},
+      {"memsize_malformed",
+       {"--memsize", "two"},
+       2,
        "tq571res export: --memsize: \"two\" is not a decimal number; give 1, 2, 3 or 4 (see 'tq571res export "
        "--help')\n"},
-      {"membase_malformed", {"--membase", "D000000Z"}, 2,
+      {"membase_malformed",
+       {"--membase", "D000000Z"},
+       2,
        "tq571res export: --membase: \"D000000Z\" is not a hexadecimal number; give C0000000, D0000000 or E0000000 "
        "(see 'tq571res export --help')\n"},
-      {"unknown_option", {"--colour", "red"}, 2,
+      {"unknown_option",
+       {"--colour", "red"},
+       2,
        "tq571res export: unknown option '--colour' (see 'tq571res export --help')\n"},
-      {"near_option", {"--monitr", "red"}, 2,
+      {"near_option",
+       {"--monitr", "red"},
+       2,
        "tq571res export: unknown option '--monitr'; did you mean '--monitor'? (see 'tq571res export --help')\n"},
   };
   for (const Case& c : cases) {
@@ -152,8 +169,8 @@ TEST(Export, RefusesWhatOkRefusesAndWritesNothing) {
     EXPECT_EQ(run.err, c.says);
     EXPECT_EQ(ReadWholeFile(out), "untouched");
   }
-  EXPECT_EQ(Tool({"export", kSample, "--mode", "640", "--monitor", "Super VGA 800x600", "--memsize", "1",
-                  "--membase", "C0000000"})
+  EXPECT_EQ(Tool({"export", kSample, "--mode", "640", "--monitor", "Super VGA 800x600", "--memsize", "1", "--membase",
+                  "C0000000"})
                 .code,
             2);
 }
@@ -225,8 +242,8 @@ TEST(ApplyAndExport, ImportingTheFileEqualsApplying) {
 }
 
 TEST(Apply, ReportsWhatTheDialogWouldShowAndWritesNothing) {
-  const std::vector<std::string> args = {"apply",     "--data",   kSample, "--monitor", "Super VGA 800x600",
-                                         "--memsize", "2",        "--membase", "D0000000"};
+  const std::vector<std::string> args = {"apply",     "--data", kSample,     "--monitor", "Super VGA 800x600",
+                                         "--memsize", "2",      "--membase", "D0000000"};
   ResetDeviceKey(false);
   ToolRun run = Tool(args);
   EXPECT_EQ(run.code, 1);
@@ -282,10 +299,10 @@ TEST(Apply, RefusesAFileThatDoesNotLoadAndWarnsOfNoTiming) {
 
 TEST(Show, DecodesTheRecordAsRecordDoes) {
   PrepareKey(kRows[0]);
-  ASSERT_EQ(Tool({"apply", "--data", kSample, "--monitor", "Super VGA 800x600", "--memsize", "2", "--membase",
-                  "D0000000"})
-                .code,
-            0);
+  ASSERT_EQ(
+      Tool({"apply", "--data", kSample, "--monitor", "Super VGA 800x600", "--memsize", "2", "--membase", "D0000000"})
+          .code,
+      0);
   PutDeviceDword(kFontsizeValue, 7);
   ToolRun run = Tool({"show", "--json"});
   ASSERT_EQ(run.code, 0) << run.err;
@@ -303,8 +320,7 @@ TEST(Show, DecodesTheRecordAsRecordDoes) {
   EXPECT_TRUE(shown["buttons"]["Fontsize"].is_null()) << "no button stands for 7";
 
   run = Tool({"show"});
-  EXPECT_NE(run.out.find("  Fontsize 7: no button stands for it, and OK writes it back as read\n"),
-            std::string::npos)
+  EXPECT_NE(run.out.find("  Fontsize 7: no button stands for it, and OK writes it back as read\n"), std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("      word  8  offset 28  refresh rate               72  0x00000048\n"), std::string::npos)
       << run.out;

@@ -84,8 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "so the file does not load: missing MemSize"},
         CauseCase{"header_key_as_body_value",
                   Replace(kHeader, "MemSize=2\n", "") + kMonitor + "[T:640x480x60]\n" + kBody + "MemSize=2\n",
-                  "missing-memsize",
-                  "error", 0, 2, "would set MemSize, but it is read as value 15 of timing \"T:640x480x60\""},
+                  "missing-memsize", "error", 0, 2,
+                  "would set MemSize, but it is read as value 15 of timing \"T:640x480x60\""},
         CauseCase{"comment_mode_breaks_the_load",
                   Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60\n;Mode=T:1x1x1\n"), "comment-as-mode",
                   "error", 7, 1, "so the file does not load: mode line names no timing \"T:1x1x1\""}),
@@ -94,9 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     MistakesThatPassed, Causes,
     ::testing::Values(
-        CauseCase{"name_size_mismatch",
-                  Replace(Replace(kClean, "[T:640x480x60]", "[T:800x600x60]"), "Mode=T:640x480x60", "Mode=T:800x600x60"),
-                  "name-size-mismatch", "warning", 8, 2, "named for 800x600, but its body is 640x480"},
+        CauseCase{
+            "name_size_mismatch",
+            Replace(Replace(kClean, "[T:640x480x60]", "[T:800x600x60]"), "Mode=T:640x480x60", "Mode=T:800x600x60"),
+            "name-size-mismatch", "warning", 8, 2, "named for 800x600, but its body is 640x480"},
         CauseCase{"total_mismatch", Replace(kClean, "=800\n", "=880\n"), "total-mismatch", "warning", 14, 2,
                   "the horizontal total (value 6) is 880, but active, front porch, sync and back porch"},
         CauseCase{"clock_gives_another_rate", Replace(kClean, "c=25.175", "c=31.5"), "clock-refresh-mismatch",
@@ -112,8 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         CauseCase{"negative_sync", Replace(kClean, "=96\n", "=-96\n"), "negative-count", "warning", 12, 2,
                   "value 4 (first group 3) is -96"},
         CauseCase{"hash_comment_as_mode",
-                  Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60\n# Mode=T:640x480x60\n"),
-                  "foreign-comment", "error", 7, 1, "duplicate mode line"},
+                  Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60\n# Mode=T:640x480x60\n"), "foreign-comment",
+                  "error", 7, 1, "duplicate mode line"},
         CauseCase{"hash_comment_outside_sections", "# made by hand\n" + kClean, "ignored-line", "warning", 1, 1,
                   "comments begin with \";\""},
         CauseCase{"mode_text_one_off", Replace(kClean, "Mode=T:640x480x60", "Mode=T:640x48x60"), "unlinked-mode",
@@ -123,8 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "(did you mean \"T:640x480x60\"?)"},
         CauseCase{"utf8_name_shows_both", Replace(kClean, "Name=Vga", "Name=Caf\xC3\xA9"), "utf8-text", "warning", 5, 1,
                   "monitor name \"Caf\xC3\x83\xC2\xA9\" is UTF-8 for \"Caf\xC3\xA9\""},
-        CauseCase{"windows_1252_text", Replace(kClean, "Name=Vga", "Name=Euro\x80 "), "trailing-blank", "warning", 5,
-                  1, "monitor name \"Euro\xE2\x82\xAC \" ends in blanks"}),
+        CauseCase{"windows_1252_text", Replace(kClean, "Name=Vga", "Name=Euro\x80 "), "trailing-blank", "warning", 5, 1,
+                  "monitor name \"Euro\xE2\x82\xAC \" ends in blanks"}),
     CaseName());
 
 // A cause that is turned off leaves its consequences standing as warnings.
@@ -143,10 +144,12 @@ TEST(Causes, OffLeaveTheirConsequencesAsWarnings) {
 TEST(Causes, TextShowsNotesUnderTheirCause) {
   const std::string file = WriteScratchFile("cause_text.dat", Replace(kClean, "Name=Vga\n", "Name=Vga\n\n"));
   const ToolRun run = CheckLines({"check", file});
-  EXPECT_EQ(run.out, file + ":4: warning: monitor \"Vga\" has no mode lines: the empty line after its name line ends "
-                            "the section [empty-monitor]\n" +
-                         file + ":7: note: \"Mode=T:640x480x60\" would be a mode line of the monitor, but the reader "
-                                "skips it\n" +
+  EXPECT_EQ(run.out, file +
+                         ":4: warning: monitor \"Vga\" has no mode lines: the empty line after its name line ends "
+                         "the section [empty-monitor]\n" +
+                         file +
+                         ":7: note: \"Mode=T:640x480x60\" would be a mode line of the monitor, but the reader "
+                         "skips it\n" +
                          file + ":9: note: so timing \"T:640x480x60\" is named by no mode line\n" + file +
                          ": ok: 1 monitor, 1 timing, 1 warning\n");
 }

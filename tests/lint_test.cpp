@@ -32,13 +32,12 @@ TEST(RuleTable, OneRowPerCodeInIdOrderAndEveryLoadFailureHasOne) {
     const std::string explanation = kRules[i].explanation;
     EXPECT_EQ(explanation.back(), '\n') << kRules[i].code;
   }
-  for (const LoadReason* reason : {&load_reason::kOutOfMemory, &load_reason::kCannotOpen,
-                                   &load_reason::kDuplicateMonitor, &load_reason::kDuplicateTiming,
-                                   &load_reason::kDuplicateMode, &load_reason::kUnknownMonitor,
-                                   &load_reason::kUnlinkedMode, &load_reason::kUnknownSection,
-                                   &load_reason::kNoNameLine, &load_reason::kNameWithoutValue,
-                                   &load_reason::kBodyTooLong, &load_reason::kMissingDefMode,
-                                   &load_reason::kMissingMemSize}) {
+  for (const LoadReason* reason :
+       {&load_reason::kOutOfMemory, &load_reason::kCannotOpen, &load_reason::kDuplicateMonitor,
+        &load_reason::kDuplicateTiming, &load_reason::kDuplicateMode, &load_reason::kUnknownMonitor,
+        &load_reason::kUnlinkedMode, &load_reason::kUnknownSection, &load_reason::kNoNameLine,
+        &load_reason::kNameWithoutValue, &load_reason::kBodyTooLong, &load_reason::kMissingDefMode,
+        &load_reason::kMissingMemSize}) {
     const Rule* rule = FindRule(reason->code);
     ASSERT_NE(rule, nullptr) << reason->code;
     EXPECT_EQ(rule->severity, Severity::kError) << reason->code;
@@ -58,11 +57,13 @@ TEST(Explain, ListsEveryCodeAndExplainsOne) {
   EXPECT_NE(run.out.find("\nFix: drop the byte-order mark\n"), std::string::npos) << run.out;
   run = Tool({"explain", "long-lin"});
   EXPECT_EQ(run.code, 2);
-  EXPECT_EQ(run.err, "tq571res explain: no code 'long-lin'; did you mean 'long-line'? (see 'tq571res explain "
-                     "--help')\n");
+  EXPECT_EQ(run.err,
+            "tq571res explain: no code 'long-lin'; did you mean 'long-line'? (see 'tq571res explain "
+            "--help')\n");
   run = CheckLines({"check", "--no-warn", "missing-memsize", FixturePath("sample.dat")});
   EXPECT_EQ(run.code, 2);
-  EXPECT_NE(run.err.find("'missing-memsize' is an error's code"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("'missing-memsize' is an error's code: errors are always reported"), std::string::npos)
+      << run.err;
 }
 
 TEST(Check, CleanFilesHaveNoWarning) {
@@ -115,8 +116,8 @@ TEST_P(Warnings, NameTheirLineAndQuoteTheText) {
   EXPECT_NE(line.find(c.says), std::string::npos) << line;
 }
 
-const std::string kSeventyTwo = Replace(Replace(kClean, "[T:640x480x60]", "[T:640x480x72]"), "Mode=T:640x480x60",
-                                        "Mode=T:640x480x72");
+const std::string kSeventyTwo =
+    Replace(Replace(kClean, "[T:640x480x60]", "[T:640x480x72]"), "Mode=T:640x480x60", "Mode=T:640x480x72");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Warnings,
@@ -141,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"trailing_blank_mode", Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60 ;x\n"),
                     "trailing-blank", 6, "mode text \"T:640x480x60 \""},
         WarningCase{"key_typo", Replace(kClean, "MemSize=2\n", "MemSize=2\nMemSze=4\n"), "ignored-line", 3,
-                    "\"MemSze=4\" is ignored: outside the sections the reader takes only comments (\";\"), section headers and the "
+                    "\"MemSze=4\" is ignored: outside the sections the reader takes only comments (\";\"), section "
+                    "headers and the "
                     "keys BusType, MemAddr, DefMode and MemSize (did you mean MemSize?)"},
         WarningCase{"indented_section", Replace(kClean, "[M]", " [M]"), "ignored-line", 4,
                     "\" [M]\" is never read as a section header"},
@@ -258,8 +260,9 @@ TEST(Check, JsonHasOneObjectPerFile) {
                             {"end_column", 9},
                             {"severity", "warning"},
                             {"code", "bad-number"},
-                            {"message", "value 1 (pixel clock x 100) \"25,175\" is not a number such as 25.175, and "
-                                        "word 1 becomes 2500"}}));
+                            {"message",
+                             "value 1 (pixel clock x 100) \"25,175\" is not a number such as 25.175, and "
+                             "word 1 becomes 2500"}}));
   EXPECT_EQ(all[1]["loaded"], false);
   EXPECT_EQ(all[1]["status"], 2);
   EXPECT_EQ(all[1]["line"], 25);
@@ -267,12 +270,12 @@ TEST(Check, JsonHasOneObjectPerFile) {
   EXPECT_EQ(all[1]["diagnostics"][0]["severity"], "error");
   EXPECT_EQ(all[1]["diagnostics"][0]["code"], "duplicate-monitor");
   EXPECT_EQ(all[1]["diagnostics"][1], nlohmann::json({{"line", 5},
-                                                       {"column", nullptr},
-                                                       {"end_column", nullptr},
-                                                       {"severity", "note"},
-                                                       {"code", "duplicate-monitor"},
-                                                       {"message", "first defined here"},
-                                                       {"of", 0}}));
+                                                      {"column", nullptr},
+                                                      {"end_column", nullptr},
+                                                      {"severity", "note"},
+                                                      {"code", "duplicate-monitor"},
+                                                      {"message", "first defined here"},
+                                                      {"of", 0}}));
   EXPECT_EQ(all[2]["status"], 3);
   EXPECT_EQ(all[2]["diagnostics"][0]["code"], "cannot-open");
   EXPECT_TRUE(all[2]["diagnostics"][0]["line"].is_null());
@@ -356,15 +359,22 @@ TEST(Record, SaysWhyNothingIsChosen) {
     const char* code;
     const char* says;
   } rows[] = {
-      {"not_loaded", {"record", broken, "--monitor", "Vga", "--mode", "640x480"}, "not-loaded",
+      {"not_loaded",
+       {"record", broken, "--monitor", "Vga", "--mode", "640x480"},
+       "not-loaded",
        "the file does not load (unknown section at line 24)"},
-      {"no_monitor", {"record", rates, "--monitor", "VGA 640", "--mode", "640x480"}, "no-monitor",
+      {"no_monitor",
+       {"record", rates, "--monitor", "VGA 640", "--mode", "640x480"},
+       "no-monitor",
        "no monitor is named \"VGA 640\"; the nearest: \"Vga\""},
-      {"no_resolution", {"record", rates, "--monitor", "Vga", "--mode", "1024x768"}, "no-resolution",
+      {"no_resolution",
+       {"record", rates, "--monitor", "Vga", "--mode", "1024x768"},
+       "no-resolution",
        "the monitor lists no timing of 1024x768"},
-      {"refresh_listed_nowhere", {"record", rates, "--monitor", "Vga", "--width", "640", "--height", "480",
-                                  "--refresh", "85"},
-       "none-accepted", "none of its timings of 640x480 is accepted"},
+      {"refresh_listed_nowhere",
+       {"record", rates, "--monitor", "Vga", "--width", "640", "--height", "480", "--refresh", "85"},
+       "none-accepted",
+       "none of its timings of 640x480 is accepted"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

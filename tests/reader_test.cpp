@@ -103,24 +103,24 @@ TEST_P(HeaderValues, FollowTheValueRule) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HeaderValues,
-    ::testing::Values(HeaderCase{"blanks_after_equals", "BusType = PCI\n", "PCI"},
-                      HeaderCase{"blank_before_comment_is_kept", "BusType=PCI ;note\n", "PCI "},
-                      HeaderCase{"quoted", "BusType=\"PCI\" ;note\n", "PCI"},
-                      HeaderCase{"quote_without_end_takes_line_feed", "BusType=\"PCI\n", "PCI\n"},
-                      HeaderCase{"empty_counts_as_present", "BusType=\n", ""},
-                      HeaderCase{"tab_then_line_feed_is_empty", "BusType=\t\n", ""},
-                      HeaderCase{"anything_may_follow_key", "bustypeX: x=VESA\n", "VESA"},
-                      HeaderCase{"leading_blank_hides_key", " BusType=PCI\n", nullptr},
-                      HeaderCase{"no_equals_is_skipped", "BusType PCI\n", nullptr},
-                      HeaderCase{"blanks_to_end_of_file_is_no_value", "BusType=  ", nullptr},
-                      HeaderCase{"cut_off_last_line_is_taken", "BusType=VESA", "VESA"},
-                      HeaderCase{"quote_at_end_of_file_is_empty", "BusType=\"", ""},
-                      HeaderCase{"later_line_wins", "BusType=OPTI\nBusType=VESA\n", "VESA"},
-                      HeaderCase{"line_without_value_keeps_earlier", "BusType=OPTI\nBusType\n", "OPTI"},
-                      HeaderCase{"nul_ends_the_text", std::string("BusType=P\0CI\n", 13), "P"}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, HeaderValues,
+                         ::testing::Values(HeaderCase{"blanks_after_equals", "BusType = PCI\n", "PCI"},
+                                           HeaderCase{"blank_before_comment_is_kept", "BusType=PCI ;note\n", "PCI "},
+                                           HeaderCase{"quoted", "BusType=\"PCI\" ;note\n", "PCI"},
+                                           HeaderCase{"quote_without_end_takes_line_feed", "BusType=\"PCI\n", "PCI\n"},
+                                           HeaderCase{"empty_counts_as_present", "BusType=\n", ""},
+                                           HeaderCase{"tab_then_line_feed_is_empty", "BusType=\t\n", ""},
+                                           HeaderCase{"anything_may_follow_key", "bustypeX: x=VESA\n", "VESA"},
+                                           HeaderCase{"leading_blank_hides_key", " BusType=PCI\n", nullptr},
+                                           HeaderCase{"no_equals_is_skipped", "BusType PCI\n", nullptr},
+                                           HeaderCase{"blanks_to_end_of_file_is_no_value", "BusType=  ", nullptr},
+                                           HeaderCase{"cut_off_last_line_is_taken", "BusType=VESA", "VESA"},
+                                           HeaderCase{"quote_at_end_of_file_is_empty", "BusType=\"", ""},
+                                           HeaderCase{"later_line_wins", "BusType=OPTI\nBusType=VESA\n", "VESA"},
+                                           HeaderCase{"line_without_value_keeps_earlier", "BusType=OPTI\nBusType\n",
+                                                      "OPTI"},
+                                           HeaderCase{"nul_ends_the_text", std::string("BusType=P\0CI\n", 13), "P"}),
+                         CaseName());
 
 struct FailureCase {
   const char* name;
@@ -163,8 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"monitor_name_without_value", kRequired + "[M]\nName\n", LoadStatus::kBadFormat, 4,
                     "monitor name line has no value", kRequiredOnly},
         FailureCase{"duplicate_monitor", kRequired + "[M]\nN=Vga\n\n[M]\nN=VGA\n", LoadStatus::kBadFormat, 7,
-                    "duplicate monitor name", "BusType absent\nMemAddr absent\nDefMode=[640x480x60]\nMemSize=[2]\n"
-                                              "monitor [Vga]\n"},
+                    "duplicate monitor name",
+                    "BusType absent\nMemAddr absent\nDefMode=[640x480x60]\nMemSize=[2]\n"
+                    "monitor [Vga]\n"},
         FailureCase{"duplicate_mode_line", kRequired + "[M]\nN=A\nM=T:1\nM=t:1\n", LoadStatus::kBadFormat, 6,
                     "duplicate mode line",
                     "BusType absent\nMemAddr absent\nDefMode=[640x480x60]\nMemSize=[2]\n"
@@ -177,11 +178,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "BusType absent\nMemAddr absent\nDefMode=[640x480x60]\nMemSize=[2]\n"
                     "monitor [A]\n  mode [T:1x2x3] -> [T:1x2x3]\n  mode [T:9x9x9] -> unlinked\n"
                     "timing [T:1x2x3] {}\n"},
-        FailureCase{"body_too_long", kRequired + "[T:1]\n" + [] {
-                                           std::string body;
-                                           for (int i = 0; i < 21; ++i) body += Repeat('b', 254) + "\n";
-                                           return body;
-                                         }(),
+        FailureCase{"body_too_long",
+                    kRequired + "[T:1]\n" +
+                        [] {
+                          std::string body;
+                          for (int i = 0; i < 21; ++i) body += Repeat('b', 254) + "\n";
+                          return body;
+                        }(),
                     LoadStatus::kBadFormat, 24, "timing body too long", kRequiredOnly}),
     CaseName());
 
@@ -222,20 +225,23 @@ TEST_P(TextMode, ReadsAsA256ByteFgetsWould) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextMode,
-    ::testing::Values(
-        TextModeCase{"crlf_is_lf", "[T:1]\r\nA=1\r\nB=2\r\n\r\n", "timing [T:1] {A=1\\nB=2\\n}\n"},
-        TextModeCase{"lone_cr_stays", "[T:1\rX\nA=1\r\r\nB\r\n\r\n", "timing [T:1\\rX] {A=1\\r\\nB\\n}\n"},
-        TextModeCase{"ctrl_z_ends_content", "[T:1]\nA=1\n\x1A" "B=2\n\n[X]\n", "timing [T:1] {A=1\\n}\n"},
-        TextModeCase{"cr_before_ctrl_z_is_a_cut_off_line", "[T:1]\nA=1\r\x1A\n", "timing [T:1] {}\n"},
-        TextModeCase{"last_body_line_cut_off", "[T:1]\nA=1\nB=2", "timing [T:1] {A=1\\n}\n"},
-        TextModeCase{"timing_header_cut_off", "[T:1]", "timing [T:1] {}\n"},
-        TextModeCase{"name_line_cut_off_is_taken", "[M]\nN=Last", "monitor [Last]\n"},
-        TextModeCase{"last_mode_line_cut_off", "[T:1]\n\n[M]\nN=A\nM=T:1\nM=T:2",
-                     "monitor [A]\n  mode [T:1] -> [T:1]\ntiming [T:1] {}\n"},
-        TextModeCase{"line_of_255_ends_section", "[T:1]\n" + Repeat('a', 255) + "\nB=2\n\n",
-                     "timing [T:1] {" + Repeat('a', 255) + "}\n"},
-        TextModeCase{"long_body_line_comes_back_whole", "[T:1]\n" + Repeat('c', 300) + "\n\n",
-                     "timing [T:1] {" + Repeat('c', 300) + "\\n}\n"}),
+    ::testing::Values(TextModeCase{"crlf_is_lf", "[T:1]\r\nA=1\r\nB=2\r\n\r\n", "timing [T:1] {A=1\\nB=2\\n}\n"},
+                      TextModeCase{"lone_cr_stays", "[T:1\rX\nA=1\r\r\nB\r\n\r\n",
+                                   "timing [T:1\\rX] {A=1\\r\\nB\\n}\n"},
+                      TextModeCase{"ctrl_z_ends_content",
+                                   "[T:1]\nA=1\n\x1A"
+                                   "B=2\n\n[X]\n",
+                                   "timing [T:1] {A=1\\n}\n"},
+                      TextModeCase{"cr_before_ctrl_z_is_a_cut_off_line", "[T:1]\nA=1\r\x1A\n", "timing [T:1] {}\n"},
+                      TextModeCase{"last_body_line_cut_off", "[T:1]\nA=1\nB=2", "timing [T:1] {A=1\\n}\n"},
+                      TextModeCase{"timing_header_cut_off", "[T:1]", "timing [T:1] {}\n"},
+                      TextModeCase{"name_line_cut_off_is_taken", "[M]\nN=Last", "monitor [Last]\n"},
+                      TextModeCase{"last_mode_line_cut_off", "[T:1]\n\n[M]\nN=A\nM=T:1\nM=T:2",
+                                   "monitor [A]\n  mode [T:1] -> [T:1]\ntiming [T:1] {}\n"},
+                      TextModeCase{"line_of_255_ends_section", "[T:1]\n" + Repeat('a', 255) + "\nB=2\n\n",
+                                   "timing [T:1] {" + Repeat('a', 255) + "}\n"},
+                      TextModeCase{"long_body_line_comes_back_whole", "[T:1]\n" + Repeat('c', 300) + "\n\n",
+                                   "timing [T:1] {" + Repeat('c', 300) + "\\n}\n"}),
     CaseName());
 
 TEST(TextMode, LongLinesSplitInto255CharacterPieces) {
@@ -267,8 +273,8 @@ TEST(TextMode, LongLinesSplitInto255CharacterPieces) {
 TEST(TextMode, ReadBoundariesChangeNothing) {
   const std::string inputs[] = {
       ReadFixture("sample.dat"),
-      kRequired + "[T:1]\r\nA=1\r\r\n\r\n[M]\r\nN=\"x\r\nM=T:1\r\n" + Repeat('k', 255) + "\r\n" +
-          Repeat('l', 300) + "\r\n\x1A[X",
+      kRequired + "[T:1]\r\nA=1\r\r\n\r\n[M]\r\nN=\"x\r\nM=T:1\r\n" + Repeat('k', 255) + "\r\n" + Repeat('l', 300) +
+          "\r\n\x1A[X",
       kRequired + "[T:1]\r" + Repeat('\r', 7) + "\n\r\n",
   };
   for (const std::string& input : inputs) {
@@ -288,8 +294,8 @@ TEST(TextMode, ReadBoundariesChangeNothing) {
 TEST(TextMode, LargeCrLfFileReadsLikeLfText) {
   std::string lf = kRequired;
   for (int i = 0; lf.size() < 300000; ++i) {
-    lf += "; " + Repeat('p', static_cast<std::size_t>(i % 37)) + "\n[T:" + std::to_string(i) + "]\nv=" +
-          Repeat('q', static_cast<std::size_t>(i % 300)) + "\n\n";
+    lf += "; " + Repeat('p', static_cast<std::size_t>(i % 37)) + "\n[T:" + std::to_string(i) +
+          "]\nv=" + Repeat('q', static_cast<std::size_t>(i % 300)) + "\n\n";
   }
   std::string crlf;
   for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);

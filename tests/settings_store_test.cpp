@@ -116,9 +116,12 @@ TEST_F(Commit, BusTypeIsWrittenOnlyForTheThreeWords) {
     const char* line;  // the data file's BusType line, or ""
     std::uint32_t stored;
   };
-  const Row rows[] = {{"opti", "BusType=OPTI\n", 1},          {"vesa_lower_case", "BusType=vesa\n", 2},
-                      {"pci_quoted", "BusType=\"PcI\"\n", 3},  {"isa_unknown", "BusType=ISA\n", 7},
-                      {"pci_trailing_blank", "BusType=PCI ;x\n", 7}, {"no_line", "", 7},
+  const Row rows[] = {{"opti", "BusType=OPTI\n", 1},
+                      {"vesa_lower_case", "BusType=vesa\n", 2},
+                      {"pci_quoted", "BusType=\"PcI\"\n", 3},
+                      {"isa_unknown", "BusType=ISA\n", 7},
+                      {"pci_trailing_blank", "BusType=PCI ;x\n", 7},
+                      {"no_line", "", 7},
                       {"pcix_longer", "BusType=PCIX\n", 7}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -224,10 +227,17 @@ TEST(TimingResolution, ReadsWidthOneCharacterThenHeight) {
     std::uint32_t width;
     std::uint32_t height;
   };
-  const Row rows[] = {{"640x480", 640, 480},      {"640", 640, 0},         {"640X480", 640, 480},
-                      {"640:480", 640, 480},      {" +640x 480", 640, 480}, {"+x480", 0, 0},
-                      {"x480", 0, 480},           {"", 0, 0},              {"-1x-1", 4294967295u, 4294967295u},
-                      {"99999999999x1", 4294967295u, 1}, {"640xx480", 640, 0}};
+  const Row rows[] = {{"640x480", 640, 480},
+                      {"640", 640, 0},
+                      {"640X480", 640, 480},
+                      {"640:480", 640, 480},
+                      {" +640x 480", 640, 480},
+                      {"+x480", 0, 0},
+                      {"x480", 0, 480},
+                      {"", 0, 0},
+                      {"-1x-1", 4294967295u, 4294967295u},
+                      {"99999999999x1", 4294967295u, 1},
+                      {"640xx480", 640, 0}};
   for (const Row& row : rows) {
     const TimingResolution r = ReadTimingResolution(row.name);
     EXPECT_EQ(r.width, row.width) << row.name;

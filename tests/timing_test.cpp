@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "tests/catalogue_dump.h"
+#include "tests/lint_texts.h"
 #include "tests/tool_run.h"
 #include "tool/standard_timing.h"
 
 namespace {
 
 struct Mode {
-  std::string text;     // as the command takes it
-  std::string method;   // its option, or empty
+  std::string text;    // as the command takes it
+  std::string method;  // its option, or empty
 };
 
 // The file a data-file author would make of the section: a header, a
@@ -34,9 +35,10 @@ void ExpectCleanRoundTrip(const Mode& mode) {
   EXPECT_EQ(Tool(args).out, section);
   const std::string size = name.substr(2, name.rfind('x') - 2);
   const std::string rate = name.substr(name.rfind('x') + 1);
-  const std::string file = WriteScratchFile(
-      "timing_round_trip.dat", "DefMode=" + size + "x" + rate + "\nMemSize=2\n[M]\nName=M\nMode=" + name + "\n\n" + section);
-  const ToolRun check = CheckLines({"check", "--strict", file});
+  const std::string file =
+      WriteScratchFile("timing_round_trip.dat",
+                       "DefMode=" + size + "x" + rate + "\nMemSize=2\n[M]\nName=M\nMode=" + name + "\n\n" + section);
+  const ToolRun check = CheckLines({"check", "--strict", "--warn", "nonstandard-timing", file});
   EXPECT_EQ(check.code, 0) << check.out;
   EXPECT_EQ(check.out, file + ": ok: 1 monitor, 1 timing, 0 warnings\n");
 
@@ -49,10 +51,20 @@ void ExpectCleanRoundTrip(const Mode& mode) {
     if (v == "negative") return 0u;
     return static_cast<unsigned>(std::stoul(v));
   };
-  const std::vector<unsigned> expected = {
-      static_cast<unsigned>(timing["clock_khz"].get<unsigned>() / 10), word("HActive"), word("HFrontPorch"),
-      word("HSync"), word("HBackPorch"), word("HTotal"), word("HPolarity"), word("Refresh"), word("VActive"),
-      word("VFrontPorch"), word("VSync"), word("VBackPorch"), word("VTotal"), word("VPolarity")};
+  const std::vector<unsigned> expected = {static_cast<unsigned>(timing["clock_khz"].get<unsigned>() / 10),
+                                          word("HActive"),
+                                          word("HFrontPorch"),
+                                          word("HSync"),
+                                          word("HBackPorch"),
+                                          word("HTotal"),
+                                          word("HPolarity"),
+                                          word("Refresh"),
+                                          word("VActive"),
+                                          word("VFrontPorch"),
+                                          word("VSync"),
+                                          word("VBackPorch"),
+                                          word("VTotal"),
+                                          word("VPolarity")};
   EXPECT_EQ(record["chosen"]["words"], nlohmann::json(expected)) << record.dump();
 }
 
@@ -96,6 +108,39 @@ TEST(Timing, ChoosesDmtThenCvtAndRefusesWhatItCannotWrite) {
   run = Tool({"timing", "--dmt", "--list"});
   EXPECT_NE(run.out.find("0x04  640x480               59.940 Hz    25.175 MHz\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("interlaced"), std::string::npos);
+}
+
+// Off unless asked for; then it names each value that is not the standard's.
+TEST(Timing, NonstandardTimingIsHeldAgainstTheStandardItNames) {
+  const std::string header = "DefMode=800x600x60\nMemSize=2\n[M]\nName=M\nMode=T:800x600x60\n\n";
+  struct Case {
+    const char* name;
+    std::string section;
+    const char* says;  // nullptr: no warning
+  } cases[] = {
+      {"dmt_as_written", Tool({"timing", "800x600x60"}).out, nullptr},
+      {"dmt_entry_changed",
+       Replace(Replace(Tool({"timing", "800x600x60"}).out, "HFrontPorch=40", "HFrontPorch=48"), "HTotal=1056",
+               "HTotal=1064"),
+       "timing \"T:800x600x60\" is not DMT 0x09: HFrontPorch 48 (the standard's 40), HTotal 1064 (the "
+       "standard's 1056)"},
+      {"cvt_named_in_comment",
+       Replace(Tool({"timing", "800x600x60", "--cvt"}).out, "PixelClock=38.25", "PixelClock=38.5"),
+       "is not CVT: PixelClock 38.50 (the standard's 38.25)"},
+      {"no_standard_named", "[T:800x600x61]\n" + Tool({"timing", "800x600x60"}).out.substr(37), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = WriteScratchFile(std::string("nonstandard_") + c.name + ".dat", header + c.section);
+    EXPECT_EQ(CheckLines({"check", file}).out.find("nonstandard-timing"), std::string::npos) << "off by default";
+    const std::string out = CheckLines({"check", "--warn", "nonstandard-timing", file}).out;
+    if (!c.says) {
+      EXPECT_EQ(out.find("[nonstandard-timing]"), std::string::npos) << out;
+    } else {
+      EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    }
+  }
+  EXPECT_EQ(Tool({"check", "--warn", "nonstandard-timin", FixturePath("sample.dat")}).code, 2);
 }
 
 }  // namespace

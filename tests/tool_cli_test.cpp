@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -64,33 +64,53 @@ TEST(ToolCommandLine, UsageErrorsNameTheCauseAndPointAtTheCommandsHelp) {
   } cases[] = {
       {"no_command", {}, "tq571res: a command is required (see 'tq571res --help')"},
       {"unknown_command", {"frobnicate"}, "tq571res: unknown command 'frobnicate' (see 'tq571res --help')"},
-      {"near_command", {"chek", "a.dat"}, "tq571res: unknown command 'chek'; did you mean 'check'? (see 'tq571res --help')"},
-      {"near_tool_option", {"--verson"}, "tq571res: unknown option '--verson'; did you mean '--version'? (see 'tq571res --help')"},
-      {"option_before_command", {"--json", "check"},
+      {"near_command",
+       {"chek", "a.dat"},
+       "tq571res: unknown command 'chek'; did you mean 'check'? (see 'tq571res --help')"},
+      {"near_tool_option",
+       {"--verson"},
+       "tq571res: unknown option '--verson'; did you mean '--version'? (see 'tq571res --help')"},
+      {"option_before_command",
+       {"--json", "check"},
        "tq571res: unknown option '--json': a command's options follow its name (see 'tq571res --help')"},
       {"no_file", {"check"}, "tq571res check: needs at least one FILE (see 'tq571res check --help')"},
-      {"two_files", {"dump", "a.dat", "b.dat"},
+      {"two_files",
+       {"dump", "a.dat", "b.dat"},
        "tq571res dump: takes one FILE, but was given 2: 'a.dat' and 'b.dat' (see 'tq571res dump --help')"},
-      {"unknown_option", {"dump", "--xml", kSample}, "tq571res dump: unknown option '--xml' (see 'tq571res dump --help')"},
-      {"flag_with_value", {"dump", "--json=yes", kSample}, "tq571res dump: --json takes no value (see 'tq571res dump --help')"},
-      {"value_missing", {"check", kSample, "--no-warn"},
+      {"unknown_option",
+       {"dump", "--xml", kSample},
+       "tq571res dump: unknown option '--xml' (see 'tq571res dump --help')"},
+      {"flag_with_value",
+       {"dump", "--json=yes", kSample},
+       "tq571res dump: --json takes no value (see 'tq571res dump --help')"},
+      {"value_missing",
+       {"check", kSample, "--no-warn"},
        "tq571res check: --no-warn needs a value (CODE[,CODE...]) (see 'tq571res check --help')"},
-      {"unknown_code", {"check", "--no-warn", "long-lin", kSample},
+      {"unknown_code",
+       {"check", "--no-warn", "long-lin", kSample},
        "tq571res check: --no-warn: no warning has the code 'long-lin'; did you mean 'long-line'? (see 'tq571res check "
        "--help')"},
-      {"empty_code", {"check", "--no-warn", "long-line,", kSample},
+      {"empty_code",
+       {"check", "--no-warn", "long-line,", kSample},
        "tq571res check: --no-warn has an empty CODE[,CODE...] in 'long-line,' (see 'tq571res check --help')"},
-      {"record_without_monitor", {"record", kSample, "--mode", "640x480"},
+      {"record_without_monitor",
+       {"record", kSample, "--mode", "640x480"},
        "tq571res record: needs --monitor NAME or --all (see 'tq571res record --help')"},
-      {"record_width_not_a_number", {"record", kSample, "--monitor", "A", "--width", "wide", "--height", "480"},
+      {"record_width_not_a_number",
+       {"record", kSample, "--monitor", "A", "--width", "wide", "--height", "480"},
        "tq571res record: --width: \"wide\" is not a whole number from 0 to 4294967295 (see 'tq571res record --help')"},
-      {"mode_twice", {"export", kSample, "--mode", "640x480", "--mode", "800x600"},
+      {"mode_twice",
+       {"export", kSample, "--mode", "640x480", "--mode", "800x600"},
        "tq571res export: --mode is given twice (see 'tq571res export --help')"},
-      {"mode_malformed", {"export", kSample, "--mode", "640"},
+      {"mode_malformed",
+       {"export", kSample, "--mode", "640"},
        "tq571res export: --mode: \"640\" is not WxH, WxHxR or none (such as 800x600x60) (see 'tq571res export "
        "--help')"},
-      {"export_without_mode", {"export", kSample}, "tq571res export: needs --mode WxH[xR] or --mode none (see 'tq571res export --help')"},
-      {"show_with_argument", {"show", "x"},
+      {"export_without_mode",
+       {"export", kSample},
+       "tq571res export: needs --mode WxH[xR] or --mode none (see 'tq571res export --help')"},
+      {"show_with_argument",
+       {"show", "x"},
        "tq571res show: takes no argument, but was given 'x' (see 'tq571res show --help')"},
   };
   for (const auto& c : cases) {
@@ -241,8 +261,10 @@ TEST(ExportSaysWhatItDoes, ADataFileThatDoesNotLoadIsRefusedUnlessForced) {
   ToolRun run = Tool(args);
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, broken + ":249:1: error: unknown section \"[X]\": sections begin \"[M\" (monitor) or \"[T\" "
-                              "(timing), in upper case [unknown-section]\ntq571res: " + broken +
+  EXPECT_EQ(run.err, broken +
+                         ":249:1: error: unknown section \"[X]\": sections begin \"[M\" (monitor) or \"[T\" "
+                         "(timing), in upper case [unknown-section]\ntq571res: " +
+                         broken +
                          " does not load, so nothing was written; --force writes what OK in the dialog would commit "
                          "over what it loaded\n");
   EXPECT_EQ(ReadWholeFile(out), "untouched");
@@ -274,16 +296,18 @@ TEST(ExportSaysWhatItDoes, NoTimingWarnsAndStrictWritesNothing) {
   EXPECT_NE(ReadWholeFile(out).find("\"Crttiming\"=-\r\n\r\n"), std::string::npos);
 
   run = Tool(ExportArgs(kSample, "none", "Multisync 1024x768"));
-  EXPECT_EQ(run.err, "tq571res: warning: monitor \"Multisync 1024x768\" gets no timing: the device key holds no "
-                     "default mode; the file ends with no Crttiming, and importing it deletes Crttiming\n");
+  EXPECT_EQ(run.err,
+            "tq571res: warning: monitor \"Multisync 1024x768\" gets no timing: the device key holds no "
+            "default mode; the file ends with no Crttiming, and importing it deletes Crttiming\n");
 }
 
 TEST(ExportSaysWhatItDoes, AModeWithoutARateNamesTheTimingItChose) {
   ToolRun run = Tool(ExportArgs(kSample, "800x600", "Super VGA 800x600"));
   EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.err, "tq571res: note: --mode 800x600 gives no rate, so the first timing of that size was chosen: mode "
-                     "line \"T:800x600x56\" at 56 Hz (the monitor also lists 60, 72 and 75 Hz); to require a rate, give "
-                     "--mode 800x600x56 or another\n");
+  EXPECT_EQ(run.err,
+            "tq571res: note: --mode 800x600 gives no rate, so the first timing of that size was chosen: mode "
+            "line \"T:800x600x56\" at 56 Hz (the monitor also lists 60, 72 and 75 Hz); to require a rate, give "
+            "--mode 800x600x56 or another\n");
   run = Tool(ExportArgs(kSample, "800x600x60", "Super VGA 800x600"));
   EXPECT_EQ(run.err, "");
 }
@@ -385,7 +409,8 @@ TEST(ToolProcess, RedirectedStreamsCarryExactlyTheToolsBytes) {
 #else
 TEST(ToolProcess, AnOutputThatCannotBeWrittenFailsAndSaysWhy) {
   const std::string err = WriteScratchFile("full_err.txt", "");
-  const std::string command = std::string("\"") + TQ_TOOL_EXE + "\" check \"" + kSample + "\" >/dev/full 2>\"" + err + "\"";
+  const std::string command =
+      std::string("\"") + TQ_TOOL_EXE + "\" check \"" + kSample + "\" >/dev/full 2>\"" + err + "\"";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);

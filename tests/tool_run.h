@@ -44,7 +44,8 @@ inline ToolRun CheckLines(std::vector<std::string> args) {
       if (mark == std::string::npos) continue;
       // FILE:LINE:COL before it loses its :COL.
       std::size_t colon = line.rfind(':', mark - 1);
-      const std::size_t previous = colon == std::string::npos || colon == 0 ? std::string::npos : line.rfind(':', colon - 1);
+      const std::size_t previous =
+          colon == std::string::npos || colon == 0 ? std::string::npos : line.rfind(':', colon - 1);
       auto digits = [&line](std::size_t from, std::size_t to) {
         if (from >= to) return false;
         for (std::size_t i = from; i < to; ++i) {

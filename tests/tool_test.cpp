@@ -13,8 +13,8 @@
 #include "settings/settings_store.h"
 #include "settings/timing_record.h"
 #include "tests/catalogue_dump.h"
-#include "tests/tool_run.h"
 #include "tests/registry_fixture.h"
+#include "tests/tool_run.h"
 #include "tool/text_form.h"
 
 namespace {
@@ -36,15 +36,20 @@ TEST(ToolCheck, ReportsEachFileLikeACompiler) {
   // One stream, one file after the other, so that the order survives 2>&1.
   run = CheckLines({"check", kSample, broken, missing});
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.out, sampleWarning + kSample + ": ok: 5 monitors, 12 timings, 1 warning\n" + broken +
-                         ":7: error: duplicate monitor name \"a\" [duplicate-monitor]\n" + broken + ":4: note: first defined here\n" + broken +
-                         ":1: warning: DefMode \"1\" is not WxH or WxHxR (such as 640x480x60): the utility only needs it "
-                         "present, but check cannot tell which monitors lack a timing for it [bad-defmode]\n" +
-                         broken + ":3: warning: monitor \"A\" has no mode lines: the empty line after its name line "
-                                  "ends the section [empty-monitor]\n" +
-                         broken + ":6: warning: monitor \"a\" has no mode lines: the file ends after its name line "
-                                  "[empty-monitor]\n" +
-                         broken + ": failed\n" + missing + ": error: cannot open: No such file or directory [cannot-open]\n" + missing + ": failed\n");
+  EXPECT_EQ(run.out,
+            sampleWarning + kSample + ": ok: 5 monitors, 12 timings, 1 warning\n" + broken +
+                ":7: error: duplicate monitor name \"a\" [duplicate-monitor]\n" + broken +
+                ":4: note: first defined here\n" + broken +
+                ":1: warning: DefMode \"1\" is not WxH or WxHxR (such as 640x480x60): the utility only needs it "
+                "present, but check cannot tell which monitors lack a timing for it [bad-defmode]\n" +
+                broken +
+                ":3: warning: monitor \"A\" has no mode lines: the empty line after its name line "
+                "ends the section [empty-monitor]\n" +
+                broken +
+                ":6: warning: monitor \"a\" has no mode lines: the file ends after its name line "
+                "[empty-monitor]\n" +
+                broken + ": failed\n" + missing + ": error: cannot open: No such file or directory [cannot-open]\n" +
+                missing + ": failed\n");
   EXPECT_EQ(run.err, "");
 }
 
@@ -93,14 +98,12 @@ TEST(ToolDump, JsonHasEveryKeyAndLatin1Texts) {
   EXPECT_EQ(failed["line"], 5);
   EXPECT_EQ(failed["reason"], "mode line names no timing");
   EXPECT_TRUE(failed["monitors"][0]["modes"][0]["timing"].is_null());
-
 }
 
 TEST(ToolRecord, TextAndJson) {
   ToolRun run = Tool({"record", kSample, "--monitor", "multisync 1024X768", "--width", "1024", "--height", "768"});
   EXPECT_EQ(run.code, 0) << run.err;
-  EXPECT_NE(run.out.find("chosen: mode line 6 \"T:1024x768x60\", timing \"1024x768\"\n"), std::string::npos)
-      << run.out;
+  EXPECT_NE(run.out.find("chosen: mode line 6 \"T:1024x768x60\", timing \"1024x768\"\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("  word  8  offset 28  refresh rate               60  0x0000003c\n"), std::string::npos)
       << run.out;
 
@@ -130,9 +133,9 @@ TEST(ToolRecord, EqualsWhatTheCommitWrites) {
     const char* monitor;
     std::uint32_t width, height, refresh;
   };
-  const Row rows[] = {{"Super VGA 800x600", 640, 480, 0},      {"Super VGA 800x600", 640, 480, 72},
-                      {"Super VGA 800x600", 800, 600, 56},     {"Multisync 1280x1024", 1280, 1024, 75},
-                      {"Multisync 1280x1024", 1024, 768, 70},  {"Standard VGA 640x480", 640, 480, 75}};
+  const Row rows[] = {{"Super VGA 800x600", 640, 480, 0},     {"Super VGA 800x600", 640, 480, 72},
+                      {"Super VGA 800x600", 800, 600, 56},    {"Multisync 1280x1024", 1280, 1024, 75},
+                      {"Multisync 1280x1024", 1024, 768, 70}, {"Standard VGA 640x480", 640, 480, 75}};
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.monitor) + " " + std::to_string(row.width) + " " + std::to_string(row.refresh));
     ResetDeviceKey(true);

@@ -20,18 +20,15 @@ const OptionSpec kOptions[] = {
     {"--data", nullptr, OptionKind::kValue, "FILE",
      "Data file, - for standard input; by default TQ571RES.DAT in the system directory"},
     TQ_CHOICE_OPTION_SPECS,
-    {"--force", nullptr, OptionKind::kFlag, nullptr, "Commit even when the data file does not load, as the dialog would"},
+    {"--force", nullptr, OptionKind::kFlag, nullptr,
+     "Commit even when the data file does not load, as the dialog would"},
     {"--strict", nullptr, OptionKind::kFlag, nullptr, "Commit nothing and exit 1 when the monitor would get no timing"},
 };
 
-const CommandSpec kSpec{"apply",
-                        "Commit the choices to the device key as OK in the dialog would (Windows)",
-                        kOptions,
-                        sizeof kOptions / sizeof *kOptions,
-                        nullptr,
-                        0,
-                        0,
-                        nullptr};
+const CommandSpec kSpec{"apply",  "Commit the choices to the device key as OK in the dialog would (Windows)",
+                        kOptions, sizeof kOptions / sizeof *kOptions,
+                        nullptr,  0,
+                        0,        nullptr};
 
 #ifdef _WIN32
 
@@ -56,7 +53,8 @@ int Apply(const ParsedArguments& arguments, const ToolStreams& streams) {
   std::string path = arguments.Value("--data");
   if (path.empty()) {
     static char found[kPathBufferSize];
-    if (!BuildDataFilePath(found)) return Failure("the system directory, and so the data file, cannot be found", streams);
+    if (!BuildDataFilePath(found))
+      return Failure("the system directory, and so the data file, cannot be found", streams);
     path = found;
   }
   DataInput input;
@@ -67,7 +65,8 @@ int Apply(const ParsedArguments& arguments, const ToolStreams& streams) {
     return kExitFailed;
   }
   Selections selections;
-  if (!MakeSelections(choices, &selections, &why)) return Failure("apply refused, nothing was written: " + why, streams);
+  if (!MakeSelections(choices, &selections, &why))
+    return Failure("apply refused, nothing was written: " + why, streams);
 
   ModeText mode{0, 0, 0};
   const bool haveMode = ReadDefaultMode(&mode);

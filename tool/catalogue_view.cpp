@@ -40,8 +40,7 @@ std::string NearestMonitorNames(const std::string& name, std::size_t most) {
   std::vector<std::pair<std::size_t, const char*>> ranked;
   for (const MonitorEntry* m = FirstMonitor(); m; m = m->next)
     ranked.emplace_back(FoldedEditDistance(name, m->name), m->name);
-  std::stable_sort(ranked.begin(), ranked.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::string list;
   for (std::size_t i = 0; i < ranked.size() && i < most; ++i) {
     if (i != 0) list += i + 1 == most || i + 1 == ranked.size() ? " or " : ", ";

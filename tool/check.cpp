@@ -17,6 +17,7 @@
 namespace {
 
 constexpr char kNoWarnOption[] = "--no-warn";
+constexpr char kWarnOption[] = "--warn";
 
 constexpr char kFormatOption[] = "--format";
 constexpr char kColorOption[] = "--color";
@@ -29,6 +30,7 @@ struct CheckOptions {
   bool unsafeFixes = false;
   bool diff = false;
   std::vector<std::string> quiet;  // warning codes not to report
+  std::vector<std::string> asked;  // warning codes off by default to report
   OutputFormat format = OutputFormat::kFull;
   bool colour = false;
   bool strict = false;
@@ -50,6 +52,9 @@ FileCheck CheckInput(const DataInput& input, const CheckOptions& o, LintReport* 
   *report = LintReport{};
   check.loaded = LoadDataInput(input);
   LintOptions options{};
+  for (std::size_t i = 0; i < kRuleCount; ++i)
+    options.off[static_cast<std::size_t>(kRules[i].id)] = kRules[i].offByDefault;
+  for (const std::string& code : o.asked) options.off[static_cast<std::size_t>(FindRule(code)->id)] = false;
   for (const std::string& code : o.quiet) options.off[static_cast<std::size_t>(FindRule(code)->id)] = true;
   LintDataFile(input.bytes.data(), input.bytes.size(), check.loaded, report, &options);
   check.failure = GetLoadFailure();
@@ -124,7 +129,8 @@ int Fix(const std::string& path, DataInput* input, const CheckOptions& o, const 
   return kExitOk;
 }
 
-const std::string kNoWarnHelp = "Leave out warnings with this code; repeat it or give a comma list: " + WarningCodeList();
+const std::string kNoWarnHelp =
+    "Leave out warnings with this code; repeat it or give a comma list: " + WarningCodeList();
 
 const OptionSpec kOptions[] = {
     {kFormatOption, nullptr, OptionKind::kValue, "full|concise|json|sarif|github",
@@ -138,8 +144,11 @@ const OptionSpec kOptions[] = {
      "Apply the safe fixes to each file (whole, or not at all); for -, write the mended text to standard output"},
     {"--unsafe-fixes", nullptr, OptionKind::kFlag, nullptr,
      "With --fix or --diff, also the fixes that change what the commit writes"},
-    {"--diff", nullptr, OptionKind::kFlag, nullptr, "Print the fixes as a unified diff (for patch -p0); change nothing"},
+    {"--diff", nullptr, OptionKind::kFlag, nullptr,
+     "Print the fixes as a unified diff (for patch -p0); change nothing"},
     {kNoWarnOption, nullptr, OptionKind::kList, "CODE[,CODE...]", kNoWarnHelp.c_str()},
+    {kWarnOption, nullptr, OptionKind::kList, "CODE[,CODE...]",
+     "Report warnings that are off unless asked for (nonstandard-timing); repeat it or give a comma list"},
 };
 
 const CommandSpec kSpec{"check",
@@ -154,6 +163,7 @@ const CommandSpec kSpec{"check",
 int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
   CheckOptions o;
   o.quiet = arguments.Values(kNoWarnOption);
+  o.asked = arguments.Values(kWarnOption);
   o.strict = arguments.Has("--strict");
   const std::string format = arguments.Value(kFormatOption, arguments.Has("--json") ? "json" : "full");
   bool knownFormat = false;
@@ -161,8 +171,9 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
     if (format == f.name) o.format = f.format, knownFormat = true;
   }
   if (!knownFormat || (arguments.Has("--json") && format != "json")) {
-    return UsageError(kSpec, knownFormat ? "--json and --format " + format + " say different things"
-                                         : "--format: '" + format + "' is none of full, concise, json, sarif, github",
+    return UsageError(kSpec,
+                      knownFormat ? "--json and --format " + format + " say different things"
+                                  : "--format: '" + format + "' is none of full, concise, json, sarif, github",
                       streams);
   }
   const std::string colour = arguments.Value(kColorOption, "auto");
@@ -175,13 +186,17 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
   o.unsafeFixes = arguments.Has("--unsafe-fixes");
   if (o.fix && o.diff) return UsageError(kSpec, "--fix changes the files and --diff only shows how: give one", streams);
   if (o.unsafeFixes && !o.fix && !o.diff) return UsageError(kSpec, "--unsafe-fixes goes with --fix or --diff", streams);
-  for (const std::string& code : o.quiet) {
-    const Rule* rule = FindRule(code);
-    if (rule && rule->severity == Severity::kWarning) continue;
-    return UsageError(kSpec,
-                      "--no-warn: " + (rule ? "'" + code + "' is an error's code: an error cannot be left out"
-                                            : "no warning has the code '" + code + "'" + DidYouMean(code, WarningCodes())),
-                      streams);
+  for (const std::vector<std::string>* codes : {&o.quiet, &o.asked}) {
+    const char* option = codes == &o.quiet ? kNoWarnOption : kWarnOption;
+    for (const std::string& code : *codes) {
+      const Rule* rule = FindRule(code);
+      if (rule && rule->severity == Severity::kWarning) continue;
+      return UsageError(kSpec,
+                        std::string(option) + ": " +
+                            (rule ? "'" + code + "' is an error's code: errors are always reported"
+                                  : "no warning has the code '" + code + "'" + DidYouMean(code, WarningCodes())),
+                        streams);
+    }
   }
   int exit = kExitOk;
   Json all = Json::array();

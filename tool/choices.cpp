@@ -50,8 +50,7 @@ bool CheckChoiceSyntax(const ChoiceOptions& o, std::string* why) {
     return false;
   }
   if (!o.membase.empty() && !ParseNumber(o.membase, kHex, &value)) {
-    *why = "--membase: " + Quoted(o.membase) + " is not a hexadecimal number; give " +
-           OneOf(kMemoryBaseChoices, kHex);
+    *why = "--membase: " + Quoted(o.membase) + " is not a hexadecimal number; give " + OneOf(kMemoryBaseChoices, kHex);
     return false;
   }
   return true;

@@ -15,11 +15,13 @@ struct ChoiceOptions {
 };
 
 // The option rows of the four choices, for the commands' tables.
-#define TQ_CHOICE_OPTION_SPECS                                                                                   \
-  {"--monitor", nullptr, OptionKind::kValue, "NAME", "The monitor, one of the data file's, as the dialog would commit it"}, \
-  {"--memsize", nullptr, OptionKind::kValue, "1|2|3|4", "Memory size in megabytes"},                             \
-  {"--membase", nullptr, OptionKind::kValue, "C0000000|D0000000|E0000000", "Memory base"},                       \
-  {"--font", nullptr, OptionKind::kValue, "small|big", "Font size: small (the default, as OK commits it) or big"}
+#define TQ_CHOICE_OPTION_SPECS                                                                                    \
+  {"--monitor", nullptr, OptionKind::kValue, "NAME",                                                              \
+   "The monitor, one of the data file's, as the dialog would commit it"},                                         \
+      {"--memsize", nullptr, OptionKind::kValue, "1|2|3|4", "Memory size in megabytes"},                          \
+      {"--membase", nullptr, OptionKind::kValue, "C0000000|D0000000|E0000000", "Memory base"}, {                  \
+    "--font", nullptr, OptionKind::kValue, "small|big", "Font size: small (the default, as OK commits it) or big" \
+  }
 
 ChoiceOptions ChoicesOf(const ParsedArguments& arguments);
 

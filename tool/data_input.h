@@ -9,7 +9,7 @@
 constexpr char kStandardStream[] = "-";
 
 struct DataInput {
-  std::string name;   // as shown: the path, or "<stdin>"
+  std::string name;  // as shown: the path, or "<stdin>"
   std::string bytes;
 };
 

@@ -57,12 +57,11 @@ std::vector<Shown> ShownDiagnostics(const FileCheck& c) {
                           c.readError.rfind("cannot open", 0) == 0 ? "cannot-open" : "read-error", c.readError, false,
                           nullptr});
   } else if (!c.loaded && !errorShown) {
-    shown.push_back(Shown{c.failure.line, 0, 0, Severity::kError, c.failure.reason->code, c.failure.reason->text,
-                          false, nullptr});
+    shown.push_back(
+        Shown{c.failure.line, 0, 0, Severity::kError, c.failure.reason->code, c.failure.reason->text, false, nullptr});
   }
   for (const Diagnostic* d : c.diagnostics) {
-    shown.push_back(
-        Shown{d->line, d->column, d->endColumn, d->severity, d->code, d->message, d->parent != nullptr, d});
+    shown.push_back(Shown{d->line, d->column, d->endColumn, d->severity, d->code, d->message, d->parent != nullptr, d});
   }
   return shown;
 }
@@ -155,7 +154,8 @@ void AppendSourceLines(const Shown& d, SourceLines& lines, bool colour, std::str
   for (std::size_t i = from; i < spanStart && i < to; ++i) before += DisplayWidth(static_cast<unsigned char>(line[i]));
   std::size_t width = 0;
   const std::size_t spanEnd = std::max<std::size_t>(d.endColumn ? d.endColumn - 1 : spanStart + 1, spanStart + 1);
-  for (std::size_t i = spanStart; i < spanEnd && i < to; ++i) width += DisplayWidth(static_cast<unsigned char>(line[i]));
+  for (std::size_t i = spanStart; i < spanEnd && i < to; ++i)
+    width += DisplayWidth(static_cast<unsigned char>(line[i]));
   if (width == 0) width = 1;  // a span at the line's end
   *text += blank;
   *text += std::string(before, ' ');
@@ -326,12 +326,13 @@ void AppendSarifResults(const FileCheck& c, std::vector<Json>* results) {
                            {"endColumn", std::max(source->fixEndColumn, source->fixColumn)}};
       const Rule* fixRule = FindRule(d.code);
       result["fixes"] = Json::array(
-          {{{"description", {{"text", std::string(fixRule && fixRule->fix ? fixRule->fix : "fix") +
-                                          (source->fixSafe ? "" : " (unsafe: it changes what the commit writes)")}}},
+          {{{"description",
+             {{"text", std::string(fixRule && fixRule->fix ? fixRule->fix : "fix") +
+                           (source->fixSafe ? "" : " (unsafe: it changes what the commit writes)")}}},
             {"artifactChanges",
              Json::array({{{"artifactLocation", {{"uri", FileUri(c.name)}}},
-                           {"replacements",
-                            Json::array({{{"deletedRegion", region}, {"insertedContent", {{"text", source->fixText}}}}})}}})}}});
+                           {"replacements", Json::array({{{"deletedRegion", region},
+                                                          {"insertedContent", {{"text", source->fixText}}}}})}}})}}});
     }
     results->push_back(result);
   }
@@ -352,7 +353,6 @@ Json CheckSarif(const std::vector<Json>& results, const std::vector<std::string>
   Json run = {{"tool", {{"driver", {{"name", "tq571res"}, {"version", TQ_VERSION}, {"rules", rules}}}}},
               {"columnKind", "unicodeCodePoints"},
               {"results", results}};
-  return Json{{"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
-              {"version", "2.1.0"},
-              {"runs", Json::array({run})}};
+  return Json{
+      {"$schema", "https://json.schemastore.org/sarif-2.1.0.json"}, {"version", "2.1.0"}, {"runs", Json::array({run})}};
 }

@@ -15,9 +15,9 @@
 enum class OutputFormat { kFull, kConcise, kJson, kSarif, kGithub };
 
 struct FileCheck {
-  std::string name;  // as shown
+  std::string name;          // as shown
   const std::string* bytes;  // the file's, for its source lines; nullptr when it could not be read
-  bool read;         // false: the file could not be read, for readError
+  bool read;                 // false: the file could not be read, for readError
   std::string readError;
   bool loaded;
   LoadFailure failure;

@@ -79,14 +79,16 @@ std::string DumpText(const std::string& file, bool loaded) {
 
 const OptionSpec kOptions[] = {{"--json", nullptr, OptionKind::kFlag, nullptr, "Print JSON"}};
 
-const CommandSpec kSpec{"dump", "Show the catalogue after loading, also after a failed load",
-                        kOptions, sizeof kOptions / sizeof *kOptions, "FILE", 1, 1,
-                        "Data file; - reads standard input"};
+const CommandSpec kSpec{"dump",   "Show the catalogue after loading, also after a failed load",
+                        kOptions, sizeof kOptions / sizeof *kOptions,
+                        "FILE",   1,
+                        1,        "Data file; - reads standard input"};
 
 int Dump(const ParsedArguments& arguments, const ToolStreams& streams) {
   DataInput input;
   std::string error;
-  if (!ReadDataInput(arguments.operands[0], streams.in, &input, &error)) return Failure(input.name + ": " + error, streams);
+  if (!ReadDataInput(arguments.operands[0], streams.in, &input, &error))
+    return Failure(input.name + ": " + error, streams);
   const bool loaded = LoadDataInput(input);
   *streams.out += arguments.Has("--json") ? DumpJson(loaded).dump(2) + "\n" : DumpText(input.name, loaded);
   return loaded ? kExitOk : kExitFailed;

@@ -13,8 +13,10 @@ const char* SeverityWord(Severity severity) { return severity == Severity::kErro
 
 int Explain(const ParsedArguments& arguments, const ToolStreams& streams);
 
-const CommandSpec kSpec{"explain", "Tell what a code of check means; without a code, list every code", nullptr, 0,
-                        "CODE", 0, 1, "A code, such as long-line"};
+const CommandSpec kSpec{"explain", "Tell what a code of check means; without a code, list every code",
+                        nullptr,   0,
+                        "CODE",    0,
+                        1,         "A code, such as long-line"};
 
 int Explain(const ParsedArguments& arguments, const ToolStreams& streams) {
   std::string& out = *streams.out;

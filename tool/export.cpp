@@ -47,18 +47,16 @@ const OptionSpec kOptions[] = {
      "The driver's default mode: WxH, or WxHxR for a refresh rate; none when the key holds none"},
     TQ_CHOICE_OPTION_SPECS,
     {"--output", "-o", OptionKind::kValue, "OUT", "Write the file there (whole, or not at all); - is standard output"},
-    {"--force", nullptr, OptionKind::kFlag, nullptr, "Write even when the data file does not load, as the dialog would"},
+    {"--force", nullptr, OptionKind::kFlag, nullptr,
+     "Write even when the data file does not load, as the dialog would"},
     {"--strict", nullptr, OptionKind::kFlag, nullptr, "Write nothing and exit 1 when the monitor gets no timing"},
 };
 
-const CommandSpec kSpec{"export",
-                        "Write a registry file (REGEDIT4) that sets the device key as OK would, for a given default mode",
-                        kOptions,
-                        sizeof kOptions / sizeof *kOptions,
-                        "FILE",
-                        1,
-                        1,
-                        "Data file; - reads standard input"};
+const CommandSpec kSpec{
+    "export", "Write a registry file (REGEDIT4) that sets the device key as OK would, for a given default mode",
+    kOptions, sizeof kOptions / sizeof *kOptions,
+    "FILE",   1,
+    1,        "Data file; - reads standard input"};
 
 int Export(const ParsedArguments& arguments, const ToolStreams& streams) {
   std::string why;
@@ -81,7 +79,8 @@ int Export(const ParsedArguments& arguments, const ToolStreams& streams) {
     return kExitFailed;
   }
   Selections selections;
-  if (!MakeSelections(choices, &selections, &why)) return Failure("export refused, nothing was written: " + why, streams);
+  if (!MakeSelections(choices, &selections, &why))
+    return Failure("export refused, nothing was written: " + why, streams);
 
   const DefaultModeChoice mode{haveMode, parsed.width, parsed.height, parsed.refresh};
   std::string comments = "Made by tq571res " TQ_VERSION " from " + CommentText(input.name);

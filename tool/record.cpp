@@ -25,8 +25,8 @@ std::string CandidateLine(const Candidate& c, const ModeText& mode) {
     case Outcome::kChosen:
       return line + "chosen\n";
     case Outcome::kOtherResolution:
-      return line + Printf("other resolution (%ux%u)\n", static_cast<unsigned>(c.width),
-                           static_cast<unsigned>(c.height));
+      return line +
+             Printf("other resolution (%ux%u)\n", static_cast<unsigned>(c.width), static_cast<unsigned>(c.height));
     case Outcome::kRefreshMismatch:
       return line + Printf("refresh value %ld, not the default %u Hz\n",
                            static_cast<long>(static_cast<std::int32_t>(c.refresh)),
@@ -45,8 +45,10 @@ Json ChosenJson(const TimingChoice& r) {
   if (!r.chosen) return Json();
   Json words = Json::array();
   for (std::uint32_t w : r.record.words) words.push_back(w);
-  return Json{
-      {"index", r.chosenIndex}, {"name", JsonText(r.chosen->timing->name)}, {"words", words}, {"hex", RecordHex(r.record)}};
+  return Json{{"index", r.chosenIndex},
+              {"name", JsonText(r.chosen->timing->name)},
+              {"words", words},
+              {"hex", RecordHex(r.record)}};
 }
 
 Json CandidatesJson(const TimingChoice& r) {
@@ -148,14 +150,11 @@ const OptionSpec kOptions[] = {
     {"--refresh", nullptr, OptionKind::kValue, "N", "DefaultSettings.VRefresh; 0 or absent: any rate"},
 };
 
-const CommandSpec kSpec{"record",
-                        "Show the Crttiming record the commit would write for a monitor and default mode, and why",
-                        kOptions,
-                        sizeof kOptions / sizeof *kOptions,
-                        "FILE",
-                        1,
-                        1,
-                        "Data file; - reads standard input"};
+const CommandSpec kSpec{
+    "record", "Show the Crttiming record the commit would write for a monitor and default mode, and why",
+    kOptions, sizeof kOptions / sizeof *kOptions,
+    "FILE",   1,
+    1,        "Data file; - reads standard input"};
 
 // A whole number of 32 bits for --width, --height and --refresh.
 bool ReadNumberOption(const ParsedArguments& arguments, const char* name, std::uint32_t* value, std::string* why) {

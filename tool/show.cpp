@@ -130,7 +130,9 @@ int Show(const ParsedArguments& arguments, const ToolStreams& streams) {
   std::size_t width0 = 0;
   for (const StoredValue& v : values) width0 = std::max(width0, v.name.size());
   for (const StoredValue& v : values) {
-    Json item = {{"name", Latin1ToUtf8(v.name)}, {"type", TypeName(v.type)}, {"size", v.data.size()},
+    Json item = {{"name", Latin1ToUtf8(v.name)},
+                 {"type", TypeName(v.type)},
+                 {"size", v.data.size()},
                  {"hex", HexBytes(v.data.data(), v.data.size())}};
     std::string line = Printf("  %s%*s%-13s", Escaped(v.name).c_str(), static_cast<int>(width0 - v.name.size() + 2), "",
                               TypeName(v.type));
@@ -199,9 +201,13 @@ const OptionSpec kOptions[] = {{"--json", nullptr, OptionKind::kFlag, nullptr, "
 const CommandSpec kSpec{"show",
                         "Show the device key's values, Crttiming word by word, and what the dialog makes of them "
                         "(Windows)",
-                        kOptions, sizeof kOptions / sizeof *kOptions, nullptr, 0, 0, nullptr};
+                        kOptions,
+                        sizeof kOptions / sizeof *kOptions,
+                        nullptr,
+                        0,
+                        0,
+                        nullptr};
 
 }  // namespace
 
 const Command kShowCommand{&kSpec, Show};
-

@@ -5,18 +5,18 @@
 namespace {
 
 constexpr double kCellGranularity = 8;
-constexpr double kMinVerticalFrontPorch = 3;     // lines, CVT
-constexpr double kMinVsyncAndBackPorch = 550;    // microseconds, CVT and GTF
+constexpr double kMinVerticalFrontPorch = 3;   // lines, CVT
+constexpr double kMinVsyncAndBackPorch = 550;  // microseconds, CVT and GTF
 // Lines. CVT 1.x reads 6 in one place and 7 in another; edid-decode, the
 // reference here, takes 7 (xcvt 6: 720x400x60 and 640x480x24 reduced differ).
 constexpr double kMinVerticalBackPorch = 7;
 constexpr double kRb2MinVerticalBackPorch = 6;
-constexpr double kHsyncPercent = 8;              // CVT and GTF
-constexpr double kBlankingOffset = 30;           // C', from C = 40, J = 20, K = 128
-constexpr double kBlankingGradient = 300;        // M', from M = 600, K = 128
-constexpr double kLeastDutyCycle = 20;           // percent, CVT
-constexpr double kClockStepMhz = 0.25;           // CVT and CVT-RB
-constexpr double kRbMinVerticalBlank = 460;      // microseconds
+constexpr double kHsyncPercent = 8;          // CVT and GTF
+constexpr double kBlankingOffset = 30;       // C', from C = 40, J = 20, K = 128
+constexpr double kBlankingGradient = 300;    // M', from M = 600, K = 128
+constexpr double kLeastDutyCycle = 20;       // percent, CVT
+constexpr double kClockStepMhz = 0.25;       // CVT and CVT-RB
+constexpr double kRbMinVerticalBlank = 460;  // microseconds
 constexpr double kRbHorizontalBlank = 160;
 constexpr double kRbHsync = 32;
 constexpr double kRb2HorizontalBlank = 80;
@@ -41,6 +41,13 @@ std::uint32_t Whole(double value) { return static_cast<std::uint32_t>(value); }
 
 }  // namespace
 
+void StandardWords(const StandardTiming& t, std::uint32_t rate, std::uint32_t (&words)[14]) {
+  const std::uint32_t all[14] = {t.clockKhz / 10, t.width,     t.hFront,   t.hSync,    t.hBack,
+                                 t.HTotal(),      t.hPositive, rate,       t.height,   t.vFront,
+                                 t.vSync,         t.vBack,     t.VTotal(), t.vPositive};
+  for (std::size_t i = 0; i < 14; ++i) words[i] = all[i];
+}
+
 const char* TimingMethodName(TimingMethod method) {
   switch (method) {
     case TimingMethod::kDmt:
@@ -58,8 +65,8 @@ const char* TimingMethodName(TimingMethod method) {
 }
 
 StandardTiming DmtTiming(const DmtEntry& e) {
-  return StandardTiming{TimingMethod::kDmt, e.id,     e.width,  e.hFront,   e.hSync,     e.hBack, e.height,
-                        e.vFront,           e.vSync,  e.vBack,  e.clockKhz, e.hPositive, e.vPositive};
+  return StandardTiming{TimingMethod::kDmt, e.id,    e.width, e.hFront,   e.hSync,     e.hBack,    e.height,
+                        e.vFront,           e.vSync, e.vBack, e.clockKhz, e.hPositive, e.vPositive};
 }
 
 const DmtEntry* FindDmtEntry(std::uint32_t width, std::uint32_t height, std::uint32_t rate) {
@@ -77,8 +84,7 @@ const DmtEntry* FindDmtEntry(std::uint32_t width, std::uint32_t height, std::uin
   return nearest;
 }
 
-bool CvtTiming(std::uint32_t width, std::uint32_t height, std::uint32_t rate, TimingMethod method,
-               StandardTiming* t) {
+bool CvtTiming(std::uint32_t width, std::uint32_t height, std::uint32_t rate, TimingMethod method, StandardTiming* t) {
   if (width < kCellGranularity || height < 1 || rate < 1) return false;
   const bool rb2 = method == TimingMethod::kCvtRb2;
   const double hPixels = rb2 ? width : std::floor(width / kCellGranularity) * kCellGranularity;
@@ -93,8 +99,7 @@ bool CvtTiming(std::uint32_t width, std::uint32_t height, std::uint32_t rate, Ti
     if (vsyncAndBack < vsync + kMinVerticalBackPorch) vsyncAndBack = vsync + kMinVerticalBackPorch;
     double duty = kBlankingOffset - kBlankingGradient * hPeriod / 1000;
     if (duty < kLeastDutyCycle) duty = kLeastDutyCycle;
-    const double hBlank =
-        std::floor(hPixels * duty / (100 - duty) / (2 * kCellGranularity)) * (2 * kCellGranularity);
+    const double hBlank = std::floor(hPixels * duty / (100 - duty) / (2 * kCellGranularity)) * (2 * kCellGranularity);
     const double totalPixels = hPixels + hBlank;
     const double clock = kClockStepMhz * std::floor(totalPixels / hPeriod / kClockStepMhz);
     const double hsync = std::floor(kHsyncPercent / 100 * totalPixels / kCellGranularity) * kCellGranularity;

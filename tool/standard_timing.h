@@ -38,6 +38,14 @@ struct StandardTiming {
   double Rate() const { return clockKhz * 1000.0 / (static_cast<double>(HTotal()) * VTotal()); }
 };
 
+// The data file's names of the fourteen values, in their order.
+constexpr const char* kTimingValueNames[14] = {"PixelClock", "HActive",    "HFrontPorch", "HSync",    "HBackPorch",
+                                               "HTotal",     "HPolarity",  "Refresh",     "VActive",  "VFrontPorch",
+                                               "VSync",      "VBackPorch", "VTotal",      "VPolarity"};
+
+// The record's fourteen words for the timing at a whole rate.
+void StandardWords(const StandardTiming& timing, std::uint32_t rate, std::uint32_t (&words)[14]);
+
 // The method's name as the section's comment gives it: "DMT", "CVT", "CVT-RB", "CVT-RB2", "GTF".
 const char* TimingMethodName(TimingMethod method);
 

@@ -53,12 +53,13 @@ std::string Hertz(double rate) { return Printf("%.2f Hz", rate); }
 // keeps its 10 kHz. Where the commit's decimal reading would come out one
 // below (556.18 reads as 556.17999...), half a kHz more makes it exact.
 std::string ClockText(std::uint32_t clockKhz) {
-  std::string text = Printf("%lu.%03lu", static_cast<unsigned long>(clockKhz / 1000),
-                            static_cast<unsigned long>(clockKhz % 1000));
+  std::string text =
+      Printf("%lu.%03lu", static_cast<unsigned long>(clockKhz / 1000), static_cast<unsigned long>(clockKhz % 1000));
   while (text.back() == '0') text.pop_back();
   if (text.back() == '.') text.pop_back();
   if (ReadClockHundredths(text.data(), text.data() + text.size()) != clockKhz / 10) {
-    text = Printf("%lu.%03lu5", static_cast<unsigned long>(clockKhz / 1000), static_cast<unsigned long>(clockKhz % 1000));
+    text =
+        Printf("%lu.%03lu5", static_cast<unsigned long>(clockKhz / 1000), static_cast<unsigned long>(clockKhz % 1000));
   }
   return text;
 }
@@ -75,21 +76,16 @@ struct Value {
 };
 
 std::vector<Value> Values(const StandardTiming& t, std::uint32_t rate) {
-  auto n = [](std::uint32_t v) { return std::to_string(v); };
-  return {{"PixelClock", ClockText(t.clockKhz)},
-          {"HActive", n(t.width)},
-          {"HFrontPorch", n(t.hFront)},
-          {"HSync", n(t.hSync)},
-          {"HBackPorch", n(t.hBack)},
-          {"HTotal", n(t.HTotal())},
-          {"HPolarity", t.hPositive ? "positive" : "negative"},
-          {"Refresh", n(rate)},
-          {"VActive", n(t.height)},
-          {"VFrontPorch", n(t.vFront)},
-          {"VSync", n(t.vSync)},
-          {"VBackPorch", n(t.vBack)},
-          {"VTotal", n(t.VTotal())},
-          {"VPolarity", t.vPositive ? "positive" : "negative"}};
+  std::uint32_t words[14];
+  StandardWords(t, rate, words);
+  std::vector<Value> values;
+  for (std::size_t i = 0; i < 14; ++i) {
+    const bool polarity = i == 6 || i == 13;
+    values.push_back(Value{kTimingValueNames[i], i == 0     ? ClockText(t.clockKhz)
+                                                 : polarity ? std::string(words[i] ? "positive" : "negative")
+                                                            : std::to_string(words[i])});
+  }
+  return values;
 }
 
 std::string Section(const std::string& name, const StandardTiming& t, std::uint32_t rate) {
@@ -103,11 +99,13 @@ std::string DmtList() {
   for (std::size_t i = 0; i < kDmtEntryCount; ++i) {
     const DmtEntry& e = kDmtEntries[i];
     const StandardTiming t = DmtTiming(e);
-    const std::string mode = Printf("%ux%u%s", static_cast<unsigned>(e.width), static_cast<unsigned>(e.height),
-                                    e.interlaced ? "i" : "");
+    const std::string mode =
+        Printf("%ux%u%s", static_cast<unsigned>(e.width), static_cast<unsigned>(e.height), e.interlaced ? "i" : "");
     text += Printf("0x%02X  %-17s  %9.3f Hz  %8.3f MHz%s\n", static_cast<unsigned>(e.id), mode.c_str(),
                    t.Rate() * (e.interlaced ? 0.5 : 1.0), e.clockKhz / 1000.0,
-                   e.interlaced ? "  interlaced" : e.reducedBlanking ? "  reduced blanking" : "");
+                   e.interlaced        ? "  interlaced"
+                   : e.reducedBlanking ? "  reduced blanking"
+                                       : "");
   }
   return text;
 }
@@ -136,7 +134,8 @@ int Timing(const ParsedArguments& arguments, const ToolStreams& streams) {
   const MethodOption* chosen = nullptr;
   for (const MethodOption& m : kMethodOptions) {
     if (!arguments.Has(m.option)) continue;
-    if (chosen) return UsageError(kSpec, std::string(chosen->option) + " and " + m.option + " exclude each other", streams);
+    if (chosen)
+      return UsageError(kSpec, std::string(chosen->option) + " and " + m.option + " exclude each other", streams);
     chosen = &m;
   }
   if (arguments.Has("--list")) {
@@ -155,11 +154,13 @@ int Timing(const ParsedArguments& arguments, const ToolStreams& streams) {
     for (std::size_t i = 0; i < kDmtEntryCount; ++i) {
       if (kDmtEntries[i].id == id) byId = &kDmtEntries[i];
     }
-    if (!byId) return UsageError(kSpec, "no DMT entry has the ID " + text + " ('tq571res timing --dmt --list')", streams);
+    if (!byId)
+      return UsageError(kSpec, "no DMT entry has the ID " + text + " ('tq571res timing --dmt --list')", streams);
   }
   if (!text.empty() && (text.back() == 'i' || text.back() == 'I')) {
-    return Failure(text + " is interlaced: the driver's record has no interlace, so no interlaced timing can be "
-                          "written",
+    return Failure(text +
+                       " is interlaced: the driver's record has no interlace, so no interlaced timing can be "
+                       "written",
                    streams);
   }
   ModeText mode;
@@ -174,9 +175,9 @@ int Timing(const ParsedArguments& arguments, const ToolStreams& streams) {
     return UsageError(kSpec, "a DMT ID goes with --dmt or no method", streams);
   }
   const TimingMethod method = byId || (chosen && chosen->method == TimingMethod::kDmt) ? TimingMethod::kDmt
-                              : chosen                                                    ? chosen->method
-                              : entry && !entry->interlaced                               ? TimingMethod::kDmt
-                                                                                          : TimingMethod::kCvt;
+                              : chosen                                                 ? chosen->method
+                              : entry && !entry->interlaced                            ? TimingMethod::kDmt
+                                                                                       : TimingMethod::kCvt;
   StandardTiming t{};
   bool made = false;
   if (method == TimingMethod::kDmt) {
@@ -186,8 +187,8 @@ int Timing(const ParsedArguments& arguments, const ToolStreams& streams) {
                      streams);
     }
     if (entry->interlaced) {
-      return Failure(Printf("%s is DMT 0x%02X, which is interlaced: the driver's record has no interlace",
-                            text.c_str(), static_cast<unsigned>(entry->id)),
+      return Failure(Printf("%s is DMT 0x%02X, which is interlaced: the driver's record has no interlace", text.c_str(),
+                            static_cast<unsigned>(entry->id)),
                      streams);
     }
     t = DmtTiming(*entry);
@@ -203,9 +204,9 @@ int Timing(const ParsedArguments& arguments, const ToolStreams& streams) {
     *streams.err += Printf("tq571res: note: %s gives %u pixels, not %u: the section is named for them\n",
                            TimingMethodName(method), static_cast<unsigned>(t.width), static_cast<unsigned>(mode.width));
   }
-  const std::string name = arguments.Value("--name", Printf("T:%ux%ux%u", static_cast<unsigned>(t.width),
-                                                            static_cast<unsigned>(t.height),
-                                                            static_cast<unsigned>(mode.refresh)));
+  const std::string name =
+      arguments.Value("--name", Printf("T:%ux%ux%u", static_cast<unsigned>(t.width), static_cast<unsigned>(t.height),
+                                       static_cast<unsigned>(mode.refresh)));
   if (arguments.Has("--json")) {
     Json values = Json::object();
     for (const Value& v : Values(t, mode.refresh)) values[v.key] = v.text;

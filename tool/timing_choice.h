@@ -18,7 +18,7 @@ struct Candidate {
   const ModeRef* mode;
   long index;  // in the monitor's mode lines, from 0
   Outcome outcome;
-  std::uint32_t width;    // the timing's resolution, for another resolution
+  std::uint32_t width;  // the timing's resolution, for another resolution
   std::uint32_t height;
   std::uint32_t refresh;  // the refresh value, for a refresh mismatch
 };

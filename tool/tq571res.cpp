@@ -10,7 +10,7 @@ namespace {
 constexpr char kVersion[] = "tq571res " TQ_VERSION;
 constexpr char kVersionOption[] = "--version";
 
-const Command* const kCommands[] = {&kCheckCommand,  &kExplainCommand, &kDumpCommand, &kRecordCommand,
+const Command* const kCommands[] = {&kCheckCommand,  &kExplainCommand, &kDumpCommand,  &kRecordCommand,
                                     &kTimingCommand, &kExportCommand,  &kApplyCommand, &kShowCommand};
 
 std::vector<const char*> CommandNames() {
@@ -41,8 +41,8 @@ int ToolUsageError(const std::string& why, std::string* err) {
 }  // namespace
 
 int UsageError(const CommandSpec& command, const std::string& why, const ToolStreams& streams) {
-  *streams.err += std::string("tq571res ") + command.name + ": " + why + " (see 'tq571res " + command.name +
-                  " --help')\n";
+  *streams.err +=
+      std::string("tq571res ") + command.name + ": " + why + " (see 'tq571res " + command.name + " --help')\n";
   return kExitUsage;
 }
 
@@ -70,9 +70,9 @@ int RunTq571res(const std::vector<std::string>& args, std::FILE* in, std::string
   if (!command) {
     if (first.size() > 1 && first[0] == '-') {
       const std::string nearest = DidYouMean(first, {kHelpOption, kVersionOption});
-      return ToolUsageError("unknown option '" + first + "'" +
-                                (nearest.empty() ? ": a command's options follow its name" : nearest),
-                            err);
+      return ToolUsageError(
+          "unknown option '" + first + "'" + (nearest.empty() ? ": a command's options follow its name" : nearest),
+          err);
     }
     return ToolUsageError("unknown command '" + first + "'" + DidYouMean(first, CommandNames()), err);
   }

@@ -42,8 +42,11 @@ std::string ResolutionOnlyNote(const MonitorEntry* monitor, const ModeText& mode
   for (std::size_t i = 0; i < rates.size(); ++i) {
     others += (i == 0 ? "" : i + 1 == rates.size() ? " and " : ", ") + std::to_string(rates[i]);
   }
-  return "tq571res: note: " + std::string(option) + " " + size + " gives no rate, so the first timing of that size was "
-         "chosen: mode line " + Quoted(choice.chosen->text) + Printf(" at %ld Hz", static_cast<long>(chosenRate)) +
-         (others.empty() ? std::string() : " (the monitor also lists " + others + " Hz)") + "; to require a rate, give " +
-         option + " " + size + Printf("x%ld", static_cast<long>(chosenRate)) + " or another\n";
+  return "tq571res: note: " + std::string(option) + " " + size +
+         " gives no rate, so the first timing of that size was "
+         "chosen: mode line " +
+         Quoted(choice.chosen->text) + Printf(" at %ld Hz", static_cast<long>(chosenRate)) +
+         (others.empty() ? std::string() : " (the monitor also lists " + others + " Hz)") +
+         "; to require a rate, give " + option + " " + size + Printf("x%ld", static_cast<long>(chosenRate)) +
+         " or another\n";
 }

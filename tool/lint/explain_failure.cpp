@@ -72,8 +72,8 @@ void ExplainLoadFailure(const FileFacts&, const FileFacts& file, Reporter& repor
     }
   }
   if (noteLine != 0 && note.length == 0) note.Add("first defined here");
-  const Location at = file.haveFailingText ? Span(file.failure.line, file.failingColumn, text.size())
-                                           : Location(file.failure.line);
+  const Location at =
+      file.haveFailingText ? Span(file.failure.line, file.failingColumn, text.size()) : Location(file.failure.line);
   const Diagnostic* error = cause ? report.ReportUnder(cause, rule->id, at, m) : report.Report(rule->id, at, m);
   if (!suggestion.empty() && error && !error->parent) report.Fix(error, suggestion, false);
   // Under a cause, where the name was first given explains nothing more.

@@ -24,13 +24,13 @@ struct LineRange {
 // The line ends of the whole file, counted before the walk.
 struct LineEndFacts {
   bool anyLineFeed;
-  std::size_t crLineFeeds;    // CR LF
-  std::size_t crCrLineFeeds;  // CR CR LF: the reader keeps one CR
-  std::size_t loneCrs;        // CR before neither LF nor CR LF
+  std::size_t crLineFeeds;      // CR LF
+  std::size_t crCrLineFeeds;    // CR CR LF: the reader keeps one CR
+  std::size_t loneCrs;          // CR before neither LF nor CR LF
   const LineRange* crCrRanges;  // the lines that end in CR CR LF
   std::size_t crCrRangeCount;
   std::uint32_t firstCrColumn;  // of the first CR CR LF's kept CR, or of a file of CR alone's first CR
-  std::size_t contentLength;  // up to a Ctrl-Z: without a LF, the one line the reader sees
+  std::size_t contentLength;    // up to a Ctrl-Z: without a LF, the one line the reader sees
 };
 
 // One physical line, once it is complete.
@@ -56,9 +56,9 @@ struct TopLevelFacts {
 
 struct HeaderFacts {
   std::uint32_t line;
-  std::uint32_t column;    // of the text's first byte
+  std::uint32_t column;  // of the text's first byte
   HeaderKey key;
-  std::string_view text;   // the whole line
+  std::string_view text;  // the whole line
   bool hasValue;
   std::string_view value;
 };
@@ -67,7 +67,7 @@ struct ModeLineFacts {
   std::uint32_t line;
   std::uint32_t column;      // of raw's first byte
   std::uint32_t textColumn;  // of text's
-  std::string_view raw;  // the line without its line end
+  std::string_view raw;      // the line without its line end
   bool hasText;
   std::string_view text;
   bool laterPiece;
@@ -83,18 +83,18 @@ struct MonitorFacts {
   std::string_view name;
   const ModeLineFacts* lines;  // every line after the name line
   std::size_t lineCount;
-  std::size_t modes;           // lines that add a mode
+  std::size_t modes;  // lines that add a mode
   SectionEnd end;
-  std::uint32_t cutOffLine;    // for kCutOffLine: the last line, not taken
+  std::uint32_t cutOffLine;  // for kCutOffLine: the last line, not taken
   std::uint32_t cutOffColumn;
-  std::size_t cutOffLength;    // its bytes, a NUL and what follows it included
+  std::size_t cutOffLength;  // its bytes, a NUL and what follows it included
   std::string_view cutOffText;
 };
 
 struct BodyLineFacts {
   std::uint32_t line;
   std::uint32_t column;  // of the piece's first byte
-  std::size_t start;  // in the body
+  std::size_t start;     // in the body
   bool laterPiece;
 };
 
@@ -110,7 +110,8 @@ struct TimingFacts {
   std::uint32_t headerLine;
   std::uint32_t nameColumn;
   std::string_view fullName;
-  const char* body;  // zero-terminated, cut where the reader would fail
+  std::string_view headerComment;  // what follows a ";" on the header line, after the name
+  const char* body;                // zero-terminated, cut where the reader would fail
   std::size_t used;
   const BodyLineFacts* lines;
   std::size_t lineCount;
@@ -119,7 +120,7 @@ struct TimingFacts {
   std::size_t valueCount;
   CrtTimingRecord record;  // every value found, read at any refresh
   ValueShift shift;
-  std::size_t shiftValue;  // the first shifted value, from 1; 0 when none
+  std::size_t shiftValue;   // the first shifted value, from 1; 0 when none
   std::uint32_t shiftLine;  // where the shift comes from
   SectionEnd end;
   std::uint32_t cutOffLine;
@@ -146,7 +147,7 @@ struct NearMiss {
   std::uint32_t column;
   std::uint32_t endColumn;
   const char* why;
-  std::size_t value;   // for a key read as a body value: which value
+  std::size_t value;             // for a key read as a body value: which value
   char timing[kLineBufferSize];  // and of which timing
   std::size_t timingLength;
 };
@@ -166,11 +167,11 @@ struct FileFacts {
   const Location* monitorLines;  // every monitor's header line, in order, when loaded
   std::size_t monitorLineCount;
   bool anyShift;             // some timing's values are shifted
-  const Seen* timings;      // every timing's full name, in file order (distinct when not loaded)
-  const Seen* modeTexts;    // the distinct mode texts, when not loaded
-  const Seen* wouldBeModes; // would-be mode lines after empty monitors
-  const Seen* swallowed;    // sections read as another's lines: their header texts
-  bool endMark;             // a Ctrl-Z ended the content
+  const Seen* timings;       // every timing's full name, in file order (distinct when not loaded)
+  const Seen* modeTexts;     // the distinct mode texts, when not loaded
+  const Seen* wouldBeModes;  // would-be mode lines after empty monitors
+  const Seen* swallowed;     // sections read as another's lines: their header texts
+  bool endMark;              // a Ctrl-Z ended the content
   bool textAfterEndMark;
   std::uint32_t endMarkLine;
   // The text the reader failed on, the monitor it stood in, and the timing being read.

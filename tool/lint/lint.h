@@ -17,19 +17,20 @@
 // as the file holds it, counted from 1 (a tab is one; a long line's later
 // pieces count from the line's start). endColumn is just past the span.
 struct Location {
-  std::uint32_t line;       // 0: none
-  std::uint32_t column;     // 0: the whole line, or none
+  std::uint32_t line;    // 0: none
+  std::uint32_t column;  // 0: the whole line, or none
   std::uint32_t endColumn;
-  Location(std::uint32_t at = 0, std::uint32_t from = 0, std::uint32_t to = 0) : line(at), column(from), endColumn(to) {}
+  Location(std::uint32_t at = 0, std::uint32_t from = 0, std::uint32_t to = 0)
+      : line(at), column(from), endColumn(to) {}
 };
 
 struct Diagnostic {
-  std::uint32_t line;  // 0: the diagnostic has none
+  std::uint32_t line;       // 0: the diagnostic has none
   std::uint32_t column;     // 0: none
   std::uint32_t endColumn;  // just past the span
   Severity severity;
-  const char* code;     // the rule's; a note of a consequence carries its own rule's
-  const char* message;  // UTF-8, the file's texts quoted
+  const char* code;          // the rule's; a note of a consequence carries its own rule's
+  const char* message;       // UTF-8, the file's texts quoted
   const Diagnostic* parent;  // a note's diagnostic; nullptr for the others
   Diagnostic* next;
   // A fix: the span's bytes become fixText (nullptr: no fix). A safe fix

@@ -11,8 +11,8 @@ struct ReportEntry {
   ReportEntry* firstNote;
   ReportEntry* lastNote;
   ReportEntry* nextNote;
-  std::uint32_t order;  // among the tops, for a stable sort
-  std::size_t leftOut;  // warnings on its claimed lines that it explains whole
+  std::uint32_t order;      // among the tops, for a stable sort
+  std::size_t leftOut;      // warnings on its claimed lines that it explains whole
   ReportEntry* lastPlaced;  // the note placed last, where the next search for a place starts when it can
 };
 
@@ -72,7 +72,13 @@ ReportEntry* Reporter::Make(Severity severity, const char* code, Location at, co
   std::memcpy(text, message.text, message.length + 1);
   *entry = ReportEntry{Diagnostic{line, at.column, at.endColumn, severity, code, text, parent ? &parent->d : nullptr,
                                   nullptr, nullptr, false, 0, 0, 0},
-                       RuleId::kRuleIdCount, nullptr, nullptr, nullptr, 0, 0, nullptr};
+                       RuleId::kRuleIdCount,
+                       nullptr,
+                       nullptr,
+                       nullptr,
+                       0,
+                       0,
+                       nullptr};
   if (parent) {
     // Notes stand in line order under their diagnostic; most come in order.
     if (!parent->lastNote || parent->lastNote->d.line <= line) {
@@ -99,8 +105,9 @@ const Reporter::ClaimRange* Reporter::ClaimOf(std::uint32_t line) const {
   const ClaimRange* found = nullptr;
   for (const RuleClaims& claims : claimsByRule_) {
     if (claims.count == 0) continue;
-    const std::size_t* after = std::upper_bound(claims.items, claims.items + claims.count, line,
-                                                [this](std::uint32_t l, std::size_t i) { return l < claims_[i].first; });
+    const std::size_t* after =
+        std::upper_bound(claims.items, claims.items + claims.count, line,
+                         [this](std::uint32_t l, std::size_t i) { return l < claims_[i].first; });
     if (after == claims.items) continue;
     const ClaimRange* claim = &claims_[*(after - 1)];
     if (line <= claim->last && (!found || claim > found)) found = claim;

@@ -12,7 +12,7 @@
 
 // What a claim does with the diagnostics on its lines.
 enum class ClaimKind {
-  kNotes,    // each becomes a note of the cause
+  kNotes,       // each becomes a note of the cause
   kErrorsOnly,  // errors become notes of the cause; warnings are left out
 };
 

@@ -41,31 +41,21 @@ constexpr RuleRow<MonitorFacts> kMonitors[] = {
 };
 
 constexpr RuleRow<TimingFacts> kTimings[] = {
-    {RuleId::kUnendedSection, CheckUnendedTiming},
-    {RuleId::kEqualsInComment, CheckEqualsInComment},
-    {RuleId::kUnrenamedTiming, CheckUnrenamedTiming},
-    {RuleId::kTooFewValues, CheckTooFewValues},
-    {RuleId::kTooManyValues, CheckTooManyValues},
-    {RuleId::kBadNumber, CheckBadNumbers},
-    {RuleId::kBadPolarity, CheckBadPolarities},
-    {RuleId::kNegativeCount, CheckNegativeCounts},
-    {RuleId::kRefreshMismatch, CheckRefreshMismatch},
-    {RuleId::kNameSizeMismatch, CheckNameSizeMismatch},
-    {RuleId::kTotalMismatch, CheckTotalMismatch},
-    {RuleId::kClockRefreshMismatch, CheckClockRefreshMismatch},
-    {RuleId::kCutOffLine, CheckTimingCutOffLine},
+    {RuleId::kUnendedSection, CheckUnendedTiming},    {RuleId::kEqualsInComment, CheckEqualsInComment},
+    {RuleId::kUnrenamedTiming, CheckUnrenamedTiming}, {RuleId::kTooFewValues, CheckTooFewValues},
+    {RuleId::kTooManyValues, CheckTooManyValues},     {RuleId::kBadNumber, CheckBadNumbers},
+    {RuleId::kBadPolarity, CheckBadPolarities},       {RuleId::kNegativeCount, CheckNegativeCounts},
+    {RuleId::kRefreshMismatch, CheckRefreshMismatch}, {RuleId::kNameSizeMismatch, CheckNameSizeMismatch},
+    {RuleId::kTotalMismatch, CheckTotalMismatch},     {RuleId::kClockRefreshMismatch, CheckClockRefreshMismatch},
+    {RuleId::kCutOffLine, CheckTimingCutOffLine},     {RuleId::kNonstandardTiming, CheckNonstandardTiming},
 };
 
 // The load failure runs last: the causes it may belong to are all reported.
 constexpr RuleRow<FileFacts> kEnd[] = {
-    {RuleId::kAfterEndMark, CheckAfterEndMark},
-    {RuleId::kUnknownBusType, CheckUnknownBusType},
-    {RuleId::kBadDefMode, CheckBadDefMode},
-    {RuleId::kNoMonitor, CheckNoMonitor},
-    {RuleId::kNoDefaultMode, CheckNoDefaultMode},
-    {RuleId::kUnusedTiming, CheckUnusedTimings},
-    {RuleId::kNoSuchTiming, CheckNoSuchTiming},
-    {RuleId::kUnlinkedMode, ExplainLoadFailure},
+    {RuleId::kAfterEndMark, CheckAfterEndMark},   {RuleId::kUnknownBusType, CheckUnknownBusType},
+    {RuleId::kBadDefMode, CheckBadDefMode},       {RuleId::kNoMonitor, CheckNoMonitor},
+    {RuleId::kNoDefaultMode, CheckNoDefaultMode}, {RuleId::kUnusedTiming, CheckUnusedTimings},
+    {RuleId::kNoSuchTiming, CheckNoSuchTiming},   {RuleId::kUnlinkedMode, ExplainLoadFailure},
 };
 
 }  // namespace

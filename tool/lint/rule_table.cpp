@@ -115,7 +115,8 @@ const Rule kRules[] = {
      "The reader takes a line in pieces of 255 characters, each read as a line of its own.\nRight: keep lines "
      "shorter than 255 characters.\n",
      nullptr},
-    {RuleId::kAfterEndMark, "after-end-mark", W, "text after a Ctrl-Z", "A Ctrl-Z ends the file for the reader: "
+    {RuleId::kAfterEndMark, "after-end-mark", W, "text after a Ctrl-Z",
+     "A Ctrl-Z ends the file for the reader: "
      "nothing after it is read.\nRight: remove the Ctrl-Z, or what follows it.\n",
      nullptr},
     {RuleId::kBadNumber, "bad-number", W, "a timing value that does not read whole as its number",
@@ -125,8 +126,7 @@ const Rule kRules[] = {
      "Values 7 and 14 are 1 when their first eight characters read \"positive\", in any case, and 0 otherwise.\n"
      "Wrong: =negativ\nRight: =negative\n",
      nullptr},
-    {RuleId::kNoDefaultMode, "no-default-mode", W,
-     "a monitor with no timing the commit accepts for the file's DefMode",
+    {RuleId::kNoDefaultMode, "no-default-mode", W, "a monitor with no timing the commit accepts for the file's DefMode",
      "On a driver whose default mode is the file's DefMode, OK writes no Crttiming for this monitor.\nRight: give "
      "the monitor a timing of that resolution and rate.\n",
      nullptr},
@@ -201,6 +201,13 @@ const Rule kRules[] = {
      "Only \";\" begins a comment, and not even that inside a monitor section: a \"#\" or \"//\" line with \"=\" "
      "there adds a mode.\nWrong: # Mode=T:640x480x60\nRight: move the comment before [M], as ; Mode ...\n",
      nullptr},
+    {RuleId::kNonstandardTiming, "nonstandard-timing", W,
+     "a timing of a standard mode whose body is not the standard's",
+     "Off unless asked for (check --warn nonstandard-timing). A timing whose size and rate are in the VESA DMT "
+     "list, or whose header comment names a standard (as tq571res timing writes it: \"; CVT, 59.86 Hz\"), is "
+     "held against that standard, value by value.\nRight: tq571res timing 800x600x60 writes the standard's "
+     "section.\n",
+     nullptr, true},
 };
 
 const std::size_t kRuleCount = sizeof kRules / sizeof kRules[0];

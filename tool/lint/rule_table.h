@@ -61,6 +61,7 @@ enum class RuleId {
   kBadDefMode,
   kNegativeCount,
   kForeignComment,
+  kNonstandardTiming,
   kRuleIdCount,  // not a rule: how many there are
 };
 constexpr std::size_t kRuleSlots = static_cast<std::size_t>(RuleId::kRuleIdCount);
@@ -73,7 +74,8 @@ struct Rule {
   // What it means, what the dialog or the driver then does, and a wrong
   // and a right example; lines end in "\n".
   const char* explanation;
-  const char* fix;  // what a fix would change, or nullptr when there is none
+  const char* fix;            // what a fix would change, or nullptr when there is none
+  bool offByDefault = false;  // reported only when check --warn asks for it
 };
 
 extern const Rule kRules[];

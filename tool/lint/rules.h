@@ -87,6 +87,7 @@ void CheckNameSizeMismatch(const TimingFacts&, const FileFacts&, Reporter&);
 void CheckTotalMismatch(const TimingFacts&, const FileFacts&, Reporter&);
 void CheckClockRefreshMismatch(const TimingFacts&, const FileFacts&, Reporter&);
 void CheckTimingCutOffLine(const TimingFacts&, const FileFacts&, Reporter&);
+void CheckNonstandardTiming(const TimingFacts&, const FileFacts&, Reporter&);
 
 // explain_failure.cpp
 void ExplainLoadFailure(const FileFacts&, const FileFacts&, Reporter&);

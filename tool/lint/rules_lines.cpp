@@ -49,7 +49,8 @@ void CheckLongLine(const LineFacts& line, const FileFacts&, Reporter& report) {
   m.Add("line of ").Number(static_cast<long long>(line.length));
   m.Add(" characters: the reader takes it in pieces of 255, each read as a line of its own");
   // From where the reader cuts the line to its end.
-  report.Report(RuleId::kLongLine, Location(line.line, kLongestPiece + 1, static_cast<std::uint32_t>(line.length + 1)), m);
+  report.Report(RuleId::kLongLine, Location(line.line, kLongestPiece + 1, static_cast<std::uint32_t>(line.length + 1)),
+                m);
 }
 
 void CheckNulInLine(const LineFacts& line, const FileFacts&, Reporter& report) {
@@ -78,8 +79,9 @@ void CheckIgnoredLine(const TopLevelFacts& line, const FileFacts& file, Reporter
       m.Add(" is ignored, but not as a comment: comments begin with \";\"");
       break;
     default:
-      m.Add(" is ignored: outside the sections the reader takes only comments (\";\"), section headers and the "
-            "keys BusType, MemAddr, DefMode and MemSize");
+      m.Add(
+          " is ignored: outside the sections the reader takes only comments (\";\"), section headers and the "
+          "keys BusType, MemAddr, DefMode and MemSize");
       if (kind.kind == IgnoredKind::kMisspeltKey) m.Add(" (did you mean ").Add(kHeaderKeyNames[kind.key]).Add("?)");
       break;
   }

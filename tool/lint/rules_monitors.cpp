@@ -99,16 +99,18 @@ void CheckNameTrailingBlank(const MonitorFacts& monitor, const FileFacts&, Repor
   if (!monitor.named || !EndsInBlank(monitor.name)) return;
   Message m;
   m.Add("monitor name ").Quote(monitor.name).Add(" ends in blanks, which the value keeps");
-  report.Fix(report.Report(RuleId::kTrailingBlank, TrailingBlanks(monitor.nameLine, monitor.nameColumn, monitor.name), m),
-             "", false);
+  report.Fix(
+      report.Report(RuleId::kTrailingBlank, TrailingBlanks(monitor.nameLine, monitor.nameColumn, monitor.name), m), "",
+      false);
 }
 
 void CheckUtf8Name(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
   if (!monitor.named || !LooksLikeUtf8(monitor.name)) return;
   Message m;
   m.Add("monitor name ").Quote(monitor.name).Add(" is UTF-8 for \"").Add(monitor.name);
-  m.Add("\": the dialog shows 8-bit text in the system's code page, as the first quote shows it on a Western "
-        "system");
+  m.Add(
+      "\": the dialog shows 8-bit text in the system's code page, as the first quote shows it on a Western "
+      "system");
   report.Report(RuleId::kUtf8Text, Span(monitor.nameLine, monitor.nameColumn, monitor.name.size()), m);
 }
 
@@ -252,7 +254,8 @@ void ReportUnused(const Seen& timing, const FileFacts& file, Reporter& report) {
     if (const Diagnostic* cause = report.Find(RuleId::kEmptyMonitor, wouldBe->cause)) {
       Message note;
       note.Add("so timing ").Quote(timing.text).Add(" is named by no mode line");
-      report.ReportUnder(cause, RuleId::kUnusedTiming, Span(timing.line, timing.column, std::strlen(timing.text)), note);
+      report.ReportUnder(cause, RuleId::kUnusedTiming, Span(timing.line, timing.column, std::strlen(timing.text)),
+                         note);
       return;
     }
   }

@@ -5,6 +5,7 @@
 #include "common/text_number.h"
 #include "settings/settings_store.h"
 #include "tool/lint/rules.h"
+#include "tool/standard_timing.h"
 
 namespace {
 
@@ -14,10 +15,12 @@ constexpr std::size_t kHorizontalActive = 2;
 constexpr std::size_t kHorizontalTotal = 6;
 constexpr std::size_t kVerticalActive = 9;
 constexpr std::size_t kVerticalTotal = 13;
-constexpr long long kHertzPerClockUnit = 10000;  // word 1 holds the clock in units of 10 kHz
+constexpr long long kHertzPerClockUnit = 10000;              // word 1 holds the clock in units of 10 kHz
 constexpr long long kMostRefreshDifferenceHundredths = 100;  // 1 Hz
 
-std::int32_t Word(const TimingFacts& t, std::size_t value) { return static_cast<std::int32_t>(t.record.words[value - 1]); }
+std::int32_t Word(const TimingFacts& t, std::size_t value) {
+  return static_cast<std::int32_t>(t.record.words[value - 1]);
+}
 
 bool IsCount(std::size_t value) {
   return (value >= kHorizontalActive && value <= kHorizontalTotal) ||
@@ -131,7 +134,8 @@ void CheckUnrenamedTiming(const TimingFacts& t, const FileFacts&, Reporter& repo
   Message m;
   if (!RenamedTimingName(t.fullName, &renamed)) {
     m.Add("timing name ").Quote(t.fullName);
-    m.Add(t.fullName.find(':') == std::string_view::npos ? " has no colon" : " has no lower-case \"x\" after its colon");
+    m.Add(t.fullName.find(':') == std::string_view::npos ? " has no colon"
+                                                         : " has no lower-case \"x\" after its colon");
     m.Add(": it keeps its full name and never matches a resolution (names read T:WxHxR)");
     report.Report(RuleId::kUnrenamedTiming, NameSpan(t), m);
     return;
@@ -193,7 +197,8 @@ void CheckBadNumbers(const TimingFacts& t, const FileFacts&, Reporter& report) {
                               ReadRealDecimal(text.data(), text.data() + comma).status == RealStatus::kNumber;
     const bool shifted = t.shift != ValueShift::kNone && value >= t.shiftValue;
     if (decimalComma && !shifted) {
-      report.Fix(report.Report(RuleId::kBadNumber, ValueSpan(t, value), m), ".", false, SpanOf(t, text.substr(comma, 1)));
+      report.Fix(report.Report(RuleId::kBadNumber, ValueSpan(t, value), m), ".", false,
+                 SpanOf(t, text.substr(comma, 1)));
       continue;
     }
     Consequence(t, report, value, RuleId::kBadNumber, ValueSpan(t, value), m);
@@ -236,7 +241,11 @@ void CheckRefreshMismatch(const TimingFacts& t, const FileFacts&, Reporter& repo
   const std::int32_t refresh = Word(t, kRefreshValue);
   if (stop == after || static_cast<long long>(named) == refresh) return;
   Message m;
-  m.Add("timing ").Quote(t.fullName).Add(" is named for ").Number(named).Add(" Hz, but its refresh value (value 8) is ");
+  m.Add("timing ")
+      .Quote(t.fullName)
+      .Add(" is named for ")
+      .Number(named)
+      .Add(" Hz, but its refresh value (value 8) is ");
   m.Number(refresh).Add(": the driver's default rate is tested against value 8, so it is chosen for ");
   m.Number(refresh).Add(" Hz");
   Consequence(t, report, kRefreshValue, RuleId::kRefreshMismatch, NameSpan(t), m);
@@ -310,4 +319,86 @@ void CheckTimingCutOffLine(const TimingFacts& t, const FileFacts& file, Reporter
   const Diagnostic* d = report.Report(RuleId::kCutOffLine, Span(t.cutOffLine, t.cutOffColumn, t.cutOffText.size()), m);
   const auto end = t.cutOffColumn + static_cast<std::uint32_t>(t.cutOffLength);
   report.Fix(d, FileLineEnd(file), true, Location(t.cutOffLine, end, end));
+}
+
+namespace {
+
+// The standard a timing is held against: the one its header comment names,
+// or the DMT entry of its size and rate.
+bool StandardOf(const TimingFacts& t, std::uint32_t width, std::uint32_t height, std::uint32_t rate,
+                StandardTiming* standard) {
+  const std::string_view comment = t.headerComment;
+  const auto names = [&comment](const char* method) {
+    const std::size_t n = std::strlen(method);
+    return StartsWithIgnoreCase(comment, method) && (comment.size() == n || comment[n] == ',' || comment[n] == ' ');
+  };
+  // Longest names first: "CVT-RB2" begins with "CVT".
+  for (const TimingMethod method : {TimingMethod::kCvtRb2, TimingMethod::kCvtRb, TimingMethod::kCvt}) {
+    if (names(TimingMethodName(method))) return CvtTiming(width, height, rate, method, standard);
+  }
+  if (names("GTF")) return GtfTiming(width, height, rate, standard);
+  // "DMT 0x55" names the entry, where a size and rate has two (with and without reduced blanking).
+  const DmtEntry* entry = nullptr;
+  if (names("DMT") && comment.size() > 6 && comment.substr(4, 2) == "0x") {
+    const char* digits = comment.data() + 6;
+    unsigned id = 0;
+    for (std::size_t k = 0; k < 2 && digits + k < comment.data() + comment.size(); ++k) {
+      const char c = static_cast<char>(AsciiToLower(static_cast<unsigned char>(digits[k])));
+      if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) break;
+      id = id * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : c - 'a' + 10);
+    }
+    for (std::size_t i = 0; i < kDmtEntryCount; ++i) {
+      if (kDmtEntries[i].id == id && kDmtEntries[i].width == width && kDmtEntries[i].height == height) {
+        entry = &kDmtEntries[i];
+      }
+    }
+  }
+  if (!entry) entry = FindDmtEntry(width, height, rate);
+  if (!entry || entry->interlaced) return false;
+  *standard = DmtTiming(*entry);
+  return true;
+}
+
+}  // namespace
+
+void CheckNonstandardTiming(const TimingFacts& t, const FileFacts&, Reporter& report) {
+  std::string_view renamed;
+  if (t.valueCount < kCrtTimingWordCount || !RenamedTimingName(t.fullName, &renamed)) return;
+  char name[kLineBufferSize];
+  std::memcpy(name, renamed.data(), renamed.size());
+  name[renamed.size()] = '\0';
+  const TimingResolution size = ReadTimingResolution(name);
+  const char* after = t.fullName.data() + t.fullName.rfind('x') + 1;
+  const char* stop = after;
+  const std::uint32_t rate = ReadUnsignedDecimal(after, t.fullName.data() + t.fullName.size(), &stop);
+  StandardTiming standard{};
+  if (stop == after || rate == 0 || !StandardOf(t, size.width, size.height, rate, &standard)) return;
+  std::uint32_t words[kCrtTimingWordCount];
+  StandardWords(standard, rate, words);
+  Message m;
+  m.Add("timing ").Quote(t.fullName).Add(" is not ").Add(TimingMethodName(standard.method));
+  if (standard.method == TimingMethod::kDmt) {
+    static const char kHex[] = "0123456789ABCDEF";
+    const char id[] = {' ', '0', 'x', kHex[standard.dmtId >> 4], kHex[standard.dmtId & 15], '\0'};
+    m.Add(id);
+  }
+  m.Add(":");
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < kCrtTimingWordCount; ++i) {
+    // The rate is the name's; refresh-mismatch holds value 8 against it.
+    if (i == kRefreshWord || t.record.words[i] == words[i]) continue;
+    m.Add(differ++ ? ", " : " ").Add(kTimingValueNames[i]).Add(" ");
+    if (i == 0) {
+      m.Number(t.record.words[i] / 100).Add(".");
+      if (t.record.words[i] % 100 < 10) m.Add("0");
+      m.Number(t.record.words[i] % 100).Add(" (the standard's ").Number(words[i] / 100).Add(".");
+      if (words[i] % 100 < 10) m.Add("0");
+      m.Number(words[i] % 100).Add(")");
+      continue;
+    }
+    m.Number(static_cast<std::int32_t>(t.record.words[i])).Add(" (the standard's ").Number(words[i]).Add(")");
+  }
+  if (differ == 0) return;
+  m.Add(": tq571res timing writes the standard's section");
+  Consequence(t, report, Whole(t), RuleId::kNonstandardTiming, NameSpan(t), m);
 }

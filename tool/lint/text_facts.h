@@ -13,12 +13,12 @@
 constexpr std::size_t kKeyGuessDistance = 2;
 
 enum class IgnoredKind {
-  kNothing,         // a comment, a blank line, or not read (a long line's later piece)
+  kNothing,             // a comment, a blank line, or not read (a long line's later piece)
   kAfterByteOrderMark,  // a key or header hidden by the mark before it
-  kIndentedHeader,  // a section header after blanks
-  kIndentedKey,     // a header key after blanks
-  kMisspeltKey,     // near a header key's name
-  kHashComment,     // "#" or "//": a comment in another style
+  kIndentedHeader,      // a section header after blanks
+  kIndentedKey,         // a header key after blanks
+  kMisspeltKey,         // near a header key's name
+  kHashComment,         // "#" or "//": a comment in another style
   kOther,
 };
 

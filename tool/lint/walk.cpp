@@ -67,9 +67,8 @@ bool CountLineEnds(const unsigned char* data, std::size_t size, LineEndFacts* fa
         while (start > 0 && data[start - 1] != '\n') --start;
         facts->firstCrColumn = static_cast<std::uint32_t>(i - start + 1);
       }
-      for (const unsigned char* p = data + counted; (p = static_cast<const unsigned char*>(
-                                                          std::memchr(p, '\n', i - static_cast<std::size_t>(p - data))));
-           ++p) {
+      for (const unsigned char* p = data + counted;
+           (p = static_cast<const unsigned char*>(std::memchr(p, '\n', i - static_cast<std::size_t>(p - data)))); ++p) {
         ++line;
       }
       counted = i;
@@ -151,8 +150,7 @@ struct PendingMode {
 
 class FactSink {
  public:
-  FactSink(const unsigned char* data, std::size_t size, bool loaded, LintReport* report,
-           const LintOptions* options)
+  FactSink(const unsigned char* data, std::size_t size, bool loaded, LintReport* report, const LintOptions* options)
       : data_(data), size_(size), report_(report), reporter_(report, options) {
     file_.loaded = loaded;
     file_.failure = GetLoadFailure();
@@ -260,6 +258,8 @@ class FactSink {
   std::size_t timingNameLength_ = 0;
   std::uint32_t timingLine_ = 0;
   std::uint32_t timingNameColumn_ = 0;
+  char headerComment_[kLineBufferSize] = {};
+  std::size_t headerCommentLength_ = 0;
   char body_[kScratchSize] = {};
   std::size_t used_ = 0;
   BodyLineFacts bodyLines_[kMostBodyLines] = {};
@@ -382,8 +382,9 @@ void FactSink::CaptureFailingText(const Piece& piece, std::string_view text) {
   if (file_.loaded || piece.line != file_.failure.line || file_.haveFailingText) return;
   std::memcpy(failingText_, text.data(), text.size());
   file_.failingText = std::string_view(failingText_, text.size());
-  file_.failingColumn = text.data() >= piece.text && text.data() <= piece.text + piece.length ? ColumnOf(piece, text.data())
-                                                                                               : pieceColumn_;
+  file_.failingColumn = text.data() >= piece.text && text.data() <= piece.text + piece.length
+                            ? ColumnOf(piece, text.data())
+                            : pieceColumn_;
   file_.haveFailingText = true;
 }
 
@@ -434,10 +435,10 @@ bool FactSink::HeaderLine(const Piece& piece, HeaderKey key, bool hasValue, std:
   const int k = static_cast<int>(key);
   const std::string_view text = TextOf(piece);
   if (!hasValue) {
-    NoteNearMiss(key, piece.line,
-                 text.find('=') == std::string_view::npos ? "its missing \"=\"" : "the missing value after its \"=\"",
-                 Location(piece.line, pieceColumn_,
-                          pieceColumn_ + static_cast<std::uint32_t>(WithoutLineEnd(text).size())));
+    NoteNearMiss(
+        key, piece.line,
+        text.find('=') == std::string_view::npos ? "its missing \"=\"" : "the missing value after its \"=\"",
+        Location(piece.line, pieceColumn_, pieceColumn_ + static_cast<std::uint32_t>(WithoutLineEnd(text).size())));
   } else {
     char* copy = nullptr;
     if (Going()) {
@@ -573,6 +574,15 @@ bool FactSink::TimingHeader(const Piece& piece, std::string_view fullName) {
   CaptureFailingText(piece, fullName);
   std::memcpy(timingName_, fullName.data(), fullName.size());
   timingNameLength_ = fullName.size();
+  {
+    const std::string_view line = WithoutLineEnd(TextOf(piece));
+    const std::size_t semicolon =
+        line.find(';', static_cast<std::size_t>(fullName.data() - piece.text) + fullName.size());
+    const std::string_view comment =
+        semicolon == std::string_view::npos ? std::string_view() : TrimBlanks(line.substr(semicolon + 1));
+    std::memcpy(headerComment_, comment.data(), comment.size());
+    headerCommentLength_ = comment.size();
+  }
   file_.lastTimingName = std::string_view(timingName_, timingNameLength_);
   timingLine_ = piece.line;
   used_ = 0;
@@ -602,16 +612,21 @@ bool FactSink::BodyLine(const Piece& piece) {
   std::size_t equalsHere = 0;
   for (char c : text) equalsHere += c == '=';
   if (equalsHere != 0) {
-    if (!laterPiece && !text.empty() && text[0] == ';') NoteShift(ValueShift::kEqualsInComment, piece.line, equals_ + 1);
+    if (!laterPiece && !text.empty() && text[0] == ';')
+      NoteShift(ValueShift::kEqualsInComment, piece.line, equals_ + 1);
     if (laterPiece) NoteShift(ValueShift::kLongLinePiece, piece.line, equals_ + 1);
   }
   HeaderKey key;
   if (!laterPiece && equalsHere != 0 && MatchHeaderKey(text, &key)) {
     NearMiss& miss = file_.nearMiss[static_cast<int>(key)];
     if (miss.line == 0) {
-      miss = NearMiss{piece.line, pieceColumn_,
+      miss = NearMiss{piece.line,
+                      pieceColumn_,
                       pieceColumn_ + static_cast<std::uint32_t>(WithoutLineEnd(text).size()),
-                      "it is read as a value of a timing", equals_ + 1, {}, timingNameLength_};
+                      "it is read as a value of a timing",
+                      equals_ + 1,
+                      {},
+                      timingNameLength_};
       std::memcpy(miss.timing, timingName_, timingNameLength_);
     }
   }
@@ -637,6 +652,7 @@ bool FactSink::TimingEnd(SectionEnd end, const Piece& last) {
   facts.headerLine = timingLine_;
   facts.nameColumn = timingNameColumn_;
   facts.fullName = std::string_view(timingName_, timingNameLength_);
+  facts.headerComment = std::string_view(headerComment_, headerCommentLength_);
   facts.body = body_;
   facts.used = used_;
   facts.lines = bodyLines_;
@@ -672,8 +688,8 @@ std::uint32_t FactSink::FirstDefinition(std::string_view text) const {
 }
 
 void FactSink::Run() {
-  file_.byteOrderMark = std::string_view(reinterpret_cast<const char*>(data_), size_ < 3 ? size_ : 3) ==
-                        kByteOrderMarkBytes;
+  file_.byteOrderMark =
+      std::string_view(reinterpret_cast<const char*>(data_), size_ < 3 ? size_ : 3) == kByteOrderMarkBytes;
   if (!CountLineEnds(data_, size_, &file_.lineEnds, &crCrRanges_)) OutOfMemory();
   RunRules(kStartRules, file_, file_, reporter_);
   auto* buffer = static_cast<unsigned char*>(HeapTake(kReadBufferSize));
