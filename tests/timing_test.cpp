@@ -42,8 +42,8 @@ void ExpectCleanRoundTrip(const Mode& mode) {
   EXPECT_EQ(check.code, 0) << check.out;
   EXPECT_EQ(check.out, file + ": ok: 1 monitor, 1 timing, 0 warnings\n");
 
-  const nlohmann::json record =
-      nlohmann::json::parse(Tool({"record", "--json", file, "--monitor", "M", "--mode", size + "x" + rate}).out);
+  const ToolRun recorded = Tool({"record", "--json", file, "--monitor", "M", "--mode", size + "x" + rate});
+  const nlohmann::json record = nlohmann::json::parse(recorded.out);
   const nlohmann::json& values = timing["values"];
   const auto word = [&](const char* key) {
     const std::string v = values[key];
@@ -65,7 +65,7 @@ void ExpectCleanRoundTrip(const Mode& mode) {
                                           word("VBackPorch"),
                                           word("VTotal"),
                                           word("VPolarity")};
-  EXPECT_EQ(record["chosen"]["words"], nlohmann::json(expected)) << record.dump();
+  EXPECT_EQ(record["chosen"]["words"], nlohmann::json(expected)) << recorded.out;
 }
 
 TEST(Timing, EveryDmtEntryChecksCleanAndRoundTrips) {

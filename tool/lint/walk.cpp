@@ -580,7 +580,7 @@ bool FactSink::TimingHeader(const Piece& piece, std::string_view fullName) {
         line.find(';', static_cast<std::size_t>(fullName.data() - piece.text) + fullName.size());
     const std::string_view comment =
         semicolon == std::string_view::npos ? std::string_view() : TrimBlanks(line.substr(semicolon + 1));
-    std::memcpy(headerComment_, comment.data(), comment.size());
+    if (!comment.empty()) std::memcpy(headerComment_, comment.data(), comment.size());
     headerCommentLength_ = comment.size();
   }
   file_.lastTimingName = std::string_view(timingName_, timingNameLength_);
