@@ -228,7 +228,7 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
     ReleaseLintReport(&report);
   }
   if (o.format == OutputFormat::kJson) *streams.out += all.dump(2) + "\n";
-  if (o.format == OutputFormat::kSarif) *streams.out += CheckSarif(results, arguments.operands).dump(2) + "\n";
+  if (o.format == OutputFormat::kSarif) *streams.out += CheckSarif(results).dump(2) + "\n";
   return exit;
 }
 

@@ -338,7 +338,7 @@ void AppendSarifResults(const FileCheck& c, std::vector<Json>* results) {
   }
 }
 
-Json CheckSarif(const std::vector<Json>& results, const std::vector<std::string>&) {
+Json CheckSarif(const std::vector<Json>& results) {
   Json rules = Json::array();
   for (std::size_t i = 0; i < kRuleCount; ++i) {
     const Rule& rule = kRules[i];

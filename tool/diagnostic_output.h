@@ -35,7 +35,7 @@ void AppendCheckText(const FileCheck& c, OutputFormat format, bool colour, std::
 Json CheckJson(const FileCheck& c);
 
 // The SARIF log of the files (one run).
-Json CheckSarif(const std::vector<Json>& results, const std::vector<std::string>& files);
+Json CheckSarif(const std::vector<Json>& results);
 // One file's SARIF results, for CheckSarif.
 void AppendSarifResults(const FileCheck& c, std::vector<Json>* results);
 

@@ -69,6 +69,13 @@ StandardTiming DmtTiming(const DmtEntry& e) {
                         e.vFront,           e.vSync, e.vBack, e.clockKhz, e.hPositive, e.vPositive};
 }
 
+const DmtEntry* FindDmtEntryById(unsigned id) {
+  for (std::size_t i = 0; i < kDmtEntryCount; ++i) {
+    if (kDmtEntries[i].id == id) return &kDmtEntries[i];
+  }
+  return nullptr;
+}
+
 const DmtEntry* FindDmtEntry(std::uint32_t width, std::uint32_t height, std::uint32_t rate) {
   const DmtEntry* nearest = nullptr;
   double best = 1.0;

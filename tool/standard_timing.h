@@ -53,6 +53,9 @@ const char* TimingMethodName(TimingMethod method);
 // Hz), or nullptr; interlaced entries included.
 const DmtEntry* FindDmtEntry(std::uint32_t width, std::uint32_t height, std::uint32_t rate);
 
+// The DMT entry of that ID, or nullptr.
+const DmtEntry* FindDmtEntryById(unsigned id);
+
 StandardTiming DmtTiming(const DmtEntry& entry);
 // False when the mode is too small or the rate too low for the formula.
 bool CvtTiming(std::uint32_t width, std::uint32_t height, std::uint32_t rate, TimingMethod method,

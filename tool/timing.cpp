@@ -150,10 +150,7 @@ int Timing(const ParsedArguments& arguments, const ToolStreams& streams) {
   // A DMT entry may be named by its ID, as the list shows it.
   const DmtEntry* byId = nullptr;
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    const unsigned long id = std::strtoul(text.c_str() + 2, nullptr, 16);
-    for (std::size_t i = 0; i < kDmtEntryCount; ++i) {
-      if (kDmtEntries[i].id == id) byId = &kDmtEntries[i];
-    }
+    byId = FindDmtEntryById(static_cast<unsigned>(std::strtoul(text.c_str() + 2, nullptr, 16)));
     if (!byId)
       return UsageError(kSpec, "no DMT entry has the ID " + text + " ('tq571res timing --dmt --list')", streams);
   }

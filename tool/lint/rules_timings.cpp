@@ -1,4 +1,5 @@
 // Rules over timing sections: the name, and the body as the record reads it.
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -74,6 +75,31 @@ void Consequence(const TimingFacts& t, Reporter& report, std::size_t value, Rule
   if (!explained) report.ReportUnder(cause, rule, line, m);
 }
 
+// What a timing's name says: the name the rename gives it, the size that
+// name reads as, and the rate after its last lower-case x.
+struct NamedMode {
+  bool renamed;  // false: the name has not the shape the rename takes
+  std::string_view name;
+  TimingResolution size;
+  bool hasRate;
+  std::uint32_t rate;
+};
+
+NamedMode ModeOfName(std::string_view fullName) {
+  NamedMode mode{false, {}, {0, 0}, false, 0};
+  if (!RenamedTimingName(fullName, &mode.name)) return mode;
+  mode.renamed = true;
+  char name[kLineBufferSize];
+  std::memcpy(name, mode.name.data(), mode.name.size());
+  name[mode.name.size()] = '\0';
+  mode.size = ReadTimingResolution(name);
+  const char* after = fullName.data() + fullName.rfind('x') + 1;
+  const char* stop = after;
+  mode.rate = ReadUnsignedDecimal(after, fullName.data() + fullName.size(), &stop);
+  mode.hasRate = stop != after;
+  return mode;
+}
+
 // For what concerns the whole body: any shift reaches it.
 std::size_t Whole(const TimingFacts& t) { return t.shift != ValueShift::kNone ? t.shiftValue : SIZE_MAX; }
 
@@ -130,9 +156,9 @@ void CheckEqualsInComment(const TimingFacts& t, const FileFacts&, Reporter& repo
 }
 
 void CheckUnrenamedTiming(const TimingFacts& t, const FileFacts&, Reporter& report) {
-  std::string_view renamed;
+  const NamedMode named = ModeOfName(t.fullName);
   Message m;
-  if (!RenamedTimingName(t.fullName, &renamed)) {
+  if (!named.renamed) {
     m.Add("timing name ").Quote(t.fullName);
     m.Add(t.fullName.find(':') == std::string_view::npos ? " has no colon"
                                                          : " has no lower-case \"x\" after its colon");
@@ -140,12 +166,8 @@ void CheckUnrenamedTiming(const TimingFacts& t, const FileFacts&, Reporter& repo
     report.Report(RuleId::kUnrenamedTiming, NameSpan(t), m);
     return;
   }
-  char name[kLineBufferSize];
-  std::memcpy(name, renamed.data(), renamed.size());
-  name[renamed.size()] = '\0';
-  const TimingResolution resolution = ReadTimingResolution(name);
-  if (resolution.width != 0 && resolution.height != 0) return;
-  m.Add("timing name ").Quote(t.fullName).Add(" becomes ").Quote(renamed);
+  if (named.size.width != 0 && named.size.height != 0) return;
+  m.Add("timing name ").Quote(t.fullName).Add(" becomes ").Quote(named.name);
   m.Add(", which never matches a resolution (names read T:WxHxR)");
   report.Report(RuleId::kUnrenamedTiming, NameSpan(t), m);
 }
@@ -231,15 +253,11 @@ void CheckNegativeCounts(const TimingFacts& t, const FileFacts&, Reporter& repor
 }
 
 void CheckRefreshMismatch(const TimingFacts& t, const FileFacts&, Reporter& report) {
-  std::string_view renamed;
-  if (t.valueCount < kRefreshValue || !RenamedTimingName(t.fullName, &renamed)) return;
-  const std::size_t lastX = t.fullName.rfind('x');
-  const char* after = t.fullName.data() + lastX + 1;
-  const char* end = t.fullName.data() + t.fullName.size();
-  const char* stop = after;
-  const std::uint32_t named = ReadUnsignedDecimal(after, end, &stop);
+  const NamedMode mode = ModeOfName(t.fullName);
+  if (t.valueCount < kRefreshValue || !mode.renamed) return;
+  const std::uint32_t named = mode.rate;
   const std::int32_t refresh = Word(t, kRefreshValue);
-  if (stop == after || static_cast<long long>(named) == refresh) return;
+  if (!mode.hasRate || static_cast<long long>(named) == refresh) return;
   Message m;
   m.Add("timing ")
       .Quote(t.fullName)
@@ -252,12 +270,9 @@ void CheckRefreshMismatch(const TimingFacts& t, const FileFacts&, Reporter& repo
 }
 
 void CheckNameSizeMismatch(const TimingFacts& t, const FileFacts&, Reporter& report) {
-  std::string_view renamed;
-  if (t.valueCount < kVerticalActive || !RenamedTimingName(t.fullName, &renamed)) return;
-  char name[kLineBufferSize];
-  std::memcpy(name, renamed.data(), renamed.size());
-  name[renamed.size()] = '\0';
-  const TimingResolution size = ReadTimingResolution(name);
+  const NamedMode mode = ModeOfName(t.fullName);
+  if (t.valueCount < kVerticalActive || !mode.renamed) return;
+  const TimingResolution size = mode.size;
   const std::int32_t width = Word(t, kHorizontalActive);
   const std::int32_t height = Word(t, kVerticalActive);
   if (size.width == 0 || size.height == 0 ||
@@ -339,19 +354,11 @@ bool StandardOf(const TimingFacts& t, std::uint32_t width, std::uint32_t height,
   if (names("GTF")) return GtfTiming(width, height, rate, standard);
   // "DMT 0x55" names the entry, where a size and rate has two (with and without reduced blanking).
   const DmtEntry* entry = nullptr;
-  if (names("DMT") && comment.size() > 6 && comment.substr(4, 2) == "0x") {
-    const char* digits = comment.data() + 6;
-    unsigned id = 0;
-    for (std::size_t k = 0; k < 2 && digits + k < comment.data() + comment.size(); ++k) {
-      const char c = static_cast<char>(AsciiToLower(static_cast<unsigned char>(digits[k])));
-      if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) break;
-      id = id * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : c - 'a' + 10);
-    }
-    for (std::size_t i = 0; i < kDmtEntryCount; ++i) {
-      if (kDmtEntries[i].id == id && kDmtEntries[i].width == width && kDmtEntries[i].height == height) {
-        entry = &kDmtEntries[i];
-      }
-    }
+  unsigned id = 0;
+  if (names("DMT") && comment.size() > 6 && comment.substr(4, 2) == "0x" &&
+      std::from_chars(comment.data() + 6, comment.data() + comment.size(), id, 16).ec == std::errc()) {
+    entry = FindDmtEntryById(id);
+    if (entry && (entry->width != width || entry->height != height)) entry = nullptr;
   }
   if (!entry) entry = FindDmtEntry(width, height, rate);
   if (!entry || entry->interlaced) return false;
@@ -362,17 +369,11 @@ bool StandardOf(const TimingFacts& t, std::uint32_t width, std::uint32_t height,
 }  // namespace
 
 void CheckNonstandardTiming(const TimingFacts& t, const FileFacts&, Reporter& report) {
-  std::string_view renamed;
-  if (t.valueCount < kCrtTimingWordCount || !RenamedTimingName(t.fullName, &renamed)) return;
-  char name[kLineBufferSize];
-  std::memcpy(name, renamed.data(), renamed.size());
-  name[renamed.size()] = '\0';
-  const TimingResolution size = ReadTimingResolution(name);
-  const char* after = t.fullName.data() + t.fullName.rfind('x') + 1;
-  const char* stop = after;
-  const std::uint32_t rate = ReadUnsignedDecimal(after, t.fullName.data() + t.fullName.size(), &stop);
+  const NamedMode mode = ModeOfName(t.fullName);
+  if (t.valueCount < kCrtTimingWordCount || !mode.renamed || !mode.hasRate || mode.rate == 0) return;
+  const std::uint32_t rate = mode.rate;
   StandardTiming standard{};
-  if (stop == after || rate == 0 || !StandardOf(t, size.width, size.height, rate, &standard)) return;
+  if (!StandardOf(t, mode.size.width, mode.size.height, rate, &standard)) return;
   std::uint32_t words[kCrtTimingWordCount];
   StandardWords(standard, rate, words);
   Message m;
