@@ -74,15 +74,25 @@ std::string GenerateDataFile(const GeneratorOptions& o) {
   for (int m = 0; m < monitors; ++m) {
     if (m % 50 == 0) line("; monitors of series " + std::to_string(m / 50));
     line("[Monitor]");
-    std::snprintf(text, sizeof text, m % 3 == 0 ? "Name=\"Model %d-%c\"" : "Name=Model %d-%c ;from the catalogue", m,
-                  'A' + m % 26);
+    // A blank before the comment stays in the name, which check warns of.
+    const char* nameLine = m % 3 == 0 ? "Name=\"Model %d-%c\""
+                           : o.clean  ? "Name=Model %d-%c; from the catalogue"
+                                      : "Name=Model %d-%c ;from the catalogue";
+    std::snprintf(text, sizeof text, nameLine, m, 'A' + m % 26);
     line(text);
     std::vector<int> chosen;
     for (int k = 0; k < o.modesPerMonitor && k < timings; ++k) {
       int t;
-      do {
-        t = static_cast<int>(random() % static_cast<unsigned>(timings));
-      } while (std::find(chosen.begin(), chosen.end(), t) != chosen.end());
+      if (o.clean) {
+        // First a variant of the default mode (kModes[0]), then timings in
+        // turn, so that every timing is named by some monitor.
+        t = k == 0 ? kModeCount * (m % (timings / kModeCount)) : (m * (o.modesPerMonitor - 1) + k - 1) % timings;
+        while (std::find(chosen.begin(), chosen.end(), t) != chosen.end()) t = (t + 1) % timings;
+      } else {
+        do {
+          t = static_cast<int>(random() % static_cast<unsigned>(timings));
+        } while (std::find(chosen.begin(), chosen.end(), t) != chosen.end());
+      }
       chosen.push_back(t);
       line("Mode=" + TimingName(t));
     }

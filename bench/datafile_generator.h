@@ -9,6 +9,11 @@ struct GeneratorOptions {
   bool crlf;            // DOS line ends, as files edited on Windows have
   unsigned seed;
   int modesPerMonitor;  // mode lines in each monitor section
+  // Every monitor lists a timing of the default mode and every timing is
+  // named, so that `check` has nothing to say: the shape of a file in use.
+  // Otherwise the mode lines are picked at random, and most monitors lack
+  // the default mode.
+  bool clean = false;
 };
 
 // A header with comments, then monitors, each listing several timings, then

@@ -1,8 +1,10 @@
 // The one-shot measure: each load a fresh process on the same generated
 // files (hot page cache), as someone who starts the dialog or runs the tool
 // pays for it, page faults and all. For each size: the floor, inih, the
-// utility's reader and `tq571res check --format concise`, run --runs times in each of
-// --rounds rounds; ratios are taken within a round and their medians shown.
+// utility's reader and `tq571res check --format concise` on a file where
+// most monitors lack the default mode, and the reader and `tq571res check`
+// on a file of the same size with nothing to report; each run --runs times
+// in each of --rounds rounds, ratios taken within a round, medians shown.
 //   oneshot [--runs N] [--rounds R] LOAD_ONCE TQ571RES
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -73,8 +75,38 @@ Sample MedianOf(const std::vector<std::string>& command, int runs) {
 
 struct FileCase {
   int megabytes;
-  std::string path;
+  std::string path;       // mode lines at random: most monitors lack the default mode
+  std::string cleanPath;  // nothing for check to say
   double bytes;
+  double cleanBytes;
+};
+
+std::string FilePath(int megabytes, bool clean) {
+  return "/tmp/tq571_oneshot_" + std::to_string(megabytes) + "mb" + (clean ? "_clean" : "") + ".dat";
+}
+
+void WriteFile(int megabytes, bool clean) {
+  const std::string text = GenerateDataFile(
+      GeneratorOptions{static_cast<std::size_t>(megabytes) * kMegabyte, true, 7, 5, clean});
+  const std::string path = FilePath(megabytes, clean);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+double FileBytes(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::fseek(f, 0, SEEK_END);
+  const double size = static_cast<double>(std::ftell(f));
+  std::fclose(f);
+  return size;
+}
+
+// What is measured on each file: a name, the command and which shape.
+struct Measure {
+  const char* name;
+  std::vector<std::string> command;  // the file's path follows
+  bool clean;
 };
 
 }  // namespace
@@ -99,62 +131,88 @@ int main(int argc, char** argv) {
   const std::string& load = programs[0];
   const std::string& tool = programs[1];
 
+  // The files are made in a child of their own: a forked child counts the
+  // pages its parent had resident in its peak, so this process stays small.
+  if (const pid_t maker = fork(); maker == 0) {
+    for (int mb : kSizesMb) {
+      WriteFile(mb, false);
+      WriteFile(mb, true);
+    }
+    _exit(0);
+  } else {
+    waitpid(maker, nullptr, 0);
+  }
   std::vector<FileCase> files;
   for (int mb : kSizesMb) {
-    const std::string text = GenerateDataFile(GeneratorOptions{static_cast<std::size_t>(mb) * kMegabyte, true, 7, 5});
-    FileCase file{mb, "/tmp/tq571_oneshot_" + std::to_string(mb) + "mb.dat", static_cast<double>(text.size())};
-    std::FILE* f = std::fopen(file.path.c_str(), "wb");
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
+    FileCase file{mb, FilePath(mb, false), FilePath(mb, true), 0, 0};
+    file.bytes = FileBytes(file.path);
+    file.cleanBytes = FileBytes(file.cleanPath);
     files.push_back(file);
   }
+  const std::vector<Measure> measures = {
+      {"floor", {load, "floor"}, false},
+      {"inih", {load, "inih"}, false},
+      {"reader", {load, "reader"}, false},
+      {"concise", {tool, "check", "--format", "concise"}, false},
+      {"clean reader", {load, "reader"}, true},
+      {"clean check", {tool, "check"}, true},
+  };
 
   // Ratios per round, then their medians.
-  std::map<std::string, std::vector<double>> ratios;
-  std::map<std::string, Sample> last;
+  std::map<std::string, std::vector<double>> figures;
   for (int round = 0; round < rounds; ++round) {
     const Sample start = MedianOf({load, "none", files[0].path}, runs);
-    double perMbSmall = 0;
+    std::map<std::string, double> perMbSmall;
     for (const FileCase& file : files) {
-      const std::string at = std::to_string(file.megabytes);
-      const Sample floor = MedianOf({load, "floor", file.path}, runs);
-      const Sample inih = MedianOf({load, "inih", file.path}, runs);
-      const Sample reader = MedianOf({load, "reader", file.path}, runs);
-      const Sample check = MedianOf({tool, "check", "--format", "concise", file.path}, runs);
-      ratios["reader/floor " + at].push_back(reader.seconds / floor.seconds);
-      ratios["reader/inih " + at].push_back(reader.seconds / inih.seconds);
-      ratios["check/floor " + at].push_back(check.seconds / floor.seconds);
-      ratios["check/inih " + at].push_back(check.seconds / inih.seconds);
-      ratios["reader bytes/byte " + at].push_back(reader.peakBytes / file.bytes);
-      ratios["check bytes/byte " + at].push_back(check.peakBytes / file.bytes);
-      ratios["reader ms " + at].push_back(reader.seconds * 1000);
-      ratios["floor ms " + at].push_back(floor.seconds * 1000);
-      ratios["inih ms " + at].push_back(inih.seconds * 1000);
-      ratios["check ms " + at].push_back(check.seconds * 1000);
-      ratios["reader faults " + at].push_back(reader.faults);
-      ratios["check faults " + at].push_back(check.faults);
-      const double perMb = (reader.seconds - start.seconds) / (file.bytes / kMegabyte);
-      if (file.megabytes == kSizesMb[0]) perMbSmall = perMb;
-      if (file.megabytes == 50 && perMbSmall > 0) ratios["scaling"].push_back(perMb / perMbSmall);
+      const std::string at = " " + std::to_string(file.megabytes);
+      std::map<std::string, Sample> got;
+      for (const Measure& measure : measures) {
+        std::vector<std::string> command = measure.command;
+        command.push_back(measure.clean ? file.cleanPath : file.path);
+        const Sample s = MedianOf(command, runs);
+        const double bytes = measure.clean ? file.cleanBytes : file.bytes;
+        got[measure.name] = s;
+        figures[std::string(measure.name) + " ms" + at].push_back(s.seconds * 1000);
+        figures[std::string(measure.name) + " B/B" + at].push_back(s.peakBytes / bytes);
+        figures[std::string(measure.name) + " faults" + at].push_back(s.faults);
+        const double perMb = (s.seconds - start.seconds) / (bytes / kMegabyte);
+        if (file.megabytes == kSizesMb[0]) perMbSmall[measure.name] = perMb;
+        if (file.megabytes == 50 && perMbSmall[measure.name] > 0)
+          figures[std::string(measure.name) + " scaling"].push_back(perMb / perMbSmall[measure.name]);
+      }
+      const double floor = got["floor"].seconds;
+      figures["reader/floor" + at].push_back(got["reader"].seconds / floor);
+      figures["concise/floor" + at].push_back(got["concise"].seconds / floor);
+      figures["concise/inih" + at].push_back(got["concise"].seconds / got["inih"].seconds);
+      figures["clean check/reader" + at].push_back(got["clean check"].seconds / got["clean reader"].seconds);
     }
   }
 
-  auto m = [&ratios](const std::string& key) { return Median(ratios[key]); };
+  auto m = [&figures](const std::string& key) { return Median(figures[key]); };
   std::printf("\none-shot, each load a fresh process: medians of %d rounds of %d runs\n", rounds, runs);
-  std::printf("%6s %9s %9s %9s %9s  %12s %11s  %12s %11s  %12s %12s  %14s\n", "file", "floor", "inih", "reader",
-              "check", "reader/floor", "reader/inih", "check/floor", "check/inih", "reader B/B", "check B/B",
-              "faults r / c");
-  for (const FileCase& file : files) {
-    const std::string at = std::to_string(file.megabytes);
-    std::printf("%3d MB %7.1fms %7.1fms %7.1fms %7.1fms  %12.2f %11.2f  %12.2f %11.2f  %12.2f %12.2f  %6.0f / %6.0f\n",
-                file.megabytes, m("floor ms " + at), m("inih ms " + at), m("reader ms " + at), m("check ms " + at),
-                m("reader/floor " + at), m("reader/inih " + at), m("check/floor " + at), m("check/inih " + at),
-                m("reader bytes/byte " + at), m("check bytes/byte " + at), m("reader faults " + at),
-                m("check faults " + at));
+  std::printf("'concise' is check --format concise on the file with a warning for most monitors; 'clean' the\n"
+              "file of the same size with none, 'clean check' check in its default format on it\n");
+  std::printf("%-13s", "");
+  for (const FileCase& file : files) std::printf(" %8d MB %7s %8s", file.megabytes, "B/B", "faults");
+  std::printf("  %8s\n", "scaling");
+  for (const Measure& measure : measures) {
+    const std::string name = measure.name;
+    std::printf("%-13s", measure.name);
+    for (const FileCase& file : files) {
+      const std::string at = " " + std::to_string(file.megabytes);
+      std::printf(" %9.1fms %7.2f %8.0f", m(name + " ms" + at), m(name + " B/B" + at), m(name + " faults" + at));
+    }
+    std::printf("  %8.2f\n", m(name + " scaling"));
   }
-  std::printf("reader time per MB at 50 MB / at 1 MB, net of start-up: %.2f\n", m("scaling"));
+  const char* const kRatios[] = {"reader/floor", "concise/floor", "concise/inih", "clean check/reader"};
+  for (const char* ratio : kRatios) {
+    std::printf("%-19s", ratio);
+    for (const FileCase& file : files) std::printf(" %5d MB %6.2f", file.megabytes, m(ratio + (" " + std::to_string(file.megabytes))));
+    std::printf("\n");
+  }
   std::printf(
-      "targets: reader and check <= 5 x floor and <= 0.5 x inih at 10 and 50 MB; <= 1.4 bytes of memory\n"
-      "per byte of file at 50 MB; time per MB at 50 MB <= 1.15 x that at 1 MB\n");
+      "scaling: time per MB at 50 MB / at 1 MB, net of start-up\n"
+      "targets at 10 and 50 MB: reader/floor <= 3.5, concise/floor <= 5, concise/inih <= 0.3,\n"
+      "clean check/reader <= 1.3; at 50 MB reader B/B <= 1.25, concise B/B <= 1.3; every scaling <= 1.15\n");
   return 0;
 }
