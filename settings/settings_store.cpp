@@ -92,12 +92,16 @@ bool QueryDword(HKEY key, const char* name, std::uint32_t* value) {
   return true;
 }
 
+bool TimingSuitsChoice(const TimingEntry& timing, std::uint32_t width, std::uint32_t height, TimingAcceptor accept,
+                       void* context) {
+  const TimingResolution resolution = ReadTimingResolution(timing.name);
+  return resolution.width == width && resolution.height == height && accept(context, timing.block);
+}
+
 const ModeRef* ChooseTiming(const char* monitorType, std::uint32_t width, std::uint32_t height, TimingAcceptor accept,
                             void* context) {
   for (const ModeRef* ref = NextMonitorMode(monitorType); ref; ref = NextMonitorMode(nullptr)) {
-    const TimingResolution resolution = ReadTimingResolution(ref->timing->name);
-    if (resolution.width != width || resolution.height != height) continue;
-    if (accept(context, ref->timing->block)) return ref;
+    if (TimingSuitsChoice(*ref->timing, width, height, accept, context)) return ref;
   }
   return nullptr;
 }

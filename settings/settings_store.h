@@ -91,5 +91,8 @@ bool QueryDword(HKEY key, const char* name, std::uint32_t* value);
 // order and offers each whose name reads width x height to accept, until
 // one is accepted. Returns the mode line of that timing, or nullptr.
 using TimingAcceptor = bool (*)(void* context, const char* block);
+// Whether that choice would take this timing, were it the first offered.
+bool TimingSuitsChoice(const TimingEntry& timing, std::uint32_t width, std::uint32_t height, TimingAcceptor accept,
+                       void* context);
 const ModeRef* ChooseTiming(const char* monitorType, std::uint32_t width, std::uint32_t height, TimingAcceptor accept,
                             void* context);

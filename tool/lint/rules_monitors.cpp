@@ -27,6 +27,31 @@ bool AcceptsAtRefresh(void* context, const char* block) {
   return DecodeCrtTiming(block, static_cast<AcceptContext*>(context)->refresh, &record) == TimingDecode::kAccepted;
 }
 
+// One bit per line of the file. The reader gives each timing the line of
+// its section header, so a set of lines stands for a set of the
+// Catalogue's timings: a mark array, where a search by pointer would sort.
+class LineMarks {
+ public:
+  ~LineMarks() { HeapRelease(words_); }
+  // Room for every timing's line; false when memory ran out.
+  bool ForTimings() {
+    std::uint32_t last = 0;
+    for (const TimingEntry* t = FirstTiming(); t; t = t->next) last = std::max(last, t->line);
+    const std::size_t words = last / kBits + 1;
+    words_ = static_cast<std::uint64_t*>(HeapTake(words * sizeof(std::uint64_t)));
+    if (words_) std::memset(words_, 0, words * sizeof(std::uint64_t));
+    return words_ != nullptr;
+  }
+  void Mark(const TimingEntry& timing) { words_[timing.line / kBits] |= Bit(timing.line); }
+  bool Marked(std::uint32_t line) const { return (words_[line / kBits] & Bit(line)) != 0; }
+  bool Marked(const TimingEntry& timing) const { return Marked(timing.line); }
+
+ private:
+  static constexpr std::uint32_t kBits = 64;
+  static std::uint64_t Bit(std::uint32_t line) { return std::uint64_t{1} << (line % kBits); }
+  std::uint64_t* words_ = nullptr;
+};
+
 }  // namespace
 
 const char* FileLineEnd(const FileFacts& file) { return file.lineEnds.crLineFeeds != 0 ? "\r\n" : "\n"; }
@@ -220,11 +245,24 @@ void CheckNoDefaultMode(const FileFacts&, const FileFacts& file, Reporter& repor
     }
     std::sort(timings, timings + count, [](const TimingSeen& a, const TimingSeen& b) { return a.timing < b.timing; });
   }
+  // The commit's choice for a monitor takes the first of its timings that
+  // suits; whether one does is worked out once per timing, not per mode line.
+  LineMarks suits;
+  if (!suits.ForTimings()) {
+    HeapRelease(timings);
+    report.SetOutOfMemory();
+    return;
+  }
+  AcceptContext accept{mode.refresh};
+  for (const TimingEntry* t = FirstTiming(); t; t = t->next) {
+    if (TimingSuitsChoice(*t, mode.width, mode.height, AcceptsAtRefresh, &accept)) suits.Mark(*t);
+  }
   std::size_t index = 0;
   for (const MonitorEntry* m = FirstMonitor(); m && index < file.monitorLineCount && !report.OutOfMemory();
        m = m->next, ++index) {
-    AcceptContext accept{mode.refresh};
-    if (!m->modes.first || ChooseTiming(m->name, mode.width, mode.height, AcceptsAtRefresh, &accept)) continue;
+    bool chosen = false;
+    for (const ModeRef* r = m->modes.first; r && !chosen; r = r->next) chosen = suits.Marked(*r->timing);
+    if (!m->modes.first || chosen) continue;
     bool explained = false;
     const Diagnostic* cause = DefaultModeCause(*m, mode, timings, count, report, &explained);
     if (explained) continue;
@@ -273,23 +311,18 @@ void CheckUnusedTimings(const FileFacts&, const FileFacts& file, Reporter& repor
     }
     return;
   }
-  std::size_t refs = 0;
-  for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) refs += m->modes.count;
-  auto** linked = static_cast<const TimingEntry**>(HeapTake((refs ? refs : 1) * sizeof(TimingEntry*)));
-  if (!linked) {
+  LineMarks named;
+  if (!named.ForTimings()) {
     report.SetOutOfMemory();
     return;
   }
-  std::size_t n = 0;
   for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) {
-    for (const ModeRef* r = m->modes.first; r; r = r->next) linked[n++] = r->timing;
+    for (const ModeRef* r = m->modes.first; r; r = r->next) named.Mark(*r->timing);
   }
-  std::sort(linked, linked + n);
   const Seen* seen = file.timings;
   for (const TimingEntry* t = FirstTiming(); t && seen; t = t->next, seen = seen->next) {
-    if (!std::binary_search(linked, linked + n, t)) ReportUnused(*seen, file, report);
+    if (!named.Marked(*t)) ReportUnused(*seen, file, report);
   }
-  HeapRelease(linked);
 }
 
 // A file that failed before the link pass: the mode lines it would stop at next.
