@@ -416,6 +416,30 @@ TEST(ToolProcess, AnOutputThatCannotBeWrittenFailsAndSaysWhy) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(ReadWholeFile(err), "tq571res: cannot write standard output: No space left on device\n");
 }
+
+// A long report is written as it is made, in pieces, with the same bytes as
+// the report held whole; a write that fails part way still fails the run,
+// and says so once.
+TEST(ToolProcess, ALongReportIsWrittenAsItIsMadeWithTheBytesOfTheWholeReport) {
+  std::string data = "DefMode=640x480x60\nMemSize=2\n[Monitor]\nName=M\nMode=T:640x480x60\n\n";
+  for (int i = 0; i < 3000; ++i) data += "[T:" + std::to_string(i) + "x480x60]\nPixelClock=25.175\n\n";
+  const std::string path = WriteScratchFile("long_report.dat", data);
+  const std::string out = WriteScratchFile("long_report_out.txt", "");
+  const std::string err = WriteScratchFile("long_report_err.txt", "");
+  const ToolRun whole = Tool({"check", path});
+  ASSERT_GT(whole.out.size(), 4 * kPassOnSize);
+  const std::string tool = std::string("\"") + TQ_TOOL_EXE + "\" check \"" + path + "\"";
+  int status = std::system((tool + " >\"" + out + "\" 2>\"" + err + "\"").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), whole.code);
+  EXPECT_EQ(ReadWholeFile(out), whole.out);
+  EXPECT_EQ(ReadWholeFile(err), whole.err);
+
+  status = std::system((tool + " >/dev/full 2>\"" + err + "\"").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ReadWholeFile(err), "tq571res: cannot write standard output: No space left on device\n");
+}
 #endif
 
 TEST(Console, Utf8BecomesUtf16WithEveryMalformedByteReplaced) {

@@ -223,7 +223,11 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
       AppendSarifResults(c, &results);
     } else {
       // With --fix, standard input's mended text has standard output.
-      AppendCheckText(c, o.format, o.colour, o.fix && file == kStandardStream ? streams.err : streams.out);
+      if (o.fix && file == kStandardStream) {
+        AppendCheckText(c, o.format, o.colour, streams.err);
+      } else {
+        AppendCheckText(c, o.format, o.colour, streams.out, streams.outStream);
+      }
     }
     ReleaseLintReport(&report);
   }

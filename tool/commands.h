@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tool/arguments.h"
+#include "tool/console.h"
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
@@ -17,6 +18,7 @@ struct ToolStreams {
   std::string* out;
   std::string* err;
   bool colourTerminal;  // standard output is a terminal that takes colour, and NO_COLOR is not set
+  OutputStream* outStream;  // out's, to write a long report as it is made; nullptr: out is kept whole
 };
 
 struct Command {

@@ -1,7 +1,7 @@
 #include "tool/console.h"
 
 #include <algorithm>
-
+#include <cerrno>
 #include <cstdlib>
 
 #ifdef _WIN32
@@ -93,6 +93,15 @@ bool ColourTerminal(std::FILE* stream) {
 #else
   return isatty(fileno(stream)) != 0;
 #endif
+}
+
+void PassOn(OutputStream* stream, std::size_t least) {
+  if (stream->text->empty() || stream->text->size() < least) return;
+  if (stream->error == 0) {
+    errno = 0;
+    if (!WriteText(stream->file, *stream->text)) stream->error = errno != 0 ? errno : EIO;
+  }
+  stream->text->clear();
 }
 
 bool WriteText(std::FILE* stream, const std::string& text) {

@@ -21,3 +21,20 @@ bool ColourTerminal(std::FILE* stream);
 // Writes text to the stream: to a Windows console as UTF-16, anywhere else
 // byte for byte. False when the write failed.
 bool WriteText(std::FILE* stream, const std::string& text);
+
+// Standard output on its way out. A command that prints much hands its text
+// on in pieces, so that a long report is never held whole.
+struct OutputStream {
+  std::string* text;  // what is not written yet
+  std::FILE* file;    // where it goes
+  int error;          // errno of the first write that failed; 0: none
+};
+
+// What is worth a write of its own.
+constexpr std::size_t kPassOnSize = 1 << 16;
+
+// Writes the text and empties it once it holds at least `least` bytes (0:
+// whatever it holds). Call it only at the end of a line, so that a console
+// is never given part of a character. After a failed write the text is
+// dropped: the failure stays in error.
+void PassOn(OutputStream* stream, std::size_t least);

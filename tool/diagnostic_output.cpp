@@ -251,15 +251,17 @@ void AppendErrors(const FileCheck& c, bool errorsOnly, std::string* text) {
   }
 }
 
-void AppendCheckText(const FileCheck& c, OutputFormat format, bool colour, std::string* text) {
+void AppendCheckText(const FileCheck& c, OutputFormat format, bool colour, std::string* text,
+                     OutputStream* passOn) {
   SourceLines lines(c.bytes);
   for (const Shown& d : ShownDiagnostics(c)) {
     if (format == OutputFormat::kGithub) {
       AppendGithubCommand(c.name, d, text);
-      continue;
+    } else {
+      AppendHeadLine(c.name, d, colour, text);
+      if (format == OutputFormat::kFull) AppendSourceLines(d, lines, colour, text);
     }
-    AppendHeadLine(c.name, d, colour, text);
-    if (format == OutputFormat::kFull) AppendSourceLines(d, lines, colour, text);
+    if (passOn) PassOn(passOn, kPassOnSize);
   }
   if (!c.lintComplete) *text += c.name + ": note: out of memory: the warnings above are those found before\n";
   if (c.read && c.loaded) {

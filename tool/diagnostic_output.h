@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "resdata/catalogue.h"
+#include "tool/console.h"
 #include "tool/format.h"
 #include "tool/lint/lint.h"
 
@@ -29,7 +30,9 @@ struct FileCheck {
 };
 
 // Appends one file's report in a text form (full, concise or github).
-void AppendCheckText(const FileCheck& c, OutputFormat format, bool colour, std::string* text);
+// With passOn (whose text is text), the report is handed on as it grows.
+void AppendCheckText(const FileCheck& c, OutputFormat format, bool colour, std::string* text,
+                     OutputStream* passOn = nullptr);
 
 // One file's JSON object.
 Json CheckJson(const FileCheck& c);

@@ -52,7 +52,7 @@ int Failure(const std::string& what, const ToolStreams& streams) {
 }
 
 int RunTq571res(const std::vector<std::string>& args, std::FILE* in, std::string* out, std::string* err,
-                bool colourTerminal) {
+                bool colourTerminal, OutputStream* outStream) {
   if (args.empty()) return ToolUsageError("a command is required", err);
   const std::string& first = args[0];
   if (first == kHelpOption || first == "-h") {
@@ -79,7 +79,7 @@ int RunTq571res(const std::vector<std::string>& args, std::FILE* in, std::string
   ParsedArguments parsed;
   bool help = false;
   std::string why;
-  const ToolStreams streams{in, out, err, colourTerminal};
+  const ToolStreams streams{in, out, err, colourTerminal, outStream};
   if (!ParseCommandLine(*command->form, args, 1, &parsed, &help, &why)) {
     return UsageError(*command->form, why, streams);
   }
