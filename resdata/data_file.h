@@ -59,8 +59,12 @@ inline bool FindValue(std::string_view text, std::string_view* value) {
 // The header key a line starts with (case-insensitively, no leading
 // blanks); false when it starts with none. No key is the start of another.
 inline bool MatchHeaderKey(std::string_view text, HeaderKey* key) {
+  if (text.empty()) return false;
+  // Most lines a caller offers are values: their first letter rules out every key.
+  const unsigned char first = AsciiToLower(static_cast<unsigned char>(text[0]));
   for (int i = 0; i < kHeaderKeyCount; ++i) {
-    if (StartsWithIgnoreCase(text, kHeaderKeyNames[i])) {
+    if (AsciiToLower(static_cast<unsigned char>(kHeaderKeyNames[i][0])) == first &&
+        StartsWithIgnoreCase(text, kHeaderKeyNames[i])) {
       *key = static_cast<HeaderKey>(i);
       return true;
     }

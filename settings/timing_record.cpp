@@ -72,23 +72,25 @@ std::uint32_t ReadClockHundredths(const char* text, const char* end) {
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(hundredths)));
 }
 
+std::uint32_t ReadTimingWord(std::size_t value, const char* text, const char* blockEnd) {
+  switch (KindOfTimingValue(value)) {
+    case TimingValueKind::kClock:
+      return ReadClockHundredths(text, blockEnd);
+    case TimingValueKind::kPolarity:
+      return ReadPolarity(text, blockEnd);
+    case TimingValueKind::kInteger:
+      break;
+  }
+  return ReadInteger(text, blockEnd);
+}
+
 TimingDecode DecodeCrtTiming(const char* block, std::uint32_t refresh, CrtTimingRecord* record) {
   BlockCursor cursor{block, block + std::strlen(block)};
   const char* value = nullptr;
   for (std::size_t word = 1; word <= kCrtTimingWordCount; ++word) {
     if (!NextValue(cursor, &value)) return TimingDecode::kTooFewValues;
     std::uint32_t& out = record->words[word - 1];
-    switch (KindOfTimingValue(word)) {
-      case TimingValueKind::kClock:
-        out = ReadClockHundredths(value, cursor.end);
-        break;
-      case TimingValueKind::kPolarity:
-        out = ReadPolarity(value, cursor.end);
-        break;
-      case TimingValueKind::kInteger:
-        out = ReadInteger(value, cursor.end);
-        break;
-    }
+    out = ReadTimingWord(word, value, cursor.end);
     if (word == kRefreshValue && refresh != 0 && out != refresh) return TimingDecode::kRefreshMismatch;
   }
   return TimingDecode::kAccepted;

@@ -39,6 +39,10 @@ TimingValueKind KindOfTimingValue(std::size_t value);
 // order. Returns how many it has, at most kCrtTimingWordCount.
 std::size_t FindTimingValues(const char* block, const char* (&values)[kCrtTimingWordCount]);
 
+// The word that value `value` (from 1) gives, read from its text as its
+// kind says; the text runs to blockEnd at most.
+std::uint32_t ReadTimingWord(std::size_t value, const char* text, const char* blockEnd);
+
 // The polarity word's text: the eight characters after the equals sign,
 // or fewer where the block ends; 1 when it is "positive" in any case.
 std::string_view PolarityText(const char* value, const char* blockEnd);

@@ -18,6 +18,7 @@ constexpr std::size_t kVerticalActive = 9;
 constexpr std::size_t kVerticalTotal = 13;
 constexpr long long kHertzPerClockUnit = 10000;              // word 1 holds the clock in units of 10 kHz
 constexpr long long kMostRefreshDifferenceHundredths = 100;  // 1 Hz
+constexpr std::size_t kLongestPlainClock = 30;  // digits
 
 std::int32_t Word(const TimingFacts& t, std::size_t value) {
   return static_cast<std::int32_t>(t.record.words[value - 1]);
@@ -102,6 +103,25 @@ NamedMode ModeOfName(std::string_view fullName) {
 
 // For what concerns the whole body: any shift reaches it.
 std::size_t Whole(const TimingFacts& t) { return t.shift != ValueShift::kNone ? t.shiftValue : SIZE_MAX; }
+
+// Digits, and for a clock one point between digits: what nearly every value
+// is, and what the readers take whole. Telling it costs far less than
+// reading the number.
+bool IsPlainNumber(std::string_view text, bool clock) {
+  std::size_t digits = 0;
+  bool point = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (IsDecimalDigit(static_cast<unsigned char>(text[i]))) {
+      ++digits;
+    } else if (clock && text[i] == '.' && !point && digits != 0 && i + 1 < text.size()) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  // A clock's digits stay far below what a double cannot hold.
+  return digits != 0 && (!clock || digits <= kLongestPlainClock);
+}
 
 }  // namespace
 
@@ -193,6 +213,7 @@ void CheckBadNumbers(const TimingFacts& t, const FileFacts&, Reporter& report) {
     const TimingValueKind kind = KindOfTimingValue(value);
     if (kind == TimingValueKind::kPolarity) continue;
     const std::string_view text = ValueText(t, value);
+    if (IsPlainNumber(text, kind == TimingValueKind::kClock)) continue;
     const char* first = text.data();
     const char* last = text.data() + text.size();
     const char* stop = first;

@@ -659,7 +659,10 @@ bool FactSink::TimingEnd(SectionEnd end, const Piece& last) {
   facts.lineCount = bodyLineCount_;
   facts.equalsCount = equals_;
   facts.valueCount = FindTimingValues(body_, facts.values);
-  DecodeCrtTiming(body_, 0, &facts.record);  // any refresh: every value found is read
+  // Every value found, as the commit's decoder reads it at any refresh.
+  for (std::size_t value = 1; value <= facts.valueCount; ++value) {
+    facts.record.words[value - 1] = ReadTimingWord(value, facts.values[value - 1], body_ + used_);
+  }
   facts.shift = shift_;
   facts.shiftValue = shiftValue_;
   facts.shiftLine = shiftLine_;
