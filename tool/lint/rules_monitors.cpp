@@ -209,6 +209,7 @@ struct TimingSeen {
 const Diagnostic* DefaultModeCause(const MonitorEntry& monitor, const ModeText& mode, const TimingSeen* timings,
                                    std::size_t count, const Reporter& report, bool* explained) {
   *explained = false;
+  if (count == 0) return nullptr;  // no timing had its values shifted
   for (const ModeRef* r = monitor.modes.first; r; r = r->next) {
     const TimingResolution size = ReadTimingResolution(r->timing->name);
     if (size.width != mode.width || size.height != mode.height) continue;

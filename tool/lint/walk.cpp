@@ -42,14 +42,26 @@ struct Growable {
 };
 
 // The file's line ends, up to the Ctrl-Z that ends its content. Most files
-// have no CR, or CR LF throughout: the scan goes from CR to CR, and counts
-// lines only to number a CR CR LF.
+// have no CR, or CR LF throughout: one pass, which the compiler can
+// vectorise, counts both. Only a file with some other CR is scanned from CR
+// to CR, counting lines only to number a CR CR LF.
 bool CountLineEnds(const unsigned char* data, std::size_t size, LineEndFacts* facts, Growable<LineRange>* ranges) {
   *facts = LineEndFacts{false, 0, 0, 0, nullptr, 0, 0, 0};
   const void* mark = std::memchr(data, kCtrlZ, size);
   const std::size_t end = mark ? static_cast<std::size_t>(static_cast<const unsigned char*>(mark) - data) : size;
   facts->anyLineFeed = std::memchr(data, '\n', end) != nullptr;
   facts->contentLength = end;
+  std::size_t crs = end != 0 && data[end - 1] == '\r';
+  std::size_t crLineFeeds = 0;
+  for (std::size_t i = 0; i + 1 < end; ++i) {
+    const bool cr = data[i] == '\r';
+    crs += cr;
+    crLineFeeds += cr & (data[i + 1] == '\n');
+  }
+  if (crs == crLineFeeds) {
+    facts->crLineFeeds = crLineFeeds;
+    return true;
+  }
   std::uint32_t line = 1;
   std::size_t counted = 0;  // line feeds before here are in `line`
   for (std::size_t i = 0; i < end;) {
