@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "common/text_number.h"
@@ -20,15 +21,16 @@ constexpr std::size_t kLongestBody = kScratchSize - 1;
 constexpr bool BodyFits(std::size_t used, std::size_t more) { return used + more + 1 <= kScratchSize; }
 
 // The first position at or after from that holds one of the stop bytes, or
-// npos. A plain scan: the library's find_first_of calls memchr per byte.
+// npos. One memchr per stop byte, each only as far as the nearest stop found
+// so far: the library's find_first_of calls memchr per byte of the text.
 template <std::size_t N>
 std::size_t FindFirstOf(std::string_view text, std::size_t from, const char (&stops)[N]) {
-  for (std::size_t i = from; i < text.size(); ++i) {
-    for (std::size_t k = 0; k + 1 < N; ++k) {
-      if (text[i] == stops[k]) return i;
-    }
+  std::size_t nearest = text.size();
+  for (std::size_t k = 0; k + 1 < N && from < nearest; ++k) {
+    const void* at = std::memchr(text.data() + from, stops[k], nearest - from);
+    if (at) nearest = static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
   }
-  return std::string_view::npos;
+  return nearest == text.size() ? std::string_view::npos : nearest;
 }
 
 // text[from, to), with npos as the end; from never lies past the end here.

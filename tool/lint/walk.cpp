@@ -53,10 +53,19 @@ bool CountLineEnds(const unsigned char* data, std::size_t size, LineEndFacts* fa
   facts->contentLength = end;
   std::size_t crs = end != 0 && data[end - 1] == '\r';
   std::size_t crLineFeeds = 0;
-  for (std::size_t i = 0; i + 1 < end; ++i) {
-    const bool cr = data[i] == '\r';
-    crs += cr;
-    crLineFeeds += cr & (data[i + 1] == '\n');
+  // In blocks whose counts fit a byte, so that the vector lanes stay bytes.
+  constexpr std::size_t kCountBlock = 255;
+  for (std::size_t i = 0; i + 1 < end;) {
+    const std::size_t blockEnd = i + kCountBlock < end - 1 ? i + kCountBlock : end - 1;
+    unsigned char blockCrs = 0;
+    unsigned char blockCrLineFeeds = 0;
+    for (; i < blockEnd; ++i) {
+      const unsigned char cr = data[i] == '\r';
+      blockCrs = static_cast<unsigned char>(blockCrs + cr);
+      blockCrLineFeeds = static_cast<unsigned char>(blockCrLineFeeds + (cr & (data[i + 1] == '\n')));
+    }
+    crs += blockCrs;
+    crLineFeeds += blockCrLineFeeds;
   }
   if (crs == crLineFeeds) {
     facts->crLineFeeds = crLineFeeds;
@@ -622,7 +631,10 @@ bool FactSink::BodyLine(const Piece& piece) {
   const std::string_view text = TextOf(piece);
   const bool laterPiece = physicalPieces_ > 1;
   std::size_t equalsHere = 0;
-  for (char c : text) equalsHere += c == '=';
+  const char* const end = text.data() + text.size();
+  for (const char* p = text.data(); p < end && (p = static_cast<const char*>(std::memchr(p, '=', end - p))); ++p) {
+    ++equalsHere;
+  }
   if (equalsHere != 0) {
     if (!laterPiece && !text.empty() && text[0] == ';')
       NoteShift(ValueShift::kEqualsInComment, piece.line, equals_ + 1);
