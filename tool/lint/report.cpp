@@ -22,6 +22,48 @@ namespace {
 
 constexpr std::size_t kFirstCapacity = 64;
 
+// Errors first, then warnings; each in line order, as reported within a line.
+bool ComesBefore(const ReportEntry* a, const ReportEntry* b) {
+  const bool aError = a->d.severity == Severity::kError;
+  const bool bError = b->d.severity == Severity::kError;
+  if (aError != bError) return aError;
+  if (a->d.line != b->d.line) return a->d.line < b->d.line;
+  return a->order < b->order;
+}
+
+// Where the run in order that starts at `start` ends.
+std::size_t RunEnd(ReportEntry* const* items, std::size_t start, std::size_t count) {
+  std::size_t end = start + 1;
+  while (end < count && ComesBefore(items[end - 1], items[end])) ++end;
+  return end;
+}
+
+// The diagnostics come as a few runs already in order (the walk's, then
+// each check over the whole file's), so merging run with run orders them
+// in a few passes. Without memory for the merge a sort gives the same order:
+// no two entries are equal.
+void Order(ReportEntry** items, std::size_t count) {
+  if (count < 2 || RunEnd(items, 0, count) == count) return;
+  auto** spare = static_cast<ReportEntry**>(HeapTake(count * sizeof(ReportEntry*)));
+  if (!spare) {
+    std::sort(items, items + count, ComesBefore);
+    return;
+  }
+  ReportEntry** from = items;
+  ReportEntry** to = spare;
+  for (std::size_t runs = 0; runs != 1; std::swap(from, to)) {
+    runs = 0;
+    for (std::size_t start = 0; start < count; ++runs) {
+      const std::size_t middle = RunEnd(from, start, count);
+      const std::size_t end = middle < count ? RunEnd(from, middle, count) : middle;
+      std::merge(from + start, from + middle, from + middle, from + end, to + start, ComesBefore);
+      start = end;
+    }
+  }
+  if (from != items) std::memcpy(items, from, count * sizeof(ReportEntry*));
+  HeapRelease(spare);
+}
+
 // A load failure that follows from a cause says so as its note.
 Message Consequence(Severity severity, const Message& message) {
   if (severity != Severity::kError) return message;
@@ -218,14 +260,7 @@ void Reporter::Finish() {
   report_->complete = !outOfMemory_;
   report_->errors = 0;
   report_->warnings = 0;
-  // Errors first, then warnings; each in line order, as reported within a line.
-  std::sort(tops_, tops_ + topCount_, [](const ReportEntry* a, const ReportEntry* b) {
-    const bool aError = a->d.severity == Severity::kError;
-    const bool bError = b->d.severity == Severity::kError;
-    if (aError != bError) return aError;
-    if (a->d.line != b->d.line) return a->d.line < b->d.line;
-    return a->order < b->order;
-  });
+  Order(tops_, topCount_);
   Diagnostic* last = nullptr;
   auto append = [&](ReportEntry* entry) {
     (last ? last->next : report_->first) = &entry->d;
