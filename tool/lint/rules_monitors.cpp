@@ -27,6 +27,31 @@ bool AcceptsAtRefresh(void* context, const char* block) {
   return DecodeCrtTiming(block, static_cast<AcceptContext*>(context)->refresh, &record) == TimingDecode::kAccepted;
 }
 
+// Runs ahead of a walk over every mode line in file order and fetches the
+// timing record of the line kAhead lines further on: the records lie at
+// random in memory, and each would otherwise be waited for in turn.
+class TimingPrefetch {
+ public:
+  TimingPrefetch() : monitor_(FirstMonitor()), ref_(monitor_ ? monitor_->modes.first : nullptr) {
+    for (std::size_t i = 0; i < kAhead; ++i) Next();
+  }
+  // The walk has moved one line on.
+  void Next() {
+    while (!ref_ && monitor_) {
+      monitor_ = monitor_->next;
+      ref_ = monitor_ ? monitor_->modes.first : nullptr;
+    }
+    if (!ref_) return;
+    __builtin_prefetch(ref_->timing);
+    ref_ = ref_->next;
+  }
+
+ private:
+  static constexpr std::size_t kAhead = 16;
+  const MonitorEntry* monitor_;
+  const ModeRef* ref_;
+};
+
 // One bit per line of the file. The reader gives each timing the line of
 // its section header, so a set of lines stands for a set of the
 // Catalogue's timings: a mark array, where a search by pointer would sort.
@@ -259,10 +284,14 @@ void CheckNoDefaultMode(const FileFacts&, const FileFacts& file, Reporter& repor
     if (TimingSuitsChoice(*t, mode.width, mode.height, AcceptsAtRefresh, &accept)) suits.Mark(*t);
   }
   std::size_t index = 0;
+  TimingPrefetch ahead;
   for (const MonitorEntry* m = FirstMonitor(); m && index < file.monitorLineCount && !report.OutOfMemory();
        m = m->next, ++index) {
     bool chosen = false;
-    for (const ModeRef* r = m->modes.first; r && !chosen; r = r->next) chosen = suits.Marked(*r->timing);
+    for (const ModeRef* r = m->modes.first; r; r = r->next) {
+      ahead.Next();
+      chosen = chosen || suits.Marked(*r->timing);
+    }
     if (!m->modes.first || chosen) continue;
     bool explained = false;
     const Diagnostic* cause = DefaultModeCause(*m, mode, timings, count, report, &explained);
@@ -317,8 +346,12 @@ void CheckUnusedTimings(const FileFacts&, const FileFacts& file, Reporter& repor
     report.SetOutOfMemory();
     return;
   }
+  TimingPrefetch ahead;
   for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) {
-    for (const ModeRef* r = m->modes.first; r; r = r->next) named.Mark(*r->timing);
+    for (const ModeRef* r = m->modes.first; r; r = r->next) {
+      ahead.Next();
+      named.Mark(*r->timing);
+    }
   }
   const Seen* seen = file.timings;
   for (const TimingEntry* t = FirstTiming(); t && seen; t = t->next, seen = seen->next) {
