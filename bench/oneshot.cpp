@@ -202,7 +202,12 @@ int main(int argc, char** argv) {
       const std::string at = " " + std::to_string(file.megabytes);
       std::printf(" %9.1fms %7.2f %8.0f", m(name + " ms" + at), m(name + " B/B" + at), m(name + " faults" + at));
     }
-    std::printf("  %8.2f\n", m(name + " scaling"));
+    // None when start-up took longer than a whole 1 MB run, as a single noisy run can.
+    if (figures[name + " scaling"].empty()) {
+      std::printf("  %8s\n", "-");
+    } else {
+      std::printf("  %8.2f\n", m(name + " scaling"));
+    }
   }
   const char* const kRatios[] = {"reader/floor", "concise/floor", "concise/inih", "clean check/reader"};
   for (const char* ratio : kRatios) {
