@@ -12,6 +12,7 @@
 #include "resdata/catalogue.h"
 #include "resdata/data_file.h"
 #include "resdata/line_source.h"
+#include "resdata/reader_beside.h"
 
 namespace {
 
@@ -26,59 +27,6 @@ constexpr HeaderKeyRow kHeaderKeyTable[] = {
     {HeaderKey::kDefMode, &load_reason::kMissingDefMode},
     {HeaderKey::kMemSize, &load_reason::kMissingMemSize},
 };
-
-// Fills the Catalogue from the walk and stops at the first failure.
-struct CatalogueSink {
-  char* scratch;  // kScratchSize bytes for the body being gathered
-  std::size_t used;
-  char name[kLineBufferSize];
-  std::size_t nameLength;
-  std::uint32_t timingLine;
-  MonitorEntry* monitor;
-
-  bool TopLevelLine(const Piece&) { return true; }
-  bool HeaderLine(const Piece& piece, HeaderKey key, bool hasValue, std::string_view value) {
-    return !hasValue || SetHeaderValue(key, value, piece.line);
-  }
-  bool UnknownSection(const Piece& piece) { return FailLoad(load_reason::kUnknownSection, piece.line); }
-  bool MonitorHeader(const Piece&) { return true; }
-  bool NoNameLine(std::uint32_t headerLine) { return FailLoad(load_reason::kNoNameLine, headerLine); }
-  bool MonitorName(const Piece& piece, bool hasName, std::string_view text) {
-    if (!hasName) return FailLoad(load_reason::kNameWithoutValue, piece.line);
-    monitor = AddMonitor(text, piece.line);
-    return monitor != nullptr;
-  }
-  // A mode line without a value adds nothing.
-  bool ModeLine(const Piece& piece, bool hasText, std::string_view text) {
-    return !hasText || AddModeRefTo(monitor, text, piece.line) != nullptr;
-  }
-  bool MonitorEnd(SectionEnd, const Piece&) { return true; }
-  bool TimingHeader(const Piece& piece, std::string_view fullName) {
-    // The name lies in the read buffer, which the body lines will move.
-    std::memcpy(name, fullName.data(), fullName.size());
-    nameLength = fullName.size();
-    timingLine = piece.line;
-    used = 0;
-    return true;
-  }
-  bool BodyLine(const Piece& piece) {
-    if (!BodyFits(used, piece.textLength)) return FailLoad(load_reason::kBodyTooLong, piece.line);
-    std::memcpy(scratch + used, piece.text, piece.textLength);
-    used += piece.textLength;
-    return true;
-  }
-  bool TimingEnd(SectionEnd, const Piece&) {
-    scratch[used] = '\0';
-    return AddTiming(std::string_view(name, nameLength), std::string_view(scratch, used), timingLine) != nullptr;
-  }
-};
-
-bool FinishCatalogue() {
-  for (const HeaderKeyRow& row : kHeaderKeyTable) {
-    if (row.missing && !GetHeaderValue(row.key)) return FailLoad(*row.missing, 0);
-  }
-  return LinkModeRefs() && RenameTimings();
-}
 
 using OpenFunction = bool (*)(void* context);
 using CloseFunction = void (*)(void* context);
@@ -136,6 +84,13 @@ bool OpenBytes(void*) { return true; }
 void CloseBytes(void*) {}
 
 }  // namespace
+
+bool FinishCatalogue() {
+  for (const HeaderKeyRow& row : kHeaderKeyTable) {
+    if (row.missing && !GetHeaderValue(row.key)) return FailLoad(*row.missing, 0);
+  }
+  return LinkModeRefs() && RenameTimings();
+}
 
 bool ReadResolutionData(const char* path) {
   FileContext context{path, nullptr};

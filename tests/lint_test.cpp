@@ -317,6 +317,61 @@ TEST(Lint, OutOfMemoryAtEveryAllocation) {
   }
 }
 
+// A report and the load it followed, as text, to compare two runs whole.
+std::string Outcome(bool loaded, const LintReport& report) {
+  const LoadFailure failure = GetLoadFailure();
+  std::string text = (loaded ? "loaded" : "failed") + std::string(" ") + failure.reason->code + ":" +
+                     std::to_string(failure.line) + (report.complete ? "" : " incomplete") + "\n" + DumpCatalogue();
+  for (const Diagnostic* d = report.first; d; d = d->next) {
+    text += std::to_string(d->line) + ":" + std::to_string(d->column) + "-" + std::to_string(d->endColumn) + " " +
+            d->code + " " + d->message + (d->parent ? " (note)" : "") + (d->fixText ? " fix " + std::string(d->fixText) : "") +
+            "\n";
+  }
+  return text;
+}
+
+// Linting in the reader's own walk gives what a load and then the lint give:
+// for a file that loads, one that fails in the walk and one that fails after
+// it, and at every allocation that fails.
+TEST(Lint, InTheReadersWalkTheReportIsTheOneAfterTheLoad) {
+  const std::string cases[] = {
+      ReadFixture("sample.dat"),
+      kClean + "[T:800x600x60]\n=40\n\n; after\nMemSize = 4 \n",
+      Replace(kClean, "Mode=T:640x480x60", "Mode=T:640x480x60\n[Monitor]\nName=Vga"),
+      Replace(kClean, "Mode=T:640x480x60", "Mode=T:640x480x61"),
+      Replace(kClean, "DefMode=640x480x60\n", ""),
+      Replace(kClean, "c=25.175", "c=25,175\n; comment = 1"),
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text);
+    LintReport apart;
+    const bool loadedApart = LoadText(text);
+    LintDataFile(text.data(), text.size(), loadedApart, &apart);
+    const std::string expected = Outcome(loadedApart, apart);
+    ReleaseLintReport(&apart);
+
+    LintReport together;
+    const bool loaded = LoadAndLintDataFile(text.data(), text.size(), &together);
+    EXPECT_EQ(Outcome(loaded, together), expected);
+    ReleaseLintReport(&together);
+
+    // Each failure is reported as one, or leaves no trace at all.
+    constexpr std::size_t kMoreThanEveryAllocation = 400;
+    for (std::size_t nth = 1; nth <= kMoreThanEveryAllocation; ++nth) {
+      SCOPED_TRACE(nth);
+      LintReport report;
+      ArmHeapFailure(nth);
+      const bool loadedNow = LoadAndLintDataFile(text.data(), text.size(), &report);
+      ArmHeapFailure(0);
+      const bool outOfMemory = !report.complete || GetLoadFailure().reason == &load_reason::kOutOfMemory;
+      if (!outOfMemory) {
+        EXPECT_EQ(Outcome(loadedNow, report), expected);
+      }
+      ReleaseLintReport(&report);
+    }
+  }
+}
+
 const std::string kTwoRates = Replace(kClean, "Mode=T:640x480x60\n",
                                       "Mode=T:800x600x60\nMode=T:640x480x60\nMode=T:640x480x72\nMode=T:640x480x75\n") +
                               Replace(kTiming, "[T:640x480x60]", "[T:640x480x72]") +

@@ -50,13 +50,12 @@ constexpr FormatName kFormats[] = {{"full", OutputFormat::kFull},
 FileCheck CheckInput(const DataInput& input, const CheckOptions& o, LintReport* report) {
   FileCheck check{input.name, &input.bytes, true, "", false, {}, 0, 0, {}, 0, true};
   *report = LintReport{};
-  check.loaded = LoadDataInput(input);
   LintOptions options{};
   for (std::size_t i = 0; i < kRuleCount; ++i)
     options.off[static_cast<std::size_t>(kRules[i].id)] = kRules[i].offByDefault;
   for (const std::string& code : o.asked) options.off[static_cast<std::size_t>(FindRule(code)->id)] = false;
   for (const std::string& code : o.quiet) options.off[static_cast<std::size_t>(FindRule(code)->id)] = true;
-  LintDataFile(input.bytes.data(), input.bytes.size(), check.loaded, report, &options);
+  check.loaded = LoadAndLintDataFile(input.bytes.data(), input.bytes.size(), report, &options);
   check.failure = GetLoadFailure();
   check.monitors = CountMonitors();
   check.timings = CountTimings();

@@ -7,6 +7,8 @@
 #include "common/heap.h"
 #include "common/text_number.h"
 #include "resdata/name_index.h"
+#include "resdata/reader.h"
+#include "resdata/reader_beside.h"
 #include "tool/lint/lint.h"
 #include "tool/lint/rules.h"
 #include "tool/lint/text_facts.h"
@@ -196,7 +198,14 @@ class FactSink {
     HeapRelease(sectionText_);
   }
 
+  // The lint on its own: Begin, its own walk over the bytes, End.
   void Run();
+  // Before the walk: the file's line ends and byte-order mark.
+  void Begin();
+  // After the walk, with its source as it left it.
+  void WalkEnded(const LineSource& lines);
+  // The checks over the whole file, and the report's order.
+  void End();
 
   // The walk's sink.
   bool TopLevelLine(const Piece& piece);
@@ -714,11 +723,21 @@ std::uint32_t FactSink::FirstDefinition(std::string_view text) const {
   return sink.reason == &load_reason::kDuplicateMode ? sink.found : sink.candidate;
 }
 
-void FactSink::Run() {
+void FactSink::Begin() {
   file_.byteOrderMark =
       std::string_view(reinterpret_cast<const char*>(data_), size_ < 3 ? size_ : 3) == kByteOrderMarkBytes;
   if (!CountLineEnds(data_, size_, &file_.lineEnds, &crCrRanges_)) OutOfMemory();
   RunRules(kStartRules, file_, file_, reporter_);
+}
+
+void FactSink::WalkEnded(const LineSource& lines) {
+  FinishPhysicalLine();
+  file_.endMark = lines.endMark;
+  file_.endMarkLine = lines.atLineStart ? lines.line + 1 : lines.line;
+}
+
+void FactSink::Run() {
+  Begin();
   auto* buffer = static_cast<unsigned char*>(HeapTake(kReadBufferSize));
   if (!buffer) {
     OutOfMemory();
@@ -726,11 +745,13 @@ void FactSink::Run() {
     BytesContext bytes{data_, size_, 0, 0};
     LineSource lines = StartLineSource(ReadBytes, &bytes, buffer);
     WalkDataFile(lines, *this);
-    FinishPhysicalLine();
-    file_.endMark = lines.endMark;
-    file_.endMarkLine = lines.atLineStart ? lines.line + 1 : lines.line;
+    WalkEnded(lines);
     HeapRelease(buffer);
   }
+  End();
+}
+
+void FactSink::End() {
   if (file_.endMark) {
     const void* mark = std::memchr(data_, kCtrlZ, size_);
     for (auto* p = static_cast<const unsigned char*>(mark); p && p < data_ + size_; ++p) {
@@ -754,6 +775,32 @@ void LintDataFile(const void* data, std::size_t size, bool loaded, LintReport* r
   sink->Run();
   sink->~FactSink();
   HeapRelease(memory);
+}
+
+bool LoadAndLintDataFile(const void* data, std::size_t size, LintReport* report, const LintOptions* options) {
+  ResetCatalogue();
+  *report = LintReport{};
+  bool loaded = false;
+  bool heardAll = false;
+  if (void* memory = HeapTake(sizeof(FactSink))) {
+    // Until the walk is over nobody knows whether the file loads: the lint
+    // takes it that it does, as nearly every file does.
+    auto* sink = new (memory) FactSink(static_cast<const unsigned char*>(data), size, true, report, options);
+    sink->Begin();
+    loaded = ReadResolutionDataFromBytesBeside(data, size, *sink, &heardAll);
+    if (loaded && heardAll) sink->End();
+    sink->~FactSink();
+    HeapRelease(memory);
+  } else {
+    loaded = ReadResolutionDataFromBytes(data, size);
+  }
+  // A file that does not load is linted from the start, knowing it; so is
+  // one whose lint stopped, for want of memory, before the reader did.
+  if (!loaded || !heardAll) {
+    ReleaseLintReport(report);
+    LintDataFile(data, size, loaded, report, options);
+  }
+  return loaded;
 }
 
 void ReleaseLintReport(LintReport* report) {
