@@ -1,10 +1,10 @@
 // The lint pass of `tq571res check`: what the utility's reader accepts but
 // will never work, and the reader's first failure explained in the words
-// of the file. The utility never runs it. A walk with the reader's own
-// walk and value rule gathers the facts (walk.cpp); rules, one function
-// each and one row of a table, read them (rules_*.cpp) and report through
-// the Reporter, which puts a mistake's consequences under it as notes. It
-// allocates only through the heap helper.
+// of the file. The utility never runs it. A sink of the reader's own walk
+// gathers the facts (walk.cpp), beside the reader's sink or on a walk of
+// its own; rules, one function each and one row of a table, read them
+// (rules_*.cpp) and report through the Reporter, which puts a mistake's
+// consequences under it as notes. It allocates only through the heap helper.
 #pragma once
 
 #include <cstddef>
