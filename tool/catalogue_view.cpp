@@ -31,8 +31,8 @@ TimingPositions TimingIndexes() {
 
 const MonitorEntry* FindMonitorArgument(const std::string& name) {
   if (const MonitorEntry* monitor = FindMonitor(name)) return monitor;
-  std::string latin1;
-  if (Utf8ToLatin1(name, &latin1) && latin1 != name) return FindMonitor(latin1);
+  std::string bytes;
+  if (Utf8ToWindows1252(name, &bytes) && bytes != name) return FindMonitor(bytes);
   return nullptr;
 }
 

@@ -48,7 +48,7 @@ constexpr FormatName kFormats[] = {{"full", OutputFormat::kFull},
 
 // Loads and lints the bytes; the report stays valid until released.
 FileCheck CheckInput(const DataInput& input, const CheckOptions& o, LintReport* report) {
-  FileCheck check{input.name, &input.bytes, true, "", false, {}, 0, 0, {}, 0, true};
+  FileCheck check{input.name, input.path, &input.bytes, true, "", false, {}, 0, 0, {}, 0, true};
   *report = LintReport{};
   LintOptions options{};
   for (std::size_t i = 0; i < kRuleCount; ++i)
@@ -81,12 +81,34 @@ std::string WarningCodeList() {
   return list + " ('tq571res explain CODE' tells what each means)";
 }
 
-int Check(const ParsedArguments& arguments, const ToolStreams& streams);
+// Where each thing check makes goes, decided once for every format and
+// mode: a document (JSON, SARIF), a diff or a mended standard input is alone
+// on standard output, and all else then goes to standard error.
+struct CheckSinks {
+  std::string* report;  // the diagnostics in the chosen format
+  OutputStream* passOn;  // report's, when it may be written as it is made
+  std::string* notices;  // "FILE: fixed: ..."
+  std::string* mended;   // the mended text of --fix -
+  std::string* diff;
+};
+
+bool IsDocument(OutputFormat format) { return format == OutputFormat::kJson || format == OutputFormat::kSarif; }
+
+CheckSinks PlanSinks(const CheckOptions& o, const std::vector<std::string>& files, const ToolStreams& streams) {
+  bool fixesStandardInput = false;
+  for (const std::string& file : files) fixesStandardInput = fixesStandardInput || (o.fix && file == kStandardStream);
+  CheckSinks sinks{streams.out, streams.outStream, streams.out, streams.out, streams.out};
+  if (fixesStandardInput) sinks.report = streams.err, sinks.passOn = nullptr;
+  if (fixesStandardInput || IsDocument(o.format)) sinks.notices = streams.err;
+  return sinks;
+}
 
 // The fixes of one file, in turns until none is left: written back (or,
 // for standard input, printed), or shown as a diff. The input then holds
-// the mended bytes, for the report of what remains.
-int Fix(const std::string& path, DataInput* input, const CheckOptions& o, const ToolStreams& streams) {
+// the mended bytes, for the report of what remains. *changes is whether
+// there was anything to change.
+int Fix(const std::string& path, DataInput* input, const CheckOptions& o, const CheckSinks& sinks,
+        const ToolStreams& streams, bool* changes) {
   const std::string original = input->bytes;
   std::size_t applied = 0;
   for (int turn = 0; turn < kMostFixTurns; ++turn) {
@@ -100,6 +122,7 @@ int Fix(const std::string& path, DataInput* input, const CheckOptions& o, const 
     input->bytes = ApplyFixes(input->bytes, edits, &made);
     applied += made;
   }
+  *changes = input->bytes != original;
   // What --unsafe-fixes would do besides.
   LintReport report{};
   CheckInput(*input, o, &report);
@@ -108,20 +131,20 @@ int Fix(const std::string& path, DataInput* input, const CheckOptions& o, const 
   ReleaseLintReport(&report);
 
   if (o.diff) {
-    *streams.out += UnifiedDiff(input->name, original, input->bytes);
+    *sinks.diff += UnifiedDiff(input->name, original, input->bytes);
     return kExitOk;
   }
-  std::string& said = path == kStandardStream ? *streams.err : *streams.out;
   if (path == kStandardStream) {
-    *streams.out += input->bytes;
-  } else if (input->bytes != original) {
+    *sinks.mended += input->bytes;
+  } else if (*changes) {
     std::string why;
     if (!WriteOutputFile(path, input->bytes, &why)) {
       // What remains is reported of the file as it is.
       input->bytes = original;
-      return Failure(why + "; " + path + " is as it was", streams);
+      return Failure(why + "; " + input->name + " is as it was", streams);
     }
   }
+  std::string& said = *sinks.notices;
   said += input->name + ": fixed: " + std::to_string(applied) + (applied == 1 ? " fix" : " fixes") + " applied";
   if (unsafeLeft != 0) said += ", " + std::to_string(unsafeLeft) + " more with --unsafe-fixes";
   said += "\n";
@@ -185,6 +208,9 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
   o.unsafeFixes = arguments.Has("--unsafe-fixes");
   if (o.fix && o.diff) return UsageError(kSpec, "--fix changes the files and --diff only shows how: give one", streams);
   if (o.unsafeFixes && !o.fix && !o.diff) return UsageError(kSpec, "--unsafe-fixes goes with --fix or --diff", streams);
+  if (o.diff && IsDocument(o.format)) {
+    return UsageError(kSpec, "--diff prints a diff, not a report: leave out --format " + format, streams);
+  }
   for (const std::vector<std::string>* codes : {&o.quiet, &o.asked}) {
     const char* option = codes == &o.quiet ? kNoWarnOption : kWarnOption;
     for (const std::string& code : *codes) {
@@ -197,6 +223,7 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
                         streams);
     }
   }
+  const CheckSinks sinks = PlanSinks(o, arguments.operands, streams);
   int exit = kExitOk;
   Json all = Json::array();
   std::vector<Json> results;
@@ -205,33 +232,32 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
     std::string readError;
     LintReport report{};
     FileCheck c;
+    bool changes = false;
     if (ReadDataInput(file, streams.in, &input, &readError)) {
       if (o.fix || o.diff) {
-        const int fixed = Fix(file, &input, o, streams);
+        const int fixed = Fix(file, &input, o, sinks, streams, &changes);
         if (fixed != kExitOk) exit = fixed;
-        if (o.diff) continue;
       }
       c = CheckInput(input, o, &report);
     } else {
-      c = FileCheck{input.name, nullptr, false, readError, false, {}, 0, 0, {}, 0, true};
+      c = FileCheck{input.name, input.path, nullptr, false, readError, false, {}, 0, 0, {}, 0, true};
     }
-    if (!c.read || !c.loaded || (o.strict && c.warnings != 0)) exit = kExitFailed;
-    if (o.format == OutputFormat::kJson) {
+    // Like diff, --diff fails when it shows a change.
+    if (!c.read || !c.loaded || (o.strict && c.warnings != 0) || (o.diff && changes)) exit = kExitFailed;
+    if (o.diff) {
+      // The diff is the output; a file it cannot read is still named.
+      if (!c.read) *streams.err += "tq571res: " + c.name + ": " + c.readError + "\n";
+    } else if (o.format == OutputFormat::kJson) {
       all.push_back(CheckJson(c));
     } else if (o.format == OutputFormat::kSarif) {
       AppendSarifResults(c, &results);
     } else {
-      // With --fix, standard input's mended text has standard output.
-      if (o.fix && file == kStandardStream) {
-        AppendCheckText(c, o.format, o.colour, streams.err);
-      } else {
-        AppendCheckText(c, o.format, o.colour, streams.out, streams.outStream);
-      }
+      AppendCheckText(c, o.format, o.colour, sinks.report, sinks.passOn);
     }
     ReleaseLintReport(&report);
   }
-  if (o.format == OutputFormat::kJson) *streams.out += all.dump(2) + "\n";
-  if (o.format == OutputFormat::kSarif) *streams.out += CheckSarif(results).dump(2) + "\n";
+  if (o.format == OutputFormat::kJson) *sinks.report += JsonDocument(all);
+  if (o.format == OutputFormat::kSarif) *sinks.report += JsonDocument(CheckSarif(results));
   return exit;
 }
 
@@ -242,7 +268,7 @@ const Command kCheckCommand{&kSpec, Check};
 std::string LoadFailureText(const DataInput& input) {
   LintReport report{};
   LintDataFile(input.bytes.data(), input.bytes.size(), false, &report);
-  FileCheck c{input.name, &input.bytes, true, "", false, GetLoadFailure(), 0, 0, {}, 0, true};
+  FileCheck c{input.name, input.path, &input.bytes, true, "", false, GetLoadFailure(), 0, 0, {}, 0, true};
   for (const Diagnostic* d = report.first; d; d = d->next) c.diagnostics.push_back(d);
   std::string text;
   AppendErrors(c, true, &text);

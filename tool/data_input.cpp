@@ -8,7 +8,9 @@
 #include "resdata/catalogue.h"
 #include "resdata/reader.h"
 #include "tool/catalogue_view.h"
+#include "tool/console.h"
 #include "tool/format.h"
+#include "tool/text_form.h"
 
 namespace {
 
@@ -40,11 +42,18 @@ bool ReadAll(std::FILE* file, std::string* bytes, std::string* error) {
 bool ReadDataInput(const std::string& path, std::FILE* in, DataInput* input, std::string* error) {
   input->bytes.clear();
   if (path == kStandardStream) {
-    input->name = kStandardInputName;
+    input->name = input->path = kStandardInputName;
     return ReadAll(in, &input->bytes, error);
   }
-  input->name = path;
+  input->name = ShownName(path);
+  input->path = path;
+#ifdef _WIN32
+  // The path is UTF-8: the ANSI call would take it in the code page.
+  const std::u16string wide = Utf16FromUtf8(path);
+  std::FILE* file = _wfopen(reinterpret_cast<const wchar_t*>(wide.c_str()), L"rb");
+#else
   std::FILE* file = std::fopen(path.c_str(), "rb");
+#endif
   if (!file) {
     *error = std::string("cannot open: ") + std::strerror(errno);
     return false;

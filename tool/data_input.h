@@ -9,7 +9,8 @@
 constexpr char kStandardStream[] = "-";
 
 struct DataInput {
-  std::string name;  // as shown: the path, or "<stdin>"
+  std::string name;  // as shown: the path (see ShownName), or "<stdin>"
+  std::string path;  // as given, byte for byte; "<stdin>" for standard input
   std::string bytes;
 };
 

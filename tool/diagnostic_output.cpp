@@ -311,10 +311,10 @@ void AppendSarifResults(const FileCheck& c, std::vector<Json>* results) {
                    {"ruleIndex", rule ? static_cast<std::size_t>(rule - kRules) : 0},
                    {"level", SarifLevel(d.severity)},
                    {"message", {{"text", d.message}}},
-                   {"locations", Json::array({SarifLocation(c.name, d)})}};
+                   {"locations", Json::array({SarifLocation(c.path, d)})}};
     Json related = Json::array();
     for (std::size_t k = i + 1; k < shown.size() && shown[k].note; ++k) {
-      Json location = SarifLocation(c.name, shown[k]);
+      Json location = SarifLocation(c.path, shown[k]);
       location["id"] = related.size();
       location["message"] = {{"text", shown[k].message}};
       related.push_back(location);
@@ -332,9 +332,9 @@ void AppendSarifResults(const FileCheck& c, std::vector<Json>* results) {
              {{"text", std::string(fixRule && fixRule->fix ? fixRule->fix : "fix") +
                            (source->fixSafe ? "" : " (unsafe: it changes what the commit writes)")}}},
             {"artifactChanges",
-             Json::array({{{"artifactLocation", {{"uri", FileUri(c.name)}}},
+             Json::array({{{"artifactLocation", {{"uri", FileUri(c.path)}}},
                            {"replacements", Json::array({{{"deletedRegion", region},
-                                                          {"insertedContent", {{"text", source->fixText}}}}})}}})}}});
+                                                          {"insertedContent", {{"text", Windows1252ToUtf8(source->fixText)}}}}})}}})}}});
     }
     results->push_back(result);
   }
@@ -354,6 +354,7 @@ Json CheckSarif(const std::vector<Json>& results) {
   }
   Json run = {{"tool", {{"driver", {{"name", "tq571res"}, {"version", TQ_VERSION}, {"rules", rules}}}}},
               {"columnKind", "unicodeCodePoints"},
+              {"defaultEncoding", "windows-1252"},
               {"results", results}};
   return Json{
       {"$schema", "https://json.schemastore.org/sarif-2.1.0.json"}, {"version", "2.1.0"}, {"runs", Json::array({run})}};

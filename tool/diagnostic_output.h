@@ -17,6 +17,7 @@ enum class OutputFormat { kFull, kConcise, kJson, kSarif, kGithub };
 
 struct FileCheck {
   std::string name;          // as shown
+  std::string path;          // as given, for URIs
   const std::string* bytes;  // the file's, for its source lines; nullptr when it could not be read
   bool read;                 // false: the file could not be read, for readError
   std::string readError;

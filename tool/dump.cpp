@@ -90,7 +90,7 @@ int Dump(const ParsedArguments& arguments, const ToolStreams& streams) {
   if (!ReadDataInput(arguments.operands[0], streams.in, &input, &error))
     return Failure(input.name + ": " + error, streams);
   const bool loaded = LoadDataInput(input);
-  *streams.out += arguments.Has("--json") ? DumpJson(loaded).dump(2) + "\n" : DumpText(input.name, loaded);
+  *streams.out += arguments.Has("--json") ? JsonDocument(DumpJson(loaded)) : DumpText(input.name, loaded);
   return loaded ? kExitOk : kExitFailed;
 }
 

@@ -110,6 +110,12 @@ int Export(const ParsedArguments& arguments, const ToolStreams& streams) {
     *streams.out += file.text;
     return kExitOk;
   }
+  // The data file is what the export is made from: it is never what it is written over.
+  if (arguments.operands[0] != kStandardStream && IsSameFile(out, arguments.operands[0])) {
+    return Failure("cannot write " + ShownName(out) + ": it is the data file " + input.name +
+                       " itself; nothing was written",
+                   streams);
+  }
   if (!WriteOutputFile(out, file.text, &why)) return Failure(why, streams);
   return kExitOk;
 }

@@ -22,7 +22,11 @@ std::string Printf(const char* format, ...) {
   return text;
 }
 
-Json JsonText(const char* text) { return text ? Json(Latin1ToUtf8(text)) : Json(); }
+Json JsonText(const char* text) { return text ? Json(Windows1252ToUtf8(text)) : Json(); }
+
+std::string JsonDocument(const Json& document) {
+  return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
 
 std::string RecordHex(const CrtTimingRecord& record) {
   unsigned char bytes[kCrtTimingRecordSize];

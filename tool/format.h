@@ -13,8 +13,13 @@ using Json = nlohmann::ordered_json;
 // printf into a text that grows to hold the whole result.
 std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// A data file text for JSON (Latin-1 code points), or null for none.
+// A data file text for JSON (its Windows-1252 characters), or null for none.
 Json JsonText(const char* text);
+
+// The document as the tool prints it, with its line end. The only way JSON
+// leaves the tool: a text that is not valid UTF-8 has each bad byte
+// replaced, so the library's one failure of output cannot happen.
+std::string JsonDocument(const Json& document);
 
 // The record's 56 bytes in hex, and its words one per line as the tool shows them.
 std::string RecordHex(const CrtTimingRecord& record);

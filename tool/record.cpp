@@ -92,7 +92,7 @@ int RecordOne(const RecordOptions& o, bool loaded, const ToolStreams& streams) {
     result["chosen"] = ChosenJson(r);
     result["candidates"] = CandidatesJson(r);
     result["reason"] = ReasonJson(r);
-    out += result.dump(2) + "\n";
+    out += JsonDocument(result);
     return r.chosen ? kExitOk : kExitFailed;
   }
   out += "monitor " + Quoted(name) + ", " + ModeHeading(o.mode) + "\n";
@@ -131,7 +131,7 @@ int RecordAll(const RecordOptions& o, bool loaded, const ToolStreams& streams) {
     const std::string shown = Quoted(m->name);
     out += shown + std::string(width - shown.size() + 2, ' ') + outcome + "\n";
   }
-  if (o.json) out += list.dump(2) + "\n";
+  if (o.json) out += JsonDocument(list);
   if (!loaded && !o.json) {
     out += "the file does not load (" + std::string(GetLoadFailure().reason->text) + "): no monitor gets a timing\n";
   }

@@ -130,7 +130,7 @@ int Show(const ParsedArguments& arguments, const ToolStreams& streams) {
   std::size_t width0 = 0;
   for (const StoredValue& v : values) width0 = std::max(width0, v.name.size());
   for (const StoredValue& v : values) {
-    Json item = {{"name", Latin1ToUtf8(v.name)},
+    Json item = {{"name", Windows1252ToUtf8(v.name)},
                  {"type", TypeName(v.type)},
                  {"size", v.data.size()},
                  {"hex", HexBytes(v.data.data(), v.data.size())}};
@@ -141,7 +141,7 @@ int Show(const ParsedArguments& arguments, const ToolStreams& streams) {
       item["dword"] = n;
       line += Printf("0x%08lX (%lu)", static_cast<unsigned long>(n), static_cast<unsigned long>(n));
     } else if (v.type == REG_SZ || v.type == REG_EXPAND_SZ) {
-      item["text"] = Latin1ToUtf8(Text(v.data));
+      item["text"] = Windows1252ToUtf8(Text(v.data));
       line += Quoted(Text(v.data));
     } else {
       line += Printf("%lu bytes: ", static_cast<unsigned long>(v.data.size())) + HexBytes(v.data.data(), v.data.size());
@@ -180,7 +180,7 @@ int Show(const ParsedArguments& arguments, const ToolStreams& streams) {
     all["values"] = jsonValues;
     all["defaultMode"] = haveMode ? Json{{"width", width}, {"height", height}, {"refresh", refresh}} : Json();
     all["buttons"] = buttons;
-    *streams.out += all.dump(2) + "\n";
+    *streams.out += JsonDocument(all);
   } else {
     *streams.out += text;
   }

@@ -62,8 +62,21 @@ void AppendForm(std::string& out, std::string_view text, bool quoting) {
   for (char ch : text) out.append(form, FormOf(static_cast<unsigned char>(ch), quoting, form));
 }
 
-// The length of the UTF-8 sequence that starts at text[i] and its code
-// point; 0 when none starts there.
+void AppendUtf8(unsigned code, std::string* out) {
+  if (code >= 0x800) {
+    *out += static_cast<char>(0xE0 | (code >> 12));
+    *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code >= 0x80) {
+    *out += static_cast<char>(0xC0 | (code >> 6));
+    *out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    *out += static_cast<char>(code);
+  }
+}
+
+}  // namespace
+
 std::size_t Utf8Sequence(std::string_view text, std::size_t i, unsigned* codePoint) {
   const auto lead = static_cast<unsigned char>(text[i]);
   std::size_t length;
@@ -91,8 +104,6 @@ std::size_t Utf8Sequence(std::string_view text, std::size_t i, unsigned* codePoi
   *codePoint = value;
   return length;
 }
-
-}  // namespace
 
 std::size_t DisplayWidth(unsigned char c) {
   char form[kLongestForm];
@@ -135,31 +146,56 @@ std::size_t AppendQuoted(char* out, std::size_t length, std::size_t capacity, st
   return length;
 }
 
-std::string Latin1ToUtf8(std::string_view text) {
+std::string Windows1252ToUtf8(std::string_view text) {
   std::string utf8;
+  utf8.reserve(text.size());
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x80) {
-      utf8 += ch;
-    } else {
-      utf8 += static_cast<char>(0xC0 | (c >> 6));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    // The five bytes without a character keep their own value, as Windows converts them.
+    unsigned code = Windows1252CodePoint(c);
+    if (code == 0 && c != 0) code = c;
+    AppendUtf8(code, &utf8);
   }
   return utf8;
 }
 
-bool Utf8ToLatin1(std::string_view text, std::string* latin1) {
-  std::string bytes;
+bool Utf8ToWindows1252(std::string_view text, std::string* bytes) {
+  std::string converted;
   for (std::size_t i = 0; i < text.size();) {
     unsigned codePoint;
     const std::size_t length = Utf8Sequence(text, i, &codePoint);
-    if (length == 0 || codePoint > 0xFF) return false;
-    bytes += static_cast<char>(codePoint);
+    if (length == 0) return false;
+    i += length;
+    bool found = codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF);
+    unsigned char byte = static_cast<unsigned char>(codePoint);
+    for (unsigned c = 0x80; c < 0xA0 && !found; ++c) {
+      const unsigned code = kWindows1252High[c - 0x80];
+      if (code == codePoint || (code == 0 && c == codePoint)) found = true, byte = static_cast<unsigned char>(c);
+    }
+    if (!found) return false;
+    converted += static_cast<char>(byte);
+  }
+  *bytes = converted;
+  return true;
+}
+
+std::string ShownName(std::string_view name) {
+  std::string shown;
+  for (std::size_t i = 0; i < name.size();) {
+    unsigned codePoint;
+    const std::size_t length = Utf8Sequence(name, i, &codePoint);
+    if (length == 0 || codePoint < 0x20 || codePoint == 0x7F) {
+      const auto c = static_cast<unsigned char>(name[i]);
+      shown += "\\x";
+      shown += kUpperHexDigits[c >> 4];
+      shown += kUpperHexDigits[c & 15];
+      ++i;
+      continue;
+    }
+    shown.append(name.data() + i, length);
     i += length;
   }
-  *latin1 = bytes;
-  return true;
+  return shown;
 }
 
 bool LooksLikeUtf8(std::string_view text) {

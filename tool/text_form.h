@@ -25,12 +25,22 @@ std::string Quoted(std::string_view text);
 // Returns the new length.
 std::size_t AppendQuoted(char* out, std::size_t length, std::size_t capacity, std::string_view text);
 
-// The bytes as Latin-1 code points, in UTF-8.
-std::string Latin1ToUtf8(std::string_view text);
+// The file's 8-bit bytes as the Windows-1252 characters they show, in
+// UTF-8; the five bytes without a character become the code points of their
+// value. Every text from outside goes into JSON through it: it cannot fail.
+std::string Windows1252ToUtf8(std::string_view text);
 
-// True when text is valid UTF-8 whose code points all lie below U+0100;
-// then *latin1 holds those code points as bytes.
-bool Utf8ToLatin1(std::string_view text, std::string* latin1);
+// True when text is valid UTF-8 whose characters Windows-1252 all has;
+// then *bytes holds them as that code page's bytes.
+bool Utf8ToWindows1252(std::string_view text, std::string* bytes);
+
+// A file name for the report: valid UTF-8 as it is, and each byte of it that
+// is no part of a character, or a control character, as \xHH.
+std::string ShownName(std::string_view name);
+
+// The length of the UTF-8 sequence that starts at text[i], and its code
+// point; 0 when no valid one starts there.
+std::size_t Utf8Sequence(std::string_view text, std::size_t i, unsigned* codePoint);
 
 // True when text holds a byte from 0x80 up and is valid UTF-8 throughout.
 bool LooksLikeUtf8(std::string_view text);

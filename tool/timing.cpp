@@ -214,7 +214,7 @@ int Timing(const ParsedArguments& arguments, const ToolStreams& streams) {
                  {"clock_khz", t.clockKhz},
                  {"values", values},
                  {"section", Section(name, t, mode.refresh)}};
-    *streams.out += json.dump(2) + "\n";
+    *streams.out += JsonDocument(json);
     return kExitOk;
   }
   *streams.out += Section(name, t, mode.refresh);
