@@ -30,6 +30,8 @@ constexpr std::size_t kChunkHeader = (sizeof(ArenaChunk) + kAlignment - 1) & ~(k
 
 char* ArenaTake(Arena& arena, std::size_t size) {
   if (size == 0) size = 1;
+  // Before rounding up: a size near the top would wrap to a small one.
+  if (size > SIZE_MAX - kChunkHeader - kAlignment) return nullptr;
   if (!arena.textOnly) size = AlignUp(size);
   ArenaChunk* current = arena.current;
   if (current && current->size - current->used >= size) {
@@ -37,7 +39,6 @@ char* ArenaTake(Arena& arena, std::size_t size) {
     current->used += size;
     return p;
   }
-  if (size > SIZE_MAX - kChunkHeader) return nullptr;
   const std::size_t nextSize = arena.nextChunkSize == 0 ? kFirstChunkSize : arena.nextChunkSize;
   const std::size_t chunkSize = std::max(size, nextSize);
   auto* chunk = static_cast<ArenaChunk*>(HeapTake(kChunkHeader + chunkSize));

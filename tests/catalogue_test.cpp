@@ -1,7 +1,9 @@
 #include "resdata/catalogue.h"
+#include "resdata/arena.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -217,6 +219,18 @@ TEST_F(CatalogueTest, TextsAreCopies) {
   EXPECT_STREQ(FirstMonitor()->name, "Changing");
   EXPECT_STREQ(FirstTiming()->block, "x=1\n");
   EXPECT_EQ(FirstTiming()->blockLength, 4u);
+}
+
+// A size near the top of the range is refused whole, never rounded up to a
+// small block that the caller would then overrun.
+TEST(Arena, ASizeThatCannotBeAlignedIsRefused) {
+  Arena arena;
+  ASSERT_NE(ArenaTake(arena, 1), nullptr);
+  for (const std::size_t size : {SIZE_MAX, SIZE_MAX - 1, SIZE_MAX - kArenaAlignment}) {
+    SCOPED_TRACE(size);
+    EXPECT_EQ(ArenaTake(arena, size), nullptr);
+  }
+  ArenaRelease(arena);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "tests/catalogue_dump.h"
 #include "tests/lint_texts.h"
 #include "tests/tool_run.h"
+#include "tool/fixer.h"
 
 namespace {
 
@@ -69,6 +70,46 @@ INSTANTIATE_TEST_SUITE_P(
                       FixCase{"equals_in_comment", Replace(kClean, "=16\n", "; sync=16\n=16\n"),
                               Replace(kClean, "=16\n", "; sync:16\n=16\n"), true}),
     CaseName());
+
+// Lines added or removed are shown where they are, as diff shows them, and
+// the rest as context: never a run of changed lines from there to the end.
+TEST(Fix, TheDiffAddsAndRemovesLinesWhereTheyAre) {
+  const std::string ten = "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n";
+  const struct {
+    const char* name;
+    std::string before;
+    std::string after;
+    std::string hunks;
+  } cases[] = {
+      {"changed", "a\nb\nc\n", "a\nB\nc\n", "@@ -1,3 +1,3 @@\n a\n-b\n+B\n c\n"},
+      {"added", "a\nb\nc\n", "a\nb\nnew\nc\n", "@@ -1,3 +1,4 @@\n a\n b\n+new\n c\n"},
+      {"removed", "a\nb\nold\nc\n", "a\nb\nc\n", "@@ -1,4 +1,3 @@\n a\n b\n-old\n c\n"},
+      {"into_empty", "", "x\n", "@@ -0,0 +1,1 @@\n+x\n"},
+      {"line_end_added", "a\nb", "a\nb\n", "@@ -1,2 +1,2 @@\n a\n-b\n\\ No newline at end of file\n+b\n"},
+      {"far_apart", "0\n" + ten + ten, "0\nnew\n" + ten + ten.substr(0, ten.size() - 3),
+       "@@ -1,4 +1,5 @@\n 0\n+new\n 1\n 2\n 3\n@@ -18,4 +19,3 @@\n 7\n 8\n 9\n-10\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(UnifiedDiff("f.dat", c.before, c.after), "--- f.dat\n+++ f.dat\n" + c.hunks);
+#ifndef _WIN32
+    const std::string file = WriteScratchFile(std::string("diffed_") + c.name + ".dat", c.before);
+    const std::string patchFile = WriteScratchFile(std::string("diffed_") + c.name + ".diff",
+                                                   UnifiedDiff(file, c.before, c.after));
+    ASSERT_EQ(std::system(("patch -s -p0 " + file + " < " + patchFile).c_str()), 0);
+    EXPECT_EQ(ReadWholeFile(file), c.after);
+#endif
+  }
+  EXPECT_EQ(UnifiedDiff("f.dat", ten, ten), "");
+
+  // Every line changed, as CR CR LF line ends mended: one hunk, found without a search through them all.
+  std::string crCr;
+  std::string crLf;
+  for (int i = 0; i < 1500; ++i) crCr += std::to_string(i) + "\r\r\n", crLf += std::to_string(i) + "\r\n";
+  const std::string whole = UnifiedDiff("f.dat", crCr, crLf);
+  EXPECT_EQ(whole.find("@@ -1,1500 +1,1500 @@\n-0\r\r\n"), 18u) << whole.substr(0, 60);
+  EXPECT_EQ(whole.find("@@", 20), std::string::npos);
+}
 
 // Mistakes that meet are mended in turns; the diff is what --fix does, and patch applies it.
 TEST(Fix, DiffIsWhatFixDoesAndPatchAppliesIt) {

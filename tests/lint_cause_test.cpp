@@ -154,4 +154,19 @@ TEST(Causes, TextShowsNotesUnderTheirCause) {
                          ": ok: 1 monitor, 1 timing, 1 warning\n");
 }
 
+// A header swallowed past the end of a body too long to keep is still shown
+// where it stands, not at a column worked out from a line that was dropped.
+TEST(Causes, AHeaderPastATooLongBodyIsShownWhereItStands) {
+  std::string body;
+  for (int i = 0; i < 30; ++i) body += ";" + std::string(200, 'c') + "\n";
+  const std::string header = "[T:800x600x60] ; " + std::string(200, 'x');
+  const std::string path = WriteScratchFile(
+      "swallowed_past_long_body.dat", "DefMode=640x480x60\nMemSize=2\n[Monitor]\nName=M\nMode=T:640x480x60\n\n"
+                                      "[T:640x480x60]\nPixelClock=25.175\n" +
+                                          body + header + "\nPixelClock=40\n\n");
+  const ToolRun run = Tool({"check", "--format", "concise", path});
+  EXPECT_NE(run.out.find(path + ":39:1: warning: \"" + header + "\" is read as a line of timing"), std::string::npos)
+      << run.out;
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tool/arguments.h"
 
+#include <charconv>
+
 #include <algorithm>
 
 #include "tool/text_form.h"
@@ -199,4 +201,15 @@ const char* NearestName(std::string_view word, const std::vector<const char*>& c
 std::string DidYouMean(std::string_view word, const std::vector<const char*>& candidates) {
   const char* nearest = NearestName(word, candidates);
   return nearest ? std::string("; did you mean '") + nearest + "'?" : std::string();
+}
+
+bool ReadWholeNumber(std::string_view text, int base, std::uint32_t* value) {
+  constexpr int kHex = 16;
+  if (base == kHex && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
+  if (text.empty()) return false;
+  std::uint32_t read = 0;
+  const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), read, base);
+  if (error != std::errc() || stop != text.data() + text.size()) return false;
+  *value = read;
+  return true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,12 @@ struct ParsedArguments {
 };
 
 constexpr char kHelpOption[] = "--help";
+
+// A number given on the command line, read whole: digits of the base only
+// (with an optional 0x before hex ones), no sign, and no more than 32 bits.
+// False for anything else, so that "0x04zzz" or "0x100000004" is never
+// taken for 4.
+bool ReadWholeNumber(std::string_view text, int base, std::uint32_t* value);
 
 // Parses args[first...] for the command. False with the reason (one line,
 // without the program's name) for a usage error. A --help anywhere before

@@ -1,6 +1,5 @@
 #include "tool/choices.h"
 
-#include <charconv>
 #include <cstring>
 
 #include "common/text_number.h"
@@ -28,14 +27,6 @@ std::string OneOf(const ChoiceList& list, int base) {
   return text;
 }
 
-bool ParseNumber(const std::string& text, int base, std::uint32_t* value) {
-  const char* first = text.c_str();
-  const char* last = first + text.size();
-  if (base == kHex && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) first += 2;
-  const auto [stop, error] = std::from_chars(first, last, *value, base);
-  return error == std::errc() && stop == last && first != last;
-}
-
 }  // namespace
 
 ChoiceOptions ChoicesOf(const ParsedArguments& arguments) {
@@ -45,11 +36,11 @@ ChoiceOptions ChoicesOf(const ParsedArguments& arguments) {
 
 bool CheckChoiceSyntax(const ChoiceOptions& o, std::string* why) {
   std::uint32_t value;
-  if (!o.memsize.empty() && !ParseNumber(o.memsize, kDecimal, &value)) {
+  if (!o.memsize.empty() && !ReadWholeNumber(o.memsize, kDecimal, &value)) {
     *why = "--memsize: " + Quoted(o.memsize) + " is not a decimal number; give " + OneOf(kMemorySizeChoices, kDecimal);
     return false;
   }
-  if (!o.membase.empty() && !ParseNumber(o.membase, kHex, &value)) {
+  if (!o.membase.empty() && !ReadWholeNumber(o.membase, kHex, &value)) {
     *why = "--membase: " + Quoted(o.membase) + " is not a hexadecimal number; give " + OneOf(kMemoryBaseChoices, kHex);
     return false;
   }
@@ -74,7 +65,7 @@ bool MakeSelections(const ChoiceOptions& o, Selections* selections, std::string*
   std::uint32_t value = 0;
   if (o.memsize.empty()) {
     refuse("no memory size (--memsize " + OneOf(kMemorySizeChoices, kDecimal) + ")");
-  } else if (ParseNumber(o.memsize, kDecimal, &value) && FindChoice(kMemorySizeChoices, value)) {
+  } else if (ReadWholeNumber(o.memsize, kDecimal, &value) && FindChoice(kMemorySizeChoices, value)) {
     selections->memorySizeCode = value;
   } else {
     refuse("--memsize " + o.memsize + " is none of " + OneOf(kMemorySizeChoices, kDecimal));
@@ -82,7 +73,7 @@ bool MakeSelections(const ChoiceOptions& o, Selections* selections, std::string*
 
   if (o.membase.empty()) {
     refuse("no memory base (--membase " + OneOf(kMemoryBaseChoices, kHex) + ")");
-  } else if (ParseNumber(o.membase, kHex, &value) && FindChoice(kMemoryBaseChoices, value)) {
+  } else if (ReadWholeNumber(o.membase, kHex, &value) && FindChoice(kMemoryBaseChoices, value)) {
     selections->memoryBase = value;
   } else {
     refuse("--membase " + o.membase + " is none of " + OneOf(kMemoryBaseChoices, kHex));

@@ -2,6 +2,7 @@
 // over what was parsed from it.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -34,6 +35,10 @@ extern const Command kApplyCommand;  // Windows only; elsewhere it says so
 extern const Command kShowCommand;   // Windows only; elsewhere it says so
 extern const Command kExplainCommand;
 extern const Command kTimingCommand;
+
+// The commands' names and summaries, one a line, the summaries in a column
+// beside the longest name.
+std::string CommandList(const Command* const* commands, std::size_t count);
 
 // A usage error of the command: one line on standard error that points at
 // the command's help. Returns kExitUsage.

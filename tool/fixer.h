@@ -25,6 +25,6 @@ std::vector<FixEdit> CollectFixes(const std::string& bytes, const LintReport& re
 // for the next turn. *applied counts those made.
 std::string ApplyFixes(const std::string& bytes, const std::vector<FixEdit>& edits, std::size_t* applied);
 
-// A unified diff from `before` to `after` (which have as many lines), that
-// `patch -p0` applies to the file named `name`.
+// A unified diff from `before` to `after`, with the fewest lines removed
+// and added, that `patch -p0` applies to the file named `name`.
 std::string UnifiedDiff(const std::string& name, const std::string& before, const std::string& after);

@@ -2,7 +2,6 @@
 // monitor and a default mode, and why each of the monitor's timings was or
 // was not taken.
 #include <algorithm>
-#include <charconv>
 #include <string>
 #include <vector>
 
@@ -156,11 +155,12 @@ const CommandSpec kSpec{
     "FILE",   1,
     1,        "Data file; - reads standard input"};
 
+constexpr int kDecimalBase = 10;
+
 // A whole number of 32 bits for --width, --height and --refresh.
 bool ReadNumberOption(const ParsedArguments& arguments, const char* name, std::uint32_t* value, std::string* why) {
   const std::string text = arguments.Value(name);
-  const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
-  if (error == std::errc() && stop == text.data() + text.size() && !text.empty()) return true;
+  if (ReadWholeNumber(text, kDecimalBase, value)) return true;
   *why = std::string(name) + ": " + Quoted(text) + " is not a whole number from 0 to 4294967295";
   return false;
 }

@@ -130,6 +130,8 @@ std::string NearestDmtEntries(std::uint32_t width, std::uint32_t height) {
   return text;
 }
 
+constexpr int kHexBase = 16;
+
 int Timing(const ParsedArguments& arguments, const ToolStreams& streams) {
   const MethodOption* chosen = nullptr;
   for (const MethodOption& m : kMethodOptions) {
@@ -150,7 +152,11 @@ int Timing(const ParsedArguments& arguments, const ToolStreams& streams) {
   // A DMT entry may be named by its ID, as the list shows it.
   const DmtEntry* byId = nullptr;
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    byId = FindDmtEntryById(static_cast<unsigned>(std::strtoul(text.c_str() + 2, nullptr, 16)));
+    std::uint32_t id = 0;
+    if (!ReadWholeNumber(text, kHexBase, &id)) {
+      return UsageError(kSpec, Quoted(text) + " is not a DMT ID: hex digits after 0x, such as 0x55", streams);
+    }
+    byId = FindDmtEntryById(id);
     if (!byId)
       return UsageError(kSpec, "no DMT entry has the ID " + text + " ('tq571res timing --dmt --list')", streams);
   }

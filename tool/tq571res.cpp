@@ -1,5 +1,7 @@
 #include "tool/tq571res.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "tool/commands.h"
@@ -9,6 +11,8 @@ namespace {
 
 constexpr char kVersion[] = "tq571res " TQ_VERSION;
 constexpr char kVersionOption[] = "--version";
+constexpr std::size_t kListIndent = 2;
+constexpr std::size_t kListGap = 2;
 
 const Command* const kCommands[] = {&kCheckCommand,  &kExplainCommand, &kDumpCommand,  &kRecordCommand,
                                     &kTimingCommand, &kExportCommand,  &kApplyCommand, &kShowCommand};
@@ -24,11 +28,7 @@ std::string ToolHelp() {
       "Usage: tq571res COMMAND [OPTIONS] [ARGUMENTS]\n\n"
       "Checks and explains tq571 resolution data files (TQ571RES.DAT) with the utility's own reader, and sets the\n"
       "device key as the dialog would.\n\nCommands:\n";
-  for (const Command* c : kCommands) {
-    std::string name = std::string("  ") + c->form->name;
-    text += name + std::string(11 - name.size(), ' ') + c->form->summary + "\n";
-  }
-  return text +
+  return text + CommandList(kCommands, sizeof kCommands / sizeof *kCommands) +
          "\nOptions:\n  -h, --help  Show this help; after a command, that command's\n"
          "  --version   Show the version\n";
 }
@@ -39,6 +39,18 @@ int ToolUsageError(const std::string& why, std::string* err) {
 }
 
 }  // namespace
+
+std::string CommandList(const Command* const* commands, std::size_t count) {
+  std::size_t width = 0;
+  for (std::size_t i = 0; i < count; ++i) width = std::max(width, std::strlen(commands[i]->form->name));
+  std::string list;
+  for (std::size_t i = 0; i < count; ++i) {
+    const char* name = commands[i]->form->name;
+    list += std::string(kListIndent, ' ') + name + std::string(width - std::strlen(name) + kListGap, ' ') +
+            commands[i]->form->summary + "\n";
+  }
+  return list;
+}
 
 int UsageError(const CommandSpec& command, const std::string& why, const ToolStreams& streams) {
   *streams.err +=

@@ -141,22 +141,30 @@ const Diagnostic* ShiftCause(ValueShift shift, std::uint32_t line, const Reporte
   return nullptr;
 }
 
-void CheckUnendedTiming(const TimingFacts& t, const FileFacts&, Reporter& report) {
+void CheckUnendedTiming(const TimingFacts& t, const FileFacts& file, Reporter& report) {
   if (t.shift != ValueShift::kSectionHeader) return;
   std::string_view header;
+  Location where{};
   for (std::size_t i = 0; i < t.lineCount; ++i) {
     if (t.lines[i].line != t.shiftLine) continue;
     const char* start = t.body + t.lines[i].start;
     const char* end = static_cast<const char*>(std::memchr(start, '\n', t.used - t.lines[i].start));
     header = std::string_view(start, end ? static_cast<std::size_t>(end - start) : t.used - t.lines[i].start);
+    where = SpanOf(t, header);
     break;
+  }
+  // A header past the end of a body too long to keep is known by its own record.
+  for (const Seen* s = file.swallowed; s && !header.data(); s = s->next) {
+    if (s->line != t.shiftLine) continue;
+    header = s->text;
+    where = Span(s->line, s->column, header.size());
   }
   Message m;
   m.Quote(header).Add(" is read as a line of timing ").Quote(t.fullName);
   m.Add(", and every line of its section with it: only an empty line ends a section");
   m.Add(": end the timing with an empty line");
   const std::uint32_t last = t.cutOffLine ? t.cutOffLine : (t.lineCount ? t.lines[t.lineCount - 1].line : t.shiftLine);
-  report.Claim(report.Report(RuleId::kUnendedSection, SpanOf(t, header), m), t.shiftLine, last, ClaimKind::kErrorsOnly);
+  report.Claim(report.Report(RuleId::kUnendedSection, where, m), t.shiftLine, last, ClaimKind::kErrorsOnly);
 }
 
 void CheckEqualsInComment(const TimingFacts& t, const FileFacts&, Reporter& report) {
