@@ -108,7 +108,7 @@ TEST(Fix, TheDiffAddsAndRemovesLinesWhereTheyAre) {
   for (int i = 0; i < 1500; ++i) crCr += std::to_string(i) + "\r\r\n", crLf += std::to_string(i) + "\r\n";
   const std::string whole = UnifiedDiff("f.dat", crCr, crLf);
   EXPECT_EQ(whole.find("@@ -1,1500 +1,1500 @@\n-0\r\r\n"), 20u) << whole.substr(0, 60);
-  EXPECT_EQ(whole.find("@@", 21), std::string::npos);
+  EXPECT_EQ(whole.find("\n@@", 21), std::string::npos);
 }
 
 // Mistakes that meet are mended in turns; the diff is what --fix does, and patch applies it.
