@@ -14,6 +14,7 @@
 
 #include "tests/catalogue_dump.h"
 #include "tests/tool_run.h"
+#include "tool/commands.h"
 #include "tool/console.h"
 
 #ifdef _WIN32
@@ -99,6 +100,22 @@ TEST(ToolCommandLine, UsageErrorsNameTheCauseAndPointAtTheCommandsHelp) {
       {"record_width_not_a_number",
        {"record", kSample, "--monitor", "A", "--width", "wide", "--height", "480"},
        "tq571res record: --width: \"wide\" is not a whole number from 0 to 4294967295 (see 'tq571res record --help')"},
+      {"refresh_past_32_bits",
+       {"record", kSample, "--monitor", "A", "--width", "640", "--height", "480", "--refresh", "4294967356"},
+       "tq571res record: --refresh: \"4294967356\" is not a whole number from 0 to 4294967295 (see 'tq571res "
+       "record --help')"},
+      {"dmt_id_with_a_tail",
+       {"timing", "0x04zzz"},
+       "tq571res timing: \"0x04zzz\" is not a DMT ID: hex digits after 0x, such as 0x55 (see 'tq571res timing "
+       "--help')"},
+      {"dmt_id_past_32_bits",
+       {"timing", "0x100000004"},
+       "tq571res timing: \"0x100000004\" is not a DMT ID: hex digits after 0x, such as 0x55 (see 'tq571res timing "
+       "--help')"},
+      {"memory_base_past_32_bits",
+       {"export", kSample, "--mode", "640x480", "--monitor", "A", "--memsize", "2", "--membase", "0x1D0000000"},
+       "tq571res export: --membase: \"0x1D0000000\" is not a hexadecimal number; give C0000000, D0000000 or "
+       "E0000000 (see 'tq571res export --help')"},
       {"mode_twice",
        {"export", kSample, "--mode", "640x480", "--mode", "800x600"},
        "tq571res export: --mode is given twice (see 'tq571res export --help')"},
@@ -120,6 +137,15 @@ TEST(ToolCommandLine, UsageErrorsNameTheCauseAndPointAtTheCommandsHelp) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, c.err + "\n");
   }
+}
+
+// The summaries stand in one column beside the longest name, whatever its length.
+TEST(ToolCommandLine, TheCommandListMakesRoomForItsLongestName) {
+  const CommandSpec ten{"tencharcmd", "Ten characters", nullptr, 0, nullptr, 0, 0, nullptr};
+  const CommandSpec two{"ab", "Two characters", nullptr, 0, nullptr, 0, 0, nullptr};
+  const Command commands[] = {{&ten, nullptr}, {&two, nullptr}};
+  const Command* const list[] = {&commands[0], &commands[1]};
+  EXPECT_EQ(CommandList(list, 2), "  tencharcmd  Ten characters\n  ab          Two characters\n");
 }
 
 TEST(ToolCommandLine, NoWarnRepeatsTakesCommaListsAndNeverSwallowsAFile) {
