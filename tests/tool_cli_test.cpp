@@ -378,6 +378,7 @@ TEST(ExportSaysWhatItDoes, TheOutputFileIsWrittenWholeOrNotAtAll) {
 #ifdef _WIN32
 // The real executable with its standard streams on files, as a script that
 // redirects them sees it; returns its exit code, or -1 when it cannot run.
+// The arguments are UTF-8, and reach it as the system holds them, in UTF-16.
 int RunToolProcess(const std::string& arguments, const std::string& input, std::string* out, std::string* err) {
   const std::string inPath = WriteScratchFile("process_in.bin", input);
   const std::string outPath = WriteScratchFile("process_out.bin", "");
@@ -389,16 +390,17 @@ int RunToolProcess(const std::string& arguments, const std::string& input, std::
   HANDLE in = open(inPath, GENERIC_READ, OPEN_EXISTING);
   HANDLE outFile = open(outPath, GENERIC_WRITE, CREATE_ALWAYS);
   HANDLE errFile = open(errPath, GENERIC_WRITE, CREATE_ALWAYS);
-  STARTUPINFOA startup = {};
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = in;
   startup.hStdOutput = outFile;
   startup.hStdError = errFile;
   PROCESS_INFORMATION process = {};
-  std::string command = std::string("\"") + TQ_TOOL_EXE + "\" " + arguments;
+  const std::u16string wide = Utf16FromUtf8(std::string("\"") + TQ_TOOL_EXE + "\" " + arguments);
+  std::wstring command(wide.begin(), wide.end());
   DWORD code = static_cast<DWORD>(-1);
-  if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+  if (CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
     WaitForSingleObject(process.hProcess, INFINITE);
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hThread);
@@ -410,6 +412,35 @@ int RunToolProcess(const std::string& arguments, const std::string& input, std::
   *out = ReadWholeFile(outPath);
   *err = ReadWholeFile(errPath);
   return static_cast<int>(code);
+}
+
+// A name that the ANSI code page cannot hold ("€" is none of Latin-1's) opens,
+// is written and is shown in UTF-8.
+TEST(ToolProcess, FileNamesOutsideTheCodePageOpenAndAreWritten) {
+  const std::string data = WriteScratchFile("f\xC3\xBCr_\xE2\x82\xAC.dat", "");
+  const std::u16string wide = Utf16FromUtf8(data);
+  HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(wide.c_str()), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  const std::string sample = ReadWholeFile(kSample);
+  DWORD written = 0;
+  WriteFile(file, sample.data(), static_cast<DWORD>(sample.size()), &written, nullptr);
+  CloseHandle(file);
+  std::string out;
+  std::string err;
+  EXPECT_EQ(RunToolProcess("check --format concise \"" + data + "\"", "", &out, &err), 0) << err;
+  EXPECT_NE(out.find(data + ": ok: 5 monitors"), std::string::npos) << out;
+
+  const std::string reg = data.substr(0, data.size() - 4) + ".reg";
+  const std::u16string wideReg = Utf16FromUtf8(reg);
+  EXPECT_EQ(RunToolProcess("export \"" + data + "\" --mode 800x600x72 --monitor \"Super VGA 800x600\" --memsize 2 "
+                           "--membase D0000000 -o \"" + reg + "\"",
+                           "", &out, &err),
+            0)
+      << err;
+  EXPECT_NE(GetFileAttributesW(reinterpret_cast<const wchar_t*>(wideReg.c_str())), INVALID_FILE_ATTRIBUTES);
+  DeleteFileW(reinterpret_cast<const wchar_t*>(wideReg.c_str()));
+  DeleteFileW(reinterpret_cast<const wchar_t*>(wide.c_str()));
 }
 
 // Binary streams: the registry file's CR LF once, standard input's CR LF and

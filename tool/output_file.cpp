@@ -32,19 +32,6 @@ std::string Refusal(const std::string& path, const std::string& reason) {
   return "cannot write " + ShownName(path) + ": " + reason;
 }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of(
-#ifdef _WIN32
-      "/\\:"
-#else
-      "/"
-#endif
-  );
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash + (path[slash] == ':' ? 1 : 0));
-}
-
 #ifdef _WIN32
 
 constexpr char kReadOnlyReason[] = "the file is read-only (its read-only attribute is set)";
@@ -222,6 +209,12 @@ std::wstring FinalPath(HANDLE file) {
 #else
 
 constexpr char kTemporaryName[] = "/.tq571res-XXXXXX";
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
 // The longest chain of symbolic links followed, as the system's own limit.
 constexpr int kMostLinks = 40;
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
