@@ -154,6 +154,9 @@ int Fix(const std::string& path, DataInput* input, const CheckOptions& o, const 
 const std::string kNoWarnHelp =
     "Leave out warnings with this code; repeat it or give a comma list: " + WarningCodeList();
 
+const std::string kFixHelp = std::string("Apply the safe fixes to each file, written ") + kWrittenFileHelp +
+                             "; for -, write the mended text to standard output";
+
 const OptionSpec kOptions[] = {
     {kFormatOption, nullptr, OptionKind::kValue, "full|concise|json|sarif|github",
      "full (the default): each diagnostic with its line and a caret under the span; concise: one line each; json: "
@@ -163,7 +166,7 @@ const OptionSpec kOptions[] = {
      "Colour the text: auto (the default) only on a terminal, and never when NO_COLOR is set"},
     {"--strict", nullptr, OptionKind::kFlag, nullptr, "Exit 1 on any warning too"},
     {"--fix", nullptr, OptionKind::kFlag, nullptr,
-     "Apply the safe fixes to each file (whole, or not at all); for -, write the mended text to standard output"},
+     kFixHelp.c_str()},
     {"--unsafe-fixes", nullptr, OptionKind::kFlag, nullptr,
      "With --fix or --diff, also the fixes that change what the commit writes"},
     {"--diff", nullptr, OptionKind::kFlag, nullptr,

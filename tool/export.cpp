@@ -42,11 +42,13 @@ std::string CommentText(const std::string& text) {
 
 std::string Raw(const char* text) { return "\"" + CommentText(text) + "\""; }
 
+const std::string kOutputHelp = std::string("Write the file there, ") + kWrittenFileHelp + "; - is standard output";
+
 const OptionSpec kOptions[] = {
     {kModeOption, nullptr, OptionKind::kValue, "WxH[xR]|none",
      "The driver's default mode: WxH, or WxHxR for a refresh rate; none when the key holds none"},
     TQ_CHOICE_OPTION_SPECS,
-    {"--output", "-o", OptionKind::kValue, "OUT", "Write the file there (whole, or not at all); - is standard output"},
+    {"--output", "-o", OptionKind::kValue, "OUT", kOutputHelp.c_str()},
     {"--force", nullptr, OptionKind::kFlag, nullptr,
      "Write even when the data file does not load, as the dialog would"},
     {"--strict", nullptr, OptionKind::kFlag, nullptr, "Write nothing and exit 1 when the monitor gets no timing"},

@@ -19,6 +19,11 @@
 
 #include <string>
 
+// How a written file is treated, for the help of every option that writes one.
+constexpr char kWrittenFileHelp[] =
+    "whole or not at all, keeping its mode; through a link the file it points at, a file with several hard "
+    "links in place (every name sees it), a device or FIFO directly; a read-only file is refused";
+
 // False with "cannot write PATH: reason" when the file could not be
 // written; the target is then as it was.
 bool WriteOutputFile(const std::string& path, const std::string& bytes, std::string* error);
