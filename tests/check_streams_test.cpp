@@ -10,6 +10,7 @@
 
 #include "tests/catalogue_dump.h"
 #include "tests/tool_run.h"
+#include "tool/format.h"
 #include "tool/text_form.h"
 
 namespace {
@@ -77,6 +78,11 @@ TEST(CheckTexts, Windows1252IsOneConversionThatCannotFail) {
   ASSERT_TRUE(Utf8ToWindows1252(utf8, &back));
   EXPECT_EQ(back, every);
   EXPECT_FALSE(Utf8ToWindows1252("\u0100", &back));
+
+  // The one way JSON leaves the tool takes even a text that is not UTF-8.
+  const std::string document = JsonDocument(Json{{"name", "T:\xFF\xD7"}, {"cut", "\xE2\x82"}});
+  EXPECT_TRUE(ParsesAsJson(document)) << document;
+  EXPECT_EQ(Tool({"timing", "800x600x60", "--json", "--name", "T:\xFF"}).code, 0);
 }
 
 // Where each thing goes, and the exit code, for every mode; a document is

@@ -376,8 +376,11 @@ TEST(ExportSaysWhatItDoes, TheOutputFileIsWrittenWholeOrNotAtAll) {
 }
 
 #ifdef _WIN32
+constexpr DWORD kHungExitCode = 124;  // as timeout(1) reports one
+
 // The real executable with its standard streams on files, as a script that
-// redirects them sees it; returns its exit code, or -1 when it cannot run.
+// redirects them sees it; returns its exit code, -1 when it cannot run, or
+// kHungExitCode when it ran past a minute.
 // The arguments are UTF-8, and reach it as the system holds them, in UTF-16.
 int RunToolProcess(const std::string& arguments, const std::string& input, std::string* out, std::string* err) {
   const std::string inPath = WriteScratchFile("process_in.bin", input);
@@ -401,7 +404,12 @@ int RunToolProcess(const std::string& arguments, const std::string& input, std::
   std::wstring command(wide.begin(), wide.end());
   DWORD code = static_cast<DWORD>(-1);
   if (CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-    WaitForSingleObject(process.hProcess, INFINITE);
+    // A run that hangs fails its test instead of the whole suite.
+    constexpr DWORD kLongestRunMs = 60000;
+    if (WaitForSingleObject(process.hProcess, kLongestRunMs) == WAIT_TIMEOUT) {
+      TerminateProcess(process.hProcess, kHungExitCode);
+      WaitForSingleObject(process.hProcess, INFINITE);
+    }
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
