@@ -21,6 +21,16 @@ namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
+#ifdef _WIN32
+// The stream's console, or nullptr. A pipe or a file is never handed to a
+// console call: only a character device may be a console.
+HANDLE ConsoleOf(std::FILE* stream, DWORD* mode) {
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr || GetFileType(handle) != FILE_TYPE_CHAR) return nullptr;
+  return GetConsoleMode(handle, mode) ? handle : nullptr;
+}
+#endif
+
 }  // namespace
 
 std::u16string Utf16FromUtf8(std::string_view text) {
@@ -88,10 +98,9 @@ bool ColourTerminal(std::FILE* stream) {
   const char* noColour = std::getenv("NO_COLOR");
   if (noColour && *noColour) return false;
 #ifdef _WIN32
-  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
   DWORD mode = 0;
-  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return false;
-  return SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+  HANDLE handle = ConsoleOf(stream, &mode);
+  return handle && SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 #else
   return isatty(fileno(stream)) != 0;
 #endif
@@ -108,9 +117,8 @@ void PassOn(OutputStream* stream, std::size_t least) {
 
 bool WriteText(std::FILE* stream, const std::string& text) {
 #ifdef _WIN32
-  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
   DWORD mode = 0;
-  if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
+  if (HANDLE handle = ConsoleOf(stream, &mode)) {
     std::fflush(stream);
     const std::u16string wide = Utf16FromUtf8(text);
     // Consoles take a bounded amount per call.

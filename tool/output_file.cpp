@@ -217,6 +217,7 @@ std::string FolderOf(const std::string& path) {
 }
 // The longest chain of symbolic links followed, as the system's own limit.
 constexpr int kMostLinks = 40;
+constexpr std::size_t kLongestLink = 4096;
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 constexpr mode_t kModeBits = 07777;
 constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -236,20 +237,6 @@ void ReleaseInterrupts(const sigset_t* before) {
   errno = saved;
 }
 
-bool WriteAllAt(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 bool WriteAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -263,6 +250,9 @@ bool WriteAll(int fd, const std::string& bytes) {
   }
   return true;
 }
+
+// From the file's start, over what it held.
+bool WriteFromStart(int fd, const std::string& bytes) { return lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, bytes); }
 
 bool CloseKeepingError(int fd, bool ok) {
   const int saved = errno;
@@ -286,16 +276,14 @@ bool FollowLinks(const std::string& path, std::string* target) {
       *target = at;
       return true;
     }
-    std::vector<char> link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
-    const ssize_t length = readlink(at.c_str(), link.data(), link.size());
+    char link[kLongestLink + 1];
+    const ssize_t length = readlink(at.c_str(), link, sizeof link);
     if (length < 0) return false;
-    // A link that grew since lstat: read it once more, larger.
-    if (static_cast<std::size_t>(length) == link.size()) {
-      --i;
-      info.st_size = length * 2;
-      continue;
+    if (static_cast<std::size_t>(length) == sizeof link) {
+      errno = ENAMETOOLONG;
+      return false;
     }
-    const std::string to(link.data(), static_cast<std::size_t>(length));
+    const std::string to(link, static_cast<std::size_t>(length));
     const std::size_t slash = at.rfind('/');
     at = to[0] == '/' || slash == std::string::npos ? to : at.substr(0, slash + 1) + to;
   }
@@ -332,13 +320,13 @@ bool WriteInPlace(const std::string& target, const std::string& bytes, std::stri
   }
   sigset_t before;
   HoldInterrupts(&before);
-  bool ok = WriteAllAt(fd, bytes) && StepAllowed(WriteStep::kWritten) &&
+  bool ok = WriteFromStart(fd, bytes) && StepAllowed(WriteStep::kWritten) &&
             ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && fsync(fd) == 0 &&
             StepAllowed(WriteStep::kSynced);
   if (!ok) {
     const int saved = errno;
     const bool restored =
-        WriteAllAt(fd, old) && ftruncate(fd, static_cast<off_t>(old.size())) == 0 && fsync(fd) == 0;
+        WriteFromStart(fd, old) && ftruncate(fd, static_cast<off_t>(old.size())) == 0 && fsync(fd) == 0;
     if (!restored) *reason = std::string(std::strerror(saved)) + "; the old text could not be put back either";
     errno = saved;
   }
@@ -361,10 +349,12 @@ bool ReplaceWhole(const std::string& target, const struct stat* old, const std::
   }
   mode_t mode;
   if (old) {
-    // The owner first: a change of owner clears the set-ID bits.
-    if (fchown(fd, old->st_uid, old->st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
-      // Not ours to give away: the file becomes the user's, as any new one.
-    }
+    // The owner first: a change of owner clears the set-ID bits. Where the
+    // owner is not ours to give, the group alone; else the file is the
+    // user's, as any new one.
+    const bool owned =
+        fchown(fd, old->st_uid, old->st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), old->st_gid) == 0;
+    static_cast<void>(owned);
     mode = old->st_mode & kModeBits;
   } else {
     const mode_t mask = umask(0);
