@@ -52,7 +52,7 @@ TEST(CheckTexts, EightBitBytesAndBadFileNamesGiveValidDocuments) {
     const auto& inserted = result["fixes"][0]["artifactChanges"][0]["replacements"][0]["insertedContent"]["text"];
     if (inserted == "T:640\u00D7" "480x60") fixShown = true;
   }
-  EXPECT_TRUE(fixShown) << run["results"].dump(1);
+  EXPECT_TRUE(fixShown);
 
 #ifndef _WIN32
   // A name of any bytes: escaped where it is shown, percent-encoded in a URI.
@@ -72,7 +72,7 @@ TEST(CheckTexts, Windows1252IsOneConversionThatCannotFail) {
   std::string every;
   for (int c = 1; c < 256; ++c) every += static_cast<char>(c);
   const std::string utf8 = Windows1252ToUtf8(every);
-  EXPECT_TRUE(ParsesAsJson(nlohmann::json(utf8).dump()));
+  EXPECT_TRUE(ParsesAsJson(JsonDocument(Json(utf8))));
   EXPECT_EQ(Windows1252ToUtf8("\x80\x81\x9F\xA0\xFF"), "\u20AC\u0081\u0178\u00A0\u00FF");
   std::string back;
   ASSERT_TRUE(Utf8ToWindows1252(utf8, &back));
