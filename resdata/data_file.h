@@ -1,13 +1,13 @@
 // The data file's outer format: which line is what, the value rule, and the
 // walk over a file's lines that the reader fills the Catalogue from. The
-// walk hands every line to a sink; the reader's sink stops at the first
-// failure, the companion tool's lint sink goes on to the end.
+// walk hands every line to a sink (WalkSink below) and knows none of them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "common/text_number.h"
 #include "resdata/catalogue.h"
@@ -87,20 +87,28 @@ enum class SectionEnd {
   kCutOffLine,  // a last line without its line feed, not taken
 };
 
-// A sink has these members, each returning false to stop the walk (a
-// failure) unless noted:
-//   TopLevelLine(const Piece&)          a comment or any line the reader skips
-//   HeaderLine(const Piece&, HeaderKey, bool hasValue, std::string_view value)
-//   UnknownSection(const Piece&)        '[' followed by neither M nor T
-//   MonitorHeader(const Piece&)
-//   NoNameLine(std::uint32_t headerLine) the file ends right after the header
-//   MonitorName(const Piece&, bool hasValue, std::string_view name)
-//   ModeLine(const Piece&, bool hasValue, std::string_view text)
-//   MonitorEnd(SectionEnd, const Piece& last)   `last` is valid unless kEndOfFile
-//   TimingHeader(const Piece&, std::string_view fullName)
-//   BodyLine(const Piece&)
-//   TimingEnd(SectionEnd, const Piece& last)
-// A piece is valid only during the call that receives it.
+// What the walk tells a sink, line by line: the walk's whole protocol. Each
+// member returns false to stop the walk (a failure). A sink derives from
+// WalkSink and declares again the members it heeds; the others hear their
+// lines and let the walk go on. A piece is valid only during the call that
+// receives it.
+struct WalkSink {
+  // A comment, or any line the reader skips outside the sections.
+  bool TopLevelLine(const Piece&) { return true; }
+  bool HeaderLine(const Piece&, HeaderKey, bool /*hasValue*/, std::string_view /*value*/) { return true; }
+  // '[' followed by neither M nor T.
+  bool UnknownSection(const Piece&) { return true; }
+  bool MonitorHeader(const Piece&) { return true; }
+  // The file ends right after a monitor's header line.
+  bool NoNameLine(std::uint32_t /*headerLine*/) { return true; }
+  bool MonitorName(const Piece&, bool /*hasValue*/, std::string_view /*name*/) { return true; }
+  bool ModeLine(const Piece&, bool /*hasValue*/, std::string_view /*text*/) { return true; }
+  // `last` is valid unless the section ended with the file.
+  bool MonitorEnd(SectionEnd, const Piece& /*last*/) { return true; }
+  bool TimingHeader(const Piece&, std::string_view /*fullName*/) { return true; }
+  bool BodyLine(const Piece&) { return true; }
+  bool TimingEnd(SectionEnd, const Piece& /*last*/) { return true; }
+};
 
 // True when the next line belongs to the section; otherwise *end says why not.
 inline bool NextSectionLine(LineSource& s, Piece& piece, SectionEnd* end) {
@@ -146,6 +154,7 @@ bool WalkTimingSection(LineSource& s, Piece& piece, Sink& sink) {
 // Walks every line of the content; false when the sink stopped it.
 template <class Sink>
 bool WalkDataFile(LineSource& s, Sink& sink) {
+  static_assert(std::is_base_of_v<WalkSink, Sink>, "a sink of the walk derives from WalkSink");
   Piece piece;
   while (NextPiece(s, piece)) {
     const std::string_view text = TextOf(piece);

@@ -12,7 +12,6 @@
 #include "resdata/catalogue.h"
 #include "resdata/data_file.h"
 #include "resdata/line_source.h"
-#include "resdata/reader_beside.h"
 
 namespace {
 
@@ -31,20 +30,33 @@ constexpr HeaderKeyRow kHeaderKeyTable[] = {
 using OpenFunction = bool (*)(void* context);
 using CloseFunction = void (*)(void* context);
 
-bool ReadFrom(ReadFunction read, OpenFunction open, CloseFunction close, void* context) {
-  auto* scratch = static_cast<char*>(HeapTake(kScratchSize));
-  auto* buffer = static_cast<unsigned char*>(HeapTake(kReadBufferSize));
-  if (!scratch || !buffer) {
-    HeapRelease(scratch);
-    HeapRelease(buffer);
-    return FailLoad(load_reason::kOutOfMemory, 0);
+// Both buffers, or none and the failure recorded.
+bool TakeReadBuffers(char** scratch, unsigned char** buffer) {
+  *scratch = static_cast<char*>(HeapTake(kScratchSize));
+  *buffer = static_cast<unsigned char*>(HeapTake(kReadBufferSize));
+  if (*scratch && *buffer) return true;
+  HeapRelease(*scratch);
+  HeapRelease(*buffer);
+  return FailLoad(load_reason::kOutOfMemory, 0);
+}
+
+bool FinishCatalogue() {
+  for (const HeaderKeyRow& row : kHeaderKeyTable) {
+    if (row.missing && !GetHeaderValue(row.key)) return FailLoad(*row.missing, 0);
   }
+  return LinkModeRefs() && RenameTimings();
+}
+
+bool ReadFrom(ReadFunction read, OpenFunction open, CloseFunction close, void* context) {
+  char* scratch;
+  unsigned char* buffer;
+  if (!TakeReadBuffers(&scratch, &buffer)) return false;
   bool ok = false;
   if (!open(context)) {
     FailLoad(load_reason::kCannotOpen, 0);
   } else {
     LineSource source = StartLineSource(read, context, buffer);
-    CatalogueSink sink{scratch, 0, {}, 0, 0, nullptr};
+    CatalogueSink sink(scratch);
     ok = WalkDataFile(source, sink);
     close(context);
     ok = ok && FinishCatalogue();
@@ -80,17 +92,8 @@ std::size_t ReadFile(void* context, unsigned char* into, std::size_t capacity) {
   return std::fread(into, 1, capacity, static_cast<FileContext*>(context)->file);
 }
 
-bool OpenBytes(void*) { return true; }
-void CloseBytes(void*) {}
 
 }  // namespace
-
-bool FinishCatalogue() {
-  for (const HeaderKeyRow& row : kHeaderKeyTable) {
-    if (row.missing && !GetHeaderValue(row.key)) return FailLoad(*row.missing, 0);
-  }
-  return LinkModeRefs() && RenameTimings();
-}
 
 bool ReadResolutionData(const char* path) {
   FileContext context{path, nullptr};
@@ -98,6 +101,22 @@ bool ReadResolutionData(const char* path) {
 }
 
 bool ReadResolutionDataFromBytes(const void* data, std::size_t size, std::size_t chunkLimit) {
-  BytesContext context{static_cast<const unsigned char*>(data), size, 0, chunkLimit};
-  return ReadFrom(ReadBytes, OpenBytes, CloseBytes, &context);
+  ReadSession session;
+  if (!StartReadingBytes(data, size, &session, chunkLimit)) return false;
+  return FinishReading(&session, WalkDataFile(session.source, session.sink));
+}
+
+bool StartReadingBytes(const void* data, std::size_t size, ReadSession* session, std::size_t chunkLimit) {
+  if (!TakeReadBuffers(&session->scratch, &session->buffer)) return false;
+  session->bytes = BytesContext{static_cast<const unsigned char*>(data), size, 0, chunkLimit};
+  session->source = StartLineSource(ReadBytes, &session->bytes, session->buffer);
+  session->sink = CatalogueSink(session->scratch);
+  return true;
+}
+
+bool FinishReading(ReadSession* session, bool walked) {
+  const bool ok = walked && FinishCatalogue();
+  HeapRelease(session->buffer);
+  HeapRelease(session->scratch);
+  return ok;
 }

@@ -8,7 +8,7 @@
 #include "common/text_number.h"
 #include "resdata/name_index.h"
 #include "resdata/reader.h"
-#include "resdata/reader_beside.h"
+#include "tool/lint/reader_tee.h"
 #include "tool/lint/lint.h"
 #include "tool/lint/rules.h"
 #include "tool/lint/text_facts.h"
@@ -115,7 +115,7 @@ bool CountLineEnds(const unsigned char* data, std::size_t size, LineEndFacts* fa
 }
 
 // Finds where a name the reader met twice was first given.
-struct FirstDefinitionSink {
+struct FirstDefinitionSink : WalkSink {
   const LoadReason* reason;
   std::uint32_t failureLine;
   std::string_view text;
@@ -147,14 +147,12 @@ struct FirstDefinitionSink {
     if (hasText && reason == &load_reason::kDuplicateMode) Consider(piece, modeText);
     return true;
   }
-  bool MonitorEnd(SectionEnd, const Piece&) { return true; }
   bool TimingHeader(const Piece& piece, std::string_view fullName) {
     if (!Before(piece)) return false;
     if (reason == &load_reason::kDuplicateTiming) Consider(piece, fullName);
     return true;
   }
   bool BodyLine(const Piece& piece) { return Before(piece); }
-  bool TimingEnd(SectionEnd, const Piece&) { return true; }
 };
 
 // A mode line while its section is read: its texts by offset, since the
@@ -171,7 +169,7 @@ struct PendingMode {
   bool laterPiece;
 };
 
-class FactSink {
+class FactSink : public WalkSink {
  public:
   FactSink(const unsigned char* data, std::size_t size, bool loaded, LintReport* report, const LintOptions* options)
       : data_(data), size_(size), report_(report), reporter_(report, options) {
@@ -717,7 +715,7 @@ std::uint32_t FactSink::FirstDefinition(std::string_view text) const {
   if (!buffer) return 0;
   BytesContext bytes{data_, size_, 0, 0};
   LineSource source = StartLineSource(ReadBytes, &bytes, buffer);
-  FirstDefinitionSink sink{file_.failure.reason, file_.failure.line, text, 0, 0};
+  FirstDefinitionSink sink{{}, file_.failure.reason, file_.failure.line, text, 0, 0};
   WalkDataFile(source, sink);
   HeapRelease(buffer);
   return sink.reason == &load_reason::kDuplicateMode ? sink.found : sink.candidate;

@@ -1,0 +1,56 @@
+// The reader's sink of the walk: fills the Catalogue and stops at the first
+// failure, with its reason recorded.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "resdata/catalogue.h"
+#include "resdata/data_file.h"
+
+struct CatalogueSink : WalkSink {
+  char* scratch;  // kScratchSize bytes for the body being gathered
+  std::size_t used;
+  char name[kLineBufferSize];
+  std::size_t nameLength;
+  std::uint32_t timingLine;
+  MonitorEntry* monitor;
+
+  explicit CatalogueSink(char* bodyScratch = nullptr)
+      : scratch(bodyScratch), used(0), name{}, nameLength(0), timingLine(0), monitor(nullptr) {}
+
+  bool HeaderLine(const Piece& piece, HeaderKey key, bool hasValue, std::string_view value) {
+    return !hasValue || SetHeaderValue(key, value, piece.line);
+  }
+  bool UnknownSection(const Piece& piece) { return FailLoad(load_reason::kUnknownSection, piece.line); }
+  bool NoNameLine(std::uint32_t headerLine) { return FailLoad(load_reason::kNoNameLine, headerLine); }
+  bool MonitorName(const Piece& piece, bool hasName, std::string_view text) {
+    if (!hasName) return FailLoad(load_reason::kNameWithoutValue, piece.line);
+    monitor = AddMonitor(text, piece.line);
+    return monitor != nullptr;
+  }
+  // A mode line without a value adds nothing.
+  bool ModeLine(const Piece& piece, bool hasText, std::string_view text) {
+    return !hasText || AddModeRefTo(monitor, text, piece.line) != nullptr;
+  }
+  bool TimingHeader(const Piece& piece, std::string_view fullName) {
+    // The name lies in the read buffer, which the body lines will move.
+    std::memcpy(name, fullName.data(), fullName.size());
+    nameLength = fullName.size();
+    timingLine = piece.line;
+    used = 0;
+    return true;
+  }
+  bool BodyLine(const Piece& piece) {
+    if (!BodyFits(used, piece.textLength)) return FailLoad(load_reason::kBodyTooLong, piece.line);
+    std::memcpy(scratch + used, piece.text, piece.textLength);
+    used += piece.textLength;
+    return true;
+  }
+  bool TimingEnd(SectionEnd, const Piece&) {
+    scratch[used] = '\0';
+    return AddTiming(std::string_view(name, nameLength), std::string_view(scratch, used), timingLine) != nullptr;
+  }
+};
