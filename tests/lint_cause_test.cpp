@@ -169,4 +169,17 @@ TEST(Causes, AHeaderPastATooLongBodyIsShownWhereItStands) {
       << run.out;
 }
 
+// The timing whose body is too long is the one named, not the file's last.
+TEST(Causes, ATooLongBodyIsNamedByItsOwnTiming) {
+  std::string body;
+  for (int i = 0; i < 30; ++i) body += ";" + std::string(200, 'c') + "\n";
+  const std::string path = WriteScratchFile(
+      "long_body_then_another.dat", "DefMode=640x480x60\nMemSize=2\n[Monitor]\nName=M\nMode=T:640x480x60\n\n"
+                                    "[T:640x480x60]\nPixelClock=25.175\n" +
+                                        body + "\n[T:800x600x60]\nPixelClock=40\n\n");
+  const ToolRun run = Tool({"check", "--format", "concise", path});
+  EXPECT_NE(run.out.find(": error: timing body too long: the body of \"T:640x480x60\" "), std::string::npos)
+      << run.out;
+}
+
 }  // namespace

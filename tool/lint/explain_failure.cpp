@@ -54,7 +54,7 @@ void ExplainLoadFailure(const FileFacts&, const FileFacts& file, Reporter& repor
   } else if (reason == &load_reason::kUnknownSection) {
     m.Add(": sections begin \"[M\" (monitor) or \"[T\" (timing), in upper case");
   } else if (reason == &load_reason::kBodyTooLong) {
-    m.Add(": the body of ").Quote(file.lastTimingName);
+    m.Add(": the body of ").Quote(file.failingSection);
     m.Add(" with its line ends is over ").Number(static_cast<long long>(kLongestBody)).Add(" bytes");
   } else if (reason == &load_reason::kMissingDefMode || reason == &load_reason::kMissingMemSize) {
     const HeaderKey missing = reason == &load_reason::kMissingDefMode ? HeaderKey::kDefMode : HeaderKey::kMemSize;

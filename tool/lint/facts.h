@@ -179,7 +179,6 @@ struct FileFacts {
   std::uint32_t failingColumn;
   bool haveFailingText;
   std::string_view failingSection;
-  std::string_view lastTimingName;
   // Finds whether a timing's full name or a mode text was seen (A-Z folded).
   bool (*hasTiming)(const void* context, std::string_view name);
   bool (*hasModeText)(const void* context, std::string_view text);

@@ -235,6 +235,8 @@ class FactSink : public WalkSink {
   void ObserveSectionEnd(SectionEnd end, const Piece& last, std::uint32_t* cutOffLine, std::uint32_t* cutOffColumn,
                          std::size_t* cutOffLength, std::string_view* cutOffText);
   void CaptureFailingText(const Piece& piece, std::string_view text);
+  // The name of the section the failing line is in.
+  void CaptureFailingSection(const Piece& piece, std::string_view name);
   void NoteNearMiss(HeaderKey key, std::uint32_t line, const char* why, Location at = Location());
   void NoteShift(ValueShift shift, std::uint32_t line, std::size_t value);
 
@@ -416,6 +418,12 @@ void FactSink::CaptureFailingText(const Piece& piece, std::string_view text) {
   file_.haveFailingText = true;
 }
 
+void FactSink::CaptureFailingSection(const Piece& piece, std::string_view name) {
+  if (file_.loaded || piece.line != file_.failure.line || !file_.failingSection.empty()) return;
+  std::memcpy(failingSection_, name.data(), name.size());
+  file_.failingSection = std::string_view(failingSection_, name.size());
+}
+
 void FactSink::NoteNearMiss(HeaderKey key, std::uint32_t line, const char* why, Location at) {
   NearMiss& miss = file_.nearMiss[static_cast<int>(key)];
   if (miss.line == 0) {
@@ -527,10 +535,7 @@ bool FactSink::ModeLine(const Piece& piece, bool hasText, std::string_view text)
   Observe(piece);
   const std::string_view line = TextOf(piece);
   CaptureFailingText(piece, hasText ? text : WithoutLineEnd(line));
-  if (file_.haveFailingText && file_.failingSection.empty() && piece.line == file_.failure.line) {
-    std::memcpy(failingSection_, monitorName_, monitorNameLength_);
-    file_.failingSection = std::string_view(failingSection_, monitorNameLength_);
-  }
+  CaptureFailingSection(piece, std::string_view(monitorName_, monitorNameLength_));
   const bool laterPiece = physicalPieces_ > 1;
   if (!laterPiece && IsSectionHeader(line)) {
     Seen* first = const_cast<Seen*>(file_.swallowed);
@@ -611,7 +616,6 @@ bool FactSink::TimingHeader(const Piece& piece, std::string_view fullName) {
     if (!comment.empty()) std::memcpy(headerComment_, comment.data(), comment.size());
     headerCommentLength_ = comment.size();
   }
-  file_.lastTimingName = std::string_view(timingName_, timingNameLength_);
   timingLine_ = piece.line;
   used_ = 0;
   bodyLineCount_ = 0;
@@ -668,6 +672,8 @@ bool FactSink::BodyLine(const Piece& piece) {
     file_.swallowed = first;
   }
   equals_ += equalsHere;
+  // The timing whose body is too long is named, not whichever comes last.
+  CaptureFailingSection(piece, std::string_view(timingName_, timingNameLength_));
   // The reader fails on a body that does not fit; this one is cut there.
   if (!BodyFits(used_, text.size()) || bodyLineCount_ == kMostBodyLines) return Going();
   bodyLines_[bodyLineCount_++] = BodyLineFacts{piece.line, pieceColumn_, used_, laterPiece};
