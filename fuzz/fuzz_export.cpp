@@ -12,7 +12,7 @@
 #include "resdata/reader.h"
 #include "settings/settings_store.h"
 #include "tests/registry_file_reader.h"
-#include "tool/registry_file.h"
+#include "tool/model/registry_file.h"
 
 namespace {
 constexpr std::size_t kHeadBytes = 12 + 12 + 2;  // mode, three choices, mode flags and monitor pick

@@ -8,7 +8,7 @@
 
 #include "resdata/catalogue.h"
 #include "resdata/reader.h"
-#include "tool/fixer.h"
+#include "tool/lint/fix/fixer.h"
 #include "tool/lint/lint.h"
 
 namespace {

@@ -92,7 +92,6 @@ std::size_t ReadFile(void* context, unsigned char* into, std::size_t capacity) {
   return std::fread(into, 1, capacity, static_cast<FileContext*>(context)->file);
 }
 
-
 }  // namespace
 
 bool ReadResolutionData(const char* path) {

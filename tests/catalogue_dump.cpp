@@ -13,7 +13,7 @@
 
 #include "resdata/catalogue.h"
 #include "resdata/reader.h"
-#include "tool/text_form.h"
+#include "tool/text/text_form.h"
 
 std::string DumpCatalogue() {
   std::string out;

@@ -9,7 +9,7 @@
 #include "tests/catalogue_dump.h"
 #include "tests/lint_texts.h"
 #include "tests/tool_run.h"
-#include "tool/fixer.h"
+#include "tool/lint/fix/fixer.h"
 
 namespace {
 
@@ -94,8 +94,8 @@ TEST(Fix, TheDiffAddsAndRemovesLinesWhereTheyAre) {
     EXPECT_EQ(UnifiedDiff("f.dat", c.before, c.after), "--- f.dat\n+++ f.dat\n" + c.hunks);
 #ifndef _WIN32
     const std::string file = WriteScratchFile(std::string("diffed_") + c.name + ".dat", c.before);
-    const std::string patchFile = WriteScratchFile(std::string("diffed_") + c.name + ".diff",
-                                                   UnifiedDiff(file, c.before, c.after));
+    const std::string patchFile =
+        WriteScratchFile(std::string("diffed_") + c.name + ".diff", UnifiedDiff(file, c.before, c.after));
     ASSERT_EQ(std::system(("patch -s -p0 " + file + " < " + patchFile).c_str()), 0);
     EXPECT_EQ(ReadWholeFile(file), c.after);
 #endif

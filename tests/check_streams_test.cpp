@@ -10,19 +10,21 @@
 
 #include "tests/catalogue_dump.h"
 #include "tests/tool_run.h"
-#include "tool/format.h"
-#include "tool/text_form.h"
+#include "tool/output/format.h"
+#include "tool/text/text_form.h"
 
 namespace {
 
 const std::string kSample = ReadFixture("sample.dat");
+constexpr char kTimesSign[] = "\xD7";  // "×" in Windows-1252
+constexpr char kTimesSignUtf8[] = "\u00D7";
 
 // The sample with one mistake the unsafe fixes mend with the file's own
 // 8-bit bytes: a timing named with "×" (0xD7), a mode line that misspells it.
 std::string EightBitSample() {
   std::string text = kSample;
   const std::string header = "[T:640x480x60]";
-  text.replace(text.find(header), header.size(), "[T:640\xD7" "480x60]");
+  text.replace(text.find(header), header.size(), std::string("[T:640") + kTimesSign + "480x60]");
   return text;
 }
 
@@ -50,7 +52,7 @@ TEST(CheckTexts, EightBitBytesAndBadFileNamesGiveValidDocuments) {
   for (const nlohmann::json& result : run["results"]) {
     if (!result.contains("fixes")) continue;
     const auto& inserted = result["fixes"][0]["artifactChanges"][0]["replacements"][0]["insertedContent"]["text"];
-    if (inserted == "T:640\u00D7" "480x60") fixShown = true;
+    if (inserted == std::string("T:640") + kTimesSignUtf8 + "480x60") fixShown = true;
   }
   EXPECT_TRUE(fixShown);
 

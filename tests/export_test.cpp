@@ -14,7 +14,7 @@
 #include "tests/registry_file_reader.h"
 #include "tests/registry_fixture.h"
 #include "tests/tool_run.h"
-#include "tool/choices.h"
+#include "tool/model/choices.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -160,10 +160,10 @@ TEST(Causes, AHeaderPastATooLongBodyIsShownWhereItStands) {
   std::string body;
   for (int i = 0; i < 30; ++i) body += ";" + std::string(200, 'c') + "\n";
   const std::string header = "[T:800x600x60] ; " + std::string(200, 'x');
-  const std::string path = WriteScratchFile(
-      "swallowed_past_long_body.dat", "DefMode=640x480x60\nMemSize=2\n[Monitor]\nName=M\nMode=T:640x480x60\n\n"
-                                      "[T:640x480x60]\nPixelClock=25.175\n" +
-                                          body + header + "\nPixelClock=40\n\n");
+  const std::string path = WriteScratchFile("swallowed_past_long_body.dat",
+                                            "DefMode=640x480x60\nMemSize=2\n[Monitor]\nName=M\nMode=T:640x480x60\n\n"
+                                            "[T:640x480x60]\nPixelClock=25.175\n" +
+                                                body + header + "\nPixelClock=40\n\n");
   const ToolRun run = Tool({"check", "--format", "concise", path});
   EXPECT_NE(run.out.find(path + ":39:1: warning: \"" + header + "\" is read as a line of timing"), std::string::npos)
       << run.out;
@@ -173,13 +173,12 @@ TEST(Causes, AHeaderPastATooLongBodyIsShownWhereItStands) {
 TEST(Causes, ATooLongBodyIsNamedByItsOwnTiming) {
   std::string body;
   for (int i = 0; i < 30; ++i) body += ";" + std::string(200, 'c') + "\n";
-  const std::string path = WriteScratchFile(
-      "long_body_then_another.dat", "DefMode=640x480x60\nMemSize=2\n[Monitor]\nName=M\nMode=T:640x480x60\n\n"
-                                    "[T:640x480x60]\nPixelClock=25.175\n" +
-                                        body + "\n[T:800x600x60]\nPixelClock=40\n\n");
+  const std::string path = WriteScratchFile("long_body_then_another.dat",
+                                            "DefMode=640x480x60\nMemSize=2\n[Monitor]\nName=M\nMode=T:640x480x60\n\n"
+                                            "[T:640x480x60]\nPixelClock=25.175\n" +
+                                                body + "\n[T:800x600x60]\nPixelClock=40\n\n");
   const ToolRun run = Tool({"check", "--format", "concise", path});
-  EXPECT_NE(run.out.find(": error: timing body too long: the body of \"T:640x480x60\" "), std::string::npos)
-      << run.out;
+  EXPECT_NE(run.out.find(": error: timing body too long: the body of \"T:640x480x60\" "), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -16,16 +16,16 @@
 
 #include "tests/catalogue_dump.h"
 #include "tests/tool_run.h"
-#include "tool/output_file.h"
+#include "tool/io/output_file.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -141,8 +141,8 @@ TEST(OutputFile, AFailureAtAnyStepLeavesTheTargetAsItWas) {
     failAt = failing;
     SetWriteStepHook([](WriteStep step) { return step != failAt; });
     EXPECT_EQ(Write(path, kNewText), "cannot write " + path + ": " + std::strerror(EIO));
-    EXPECT_EQ(Write(folder.Path("new.reg"), kNewText), "cannot write " + folder.Path("new.reg") + ": " +
-                                                           std::strerror(EIO));
+    EXPECT_EQ(Write(folder.Path("new.reg"), kNewText),
+              "cannot write " + folder.Path("new.reg") + ": " + std::strerror(EIO));
     SetWriteStepHook(nullptr);
     EXPECT_EQ(ReadWholeFile(path), kOldText);
     EXPECT_EQ(folder.Names(), (Names{"key.reg"}));
@@ -218,8 +218,7 @@ TEST(OutputFile, ASymbolicLinkStaysAndItsTargetIsWritten) {
   EXPECT_EQ(Write(folder.Path("dangling"), kNewText), "");
   EXPECT_EQ(ReadWholeFile(folder.Path("missing.reg")), kNewText);
   EXPECT_TRUE(S_ISLNK(Stat(folder.Path("dangling")).st_mode));
-  EXPECT_EQ(Write(folder.Path("loop"), kNewText),
-            "cannot write " + folder.Path("loop") + ": " + std::strerror(ELOOP));
+  EXPECT_EQ(Write(folder.Path("loop"), kNewText), "cannot write " + folder.Path("loop") + ": " + std::strerror(ELOOP));
   EXPECT_EQ(folder.Names(), (Names{"chained", "dangling", "loop", "missing.reg", "relative", "target.reg"}));
 }
 
@@ -324,7 +323,8 @@ TEST(OutputFile, ExportNeverWritesOverItsOwnDataFile) {
     const ToolRun run = Tool({"export", data, "--mode", "800x600x72", "--monitor", "Super VGA 800x600", "--memsize",
                               "2", "--membase", "D0000000", "-o", out});
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.err, "tq571res: cannot write " + out + ": it is the data file " + data + " itself; nothing was written\n");
+    EXPECT_EQ(run.err,
+              "tq571res: cannot write " + out + ": it is the data file " + data + " itself; nothing was written\n");
   }
   EXPECT_EQ(ReadWholeFile(data), ReadFixture("sample.dat"));
 }

@@ -10,7 +10,7 @@
 #include "tests/catalogue_dump.h"
 #include "tests/lint_texts.h"
 #include "tests/tool_run.h"
-#include "tool/standard_timing.h"
+#include "tool/timings/standard_timing.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "tests/catalogue_dump.h"
 #include "tests/tool_run.h"
-#include "tool/commands.h"
-#include "tool/console.h"
+#include "tool/cli/commands.h"
+#include "tool/io/console.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -441,8 +441,10 @@ TEST(ToolProcess, FileNamesOutsideTheCodePageOpenAndAreWritten) {
 
   const std::string reg = data.substr(0, data.size() - 4) + ".reg";
   const std::u16string wideReg = Utf16FromUtf8(reg);
-  EXPECT_EQ(RunToolProcess("export \"" + data + "\" --mode 800x600x72 --monitor \"Super VGA 800x600\" --memsize 2 "
-                           "--membase D0000000 -o \"" + reg + "\"",
+  EXPECT_EQ(RunToolProcess("export \"" + data +
+                               "\" --mode 800x600x72 --monitor \"Super VGA 800x600\" --memsize 2 "
+                               "--membase D0000000 -o \"" +
+                               reg + "\"",
                            "", &out, &err),
             0)
       << err;

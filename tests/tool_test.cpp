@@ -15,7 +15,7 @@
 #include "tests/catalogue_dump.h"
 #include "tests/registry_fixture.h"
 #include "tests/tool_run.h"
-#include "tool/text_form.h"
+#include "tool/text/text_form.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <new>
 
-#include "tool/console.h"
+#include "tool/io/console.h"
 #include "tool/tq571res.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/console.h"
+#include "tool/io/console.h"
 
 // Runs the tool on its arguments (without the program name), with `in` as
 // its standard input; what it would print goes to out and err, coloured

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "tool/lint/lint.h"
-#include "tool/text_form.h"
+#include "tool/text/text_form.h"
 
 constexpr std::size_t kMessageSize = 1024;
 

@@ -1,14 +1,15 @@
 // The lint beside the reader in one walk: every line the reader hears is
 // handed to the lint too, until the lint first stops; the lint's results
-// never stop the reader.
+// never stop the reader. It is walked over a ReadSession's source, with the
+// session's sink as the reader.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "resdata/catalogue_sink.h"
 #include "resdata/data_file.h"
-#include "resdata/reader.h"
 
 template <class Beside>
 struct ReaderTee : WalkSink {
@@ -16,7 +17,8 @@ struct ReaderTee : WalkSink {
   Beside& beside;
   bool besideGoing;
 
-  ReaderTee(CatalogueSink& readerSink, Beside& besideSink) : reader(readerSink), beside(besideSink), besideGoing(true) {}
+  ReaderTee(CatalogueSink& readerSink, Beside& besideSink)
+      : reader(readerSink), beside(besideSink), besideGoing(true) {}
 
   template <class Call>
   void Tell(Call call) {
@@ -67,21 +69,3 @@ struct ReaderTee : WalkSink {
     return reader.TimingEnd(end, last);
   }
 };
-
-// ReadResolutionDataFromBytes with `beside` hearing the walk as well. When
-// it heard the whole walk (the reader never stopped it, and it never
-// returned false), its WalkEnded(const LineSource&) is called with the
-// source as the walk left it, and *heardAll is true.
-template <class Beside>
-bool ReadResolutionDataFromBytesBeside(const void* data, std::size_t size, Beside& beside, bool* heardAll) {
-  *heardAll = false;
-  ReadSession session;
-  if (!StartReadingBytes(data, size, &session)) return false;
-  ReaderTee<Beside> both(session.sink, beside);
-  const bool walked = WalkDataFile(session.source, both);
-  if (walked && both.besideGoing) {
-    beside.WalkEnded(session.source);
-    *heardAll = true;
-  }
-  return FinishReading(&session, walked);
-}

@@ -3,7 +3,7 @@
 
 #include "settings/settings_store.h"
 #include "tool/lint/rules.h"
-#include "tool/mode_text.h"
+#include "tool/timings/mode_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "common/text_number.h"
 #include "settings/settings_store.h"
 #include "tool/lint/rules.h"
-#include "tool/mode_text.h"
+#include "tool/timings/mode_text.h"
 
 namespace {
 

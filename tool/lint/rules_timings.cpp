@@ -6,7 +6,7 @@
 #include "common/text_number.h"
 #include "settings/settings_store.h"
 #include "tool/lint/rules.h"
-#include "tool/standard_timing.h"
+#include "tool/timings/standard_timing.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ constexpr std::size_t kVerticalActive = 9;
 constexpr std::size_t kVerticalTotal = 13;
 constexpr long long kHertzPerClockUnit = 10000;              // word 1 holds the clock in units of 10 kHz
 constexpr long long kMostRefreshDifferenceHundredths = 100;  // 1 Hz
-constexpr std::size_t kLongestPlainClock = 30;  // digits
+constexpr std::size_t kLongestPlainClock = 30;               // digits
 
 std::int32_t Word(const TimingFacts& t, std::size_t value) {
   return static_cast<std::int32_t>(t.record.words[value - 1]);

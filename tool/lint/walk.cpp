@@ -8,8 +8,8 @@
 #include "common/text_number.h"
 #include "resdata/name_index.h"
 #include "resdata/reader.h"
-#include "tool/lint/reader_tee.h"
 #include "tool/lint/lint.h"
+#include "tool/lint/reader_tee.h"
 #include "tool/lint/rules.h"
 #include "tool/lint/text_facts.h"
 
@@ -791,7 +791,14 @@ bool LoadAndLintDataFile(const void* data, std::size_t size, LintReport* report,
     // takes it that it does, as nearly every file does.
     auto* sink = new (memory) FactSink(static_cast<const unsigned char*>(data), size, true, report, options);
     sink->Begin();
-    loaded = ReadResolutionDataFromBytesBeside(data, size, *sink, &heardAll);
+    ReadSession session;
+    if (StartReadingBytes(data, size, &session)) {
+      ReaderTee<FactSink> both(session.sink, *sink);
+      const bool walked = WalkDataFile(session.source, both);
+      heardAll = walked && both.besideGoing;
+      if (heardAll) sink->WalkEnded(session.source);
+      loaded = FinishReading(&session, walked);
+    }
     if (loaded && heardAll) sink->End();
     sink->~FactSink();
     HeapRelease(memory);

@@ -1,0 +1,267 @@
+// tq571res check: loads each file as the utility does, reports its first
+// error as the reader meets it, and what the lint pass finds besides.
+#include <string>
+#include <vector>
+
+#include "resdata/catalogue.h"
+#include "tool/cli/commands.h"
+#include "tool/io/data_input.h"
+#include "tool/io/output_file.h"
+#include "tool/lint/fix/fixer.h"
+#include "tool/lint/lint.h"
+#include "tool/model/catalogue_view.h"
+#include "tool/output/diagnostic_output.h"
+#include "tool/output/format.h"
+
+namespace {
+
+constexpr char kNoWarnOption[] = "--no-warn";
+constexpr char kWarnOption[] = "--warn";
+
+constexpr char kFormatOption[] = "--format";
+constexpr char kColorOption[] = "--color";
+
+// Fixes can meet: after this many turns what is left is reported.
+constexpr int kMostFixTurns = 4;
+
+struct CheckOptions {
+  bool fix = false;
+  bool unsafeFixes = false;
+  bool diff = false;
+  std::vector<std::string> quiet;  // warning codes not to report
+  std::vector<std::string> asked;  // warning codes off by default to report
+  OutputFormat format = OutputFormat::kFull;
+  bool colour = false;
+  bool strict = false;
+};
+
+struct FormatName {
+  const char* name;
+  OutputFormat format;
+};
+constexpr FormatName kFormats[] = {{"full", OutputFormat::kFull},
+                                   {"concise", OutputFormat::kConcise},
+                                   {"json", OutputFormat::kJson},
+                                   {"sarif", OutputFormat::kSarif},
+                                   {"github", OutputFormat::kGithub}};
+
+// Loads and lints the bytes; the report stays valid until released.
+FileCheck CheckInput(const DataInput& input, const CheckOptions& o, LintReport* report) {
+  FileCheck check{input.name, input.path, &input.bytes, true, "", false, {}, 0, 0, {}, 0, true};
+  *report = LintReport{};
+  LintOptions options{};
+  for (std::size_t i = 0; i < kRuleCount; ++i)
+    options.off[static_cast<std::size_t>(kRules[i].id)] = kRules[i].offByDefault;
+  for (const std::string& code : o.asked) options.off[static_cast<std::size_t>(FindRule(code)->id)] = false;
+  for (const std::string& code : o.quiet) options.off[static_cast<std::size_t>(FindRule(code)->id)] = true;
+  check.loaded = LoadAndLintDataFile(input.bytes.data(), input.bytes.size(), report, &options);
+  check.failure = GetLoadFailure();
+  check.monitors = CountMonitors();
+  check.timings = CountTimings();
+  // The report holds all that is shown: the Catalogue's memory is free for it.
+  ResetCatalogue();
+  check.lintComplete = report->complete;
+  for (const Diagnostic* d = report->first; d; d = d->next) check.diagnostics.push_back(d);
+  check.warnings = report->warnings;
+  return check;
+}
+
+std::vector<const char*> WarningCodes() {
+  std::vector<const char*> codes;
+  for (std::size_t i = 0; i < kRuleCount; ++i) {
+    if (kRules[i].severity == Severity::kWarning) codes.push_back(kRules[i].code);
+  }
+  return codes;
+}
+
+std::string WarningCodeList() {
+  std::string list;
+  for (const char* code : WarningCodes()) list += std::string(list.empty() ? "" : ", ") + code;
+  return list + " ('tq571res explain CODE' tells what each means)";
+}
+
+// Where each thing check makes goes, decided once for every format and
+// mode: a document (JSON, SARIF), a diff or a mended standard input is alone
+// on standard output, and all else then goes to standard error.
+struct CheckSinks {
+  std::string* report;   // the diagnostics in the chosen format
+  OutputStream* passOn;  // report's, when it may be written as it is made
+  std::string* notices;  // "FILE: fixed: ..."
+  std::string* mended;   // the mended text of --fix -
+  std::string* diff;
+};
+
+bool IsDocument(OutputFormat format) { return format == OutputFormat::kJson || format == OutputFormat::kSarif; }
+
+CheckSinks PlanSinks(const CheckOptions& o, const std::vector<std::string>& files, const ToolStreams& streams) {
+  bool fixesStandardInput = false;
+  for (const std::string& file : files) fixesStandardInput = fixesStandardInput || (o.fix && file == kStandardStream);
+  CheckSinks sinks{streams.out, streams.outStream, streams.out, streams.out, streams.out};
+  if (fixesStandardInput) sinks.report = streams.err, sinks.passOn = nullptr;
+  if (fixesStandardInput || IsDocument(o.format)) sinks.notices = streams.err;
+  return sinks;
+}
+
+// The fixes of one file, in turns until none is left: written back (or,
+// for standard input, printed), or shown as a diff. The input then holds
+// the mended bytes, for the report of what remains. *changes is whether
+// there was anything to change.
+int Fix(const std::string& path, DataInput* input, const CheckOptions& o, const CheckSinks& sinks,
+        const ToolStreams& streams, bool* changes) {
+  const std::string original = input->bytes;
+  std::size_t applied = 0;
+  for (int turn = 0; turn < kMostFixTurns; ++turn) {
+    LintReport report{};
+    CheckInput(*input, o, &report);
+    std::size_t unsafeLeft = 0;
+    const std::vector<FixEdit> edits = CollectFixes(input->bytes, report, o.unsafeFixes, &unsafeLeft);
+    ReleaseLintReport(&report);
+    if (edits.empty()) break;
+    std::size_t made = 0;
+    input->bytes = ApplyFixes(input->bytes, edits, &made);
+    applied += made;
+  }
+  *changes = input->bytes != original;
+  // What --unsafe-fixes would do besides.
+  LintReport report{};
+  CheckInput(*input, o, &report);
+  std::size_t unsafeLeft = 0;
+  CollectFixes(input->bytes, report, o.unsafeFixes, &unsafeLeft);
+  ReleaseLintReport(&report);
+
+  if (o.diff) {
+    *sinks.diff += UnifiedDiff(input->name, original, input->bytes);
+    return kExitOk;
+  }
+  if (path == kStandardStream) {
+    *sinks.mended += input->bytes;
+  } else if (*changes) {
+    std::string why;
+    if (!WriteOutputFile(path, input->bytes, &why)) {
+      // What remains is reported of the file as it is.
+      input->bytes = original;
+      return Failure(why + "; " + input->name + " is as it was", streams);
+    }
+  }
+  std::string& said = *sinks.notices;
+  said += input->name + ": fixed: " + std::to_string(applied) + (applied == 1 ? " fix" : " fixes") + " applied";
+  if (unsafeLeft != 0) said += ", " + std::to_string(unsafeLeft) + " more with --unsafe-fixes";
+  said += "\n";
+  return kExitOk;
+}
+
+const std::string kNoWarnHelp =
+    "Leave out warnings with this code; repeat it or give a comma list: " + WarningCodeList();
+
+const std::string kFixHelp = std::string("Apply the safe fixes to each file, written ") + kWrittenFileHelp +
+                             "; for -, write the mended text to standard output";
+
+const OptionSpec kOptions[] = {
+    {kFormatOption, nullptr, OptionKind::kValue, "full|concise|json|sarif|github",
+     "full (the default): each diagnostic with its line and a caret under the span; concise: one line each; json: "
+     "one object per file; sarif: SARIF 2.1.0; github: the workflow commands of GitHub Actions"},
+    {"--json", nullptr, OptionKind::kFlag, nullptr, "The same as --format json"},
+    {kColorOption, nullptr, OptionKind::kValue, "auto|always|never",
+     "Colour the text: auto (the default) only on a terminal, and never when NO_COLOR is set"},
+    {"--strict", nullptr, OptionKind::kFlag, nullptr, "Exit 1 on any warning too"},
+    {"--fix", nullptr, OptionKind::kFlag, nullptr, kFixHelp.c_str()},
+    {"--unsafe-fixes", nullptr, OptionKind::kFlag, nullptr,
+     "With --fix or --diff, also the fixes that change what the commit writes"},
+    {"--diff", nullptr, OptionKind::kFlag, nullptr,
+     "Print the fixes as a unified diff (for patch -p0); change nothing"},
+    {kNoWarnOption, nullptr, OptionKind::kList, "CODE[,CODE...]", kNoWarnHelp.c_str()},
+    {kWarnOption, nullptr, OptionKind::kList, "CODE[,CODE...]",
+     "Report warnings that are off unless asked for (nonstandard-timing); repeat it or give a comma list"},
+};
+
+const CommandSpec kSpec{"check",
+                        "Load each file as the utility does; report its first error and what will not work besides",
+                        kOptions,
+                        sizeof kOptions / sizeof *kOptions,
+                        "FILE",
+                        1,
+                        static_cast<std::size_t>(-1),
+                        "Data files; - reads standard input"};
+
+int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
+  CheckOptions o;
+  o.quiet = arguments.Values(kNoWarnOption);
+  o.asked = arguments.Values(kWarnOption);
+  o.strict = arguments.Has("--strict");
+  const std::string format = arguments.Value(kFormatOption, arguments.Has("--json") ? "json" : "full");
+  bool knownFormat = false;
+  for (const FormatName& f : kFormats) {
+    if (format == f.name) o.format = f.format, knownFormat = true;
+  }
+  if (!knownFormat || (arguments.Has("--json") && format != "json")) {
+    return UsageError(kSpec,
+                      knownFormat ? "--json and --format " + format + " say different things"
+                                  : "--format: '" + format + "' is none of full, concise, json, sarif, github",
+                      streams);
+  }
+  const std::string colour = arguments.Value(kColorOption, "auto");
+  if (colour != "auto" && colour != "always" && colour != "never") {
+    return UsageError(kSpec, "--color: '" + colour + "' is none of auto, always, never", streams);
+  }
+  o.colour = colour == "always" || (colour == "auto" && streams.colourTerminal);
+  o.fix = arguments.Has("--fix");
+  o.diff = arguments.Has("--diff");
+  o.unsafeFixes = arguments.Has("--unsafe-fixes");
+  if (o.fix && o.diff) return UsageError(kSpec, "--fix changes the files and --diff only shows how: give one", streams);
+  if (o.unsafeFixes && !o.fix && !o.diff) return UsageError(kSpec, "--unsafe-fixes goes with --fix or --diff", streams);
+  if (o.diff && IsDocument(o.format)) {
+    return UsageError(kSpec, "--diff prints a diff, not a report: leave out --format " + format, streams);
+  }
+  for (const std::vector<std::string>* codes : {&o.quiet, &o.asked}) {
+    const char* option = codes == &o.quiet ? kNoWarnOption : kWarnOption;
+    for (const std::string& code : *codes) {
+      const Rule* rule = FindRule(code);
+      if (rule && rule->severity == Severity::kWarning) continue;
+      return UsageError(kSpec,
+                        std::string(option) + ": " +
+                            (rule ? "'" + code + "' is an error's code: errors are always reported"
+                                  : "no warning has the code '" + code + "'" + DidYouMean(code, WarningCodes())),
+                        streams);
+    }
+  }
+  const CheckSinks sinks = PlanSinks(o, arguments.operands, streams);
+  int exit = kExitOk;
+  Json all = Json::array();
+  std::vector<Json> results;
+  for (const std::string& file : arguments.operands) {
+    DataInput input;
+    std::string readError;
+    LintReport report{};
+    FileCheck c;
+    bool changes = false;
+    if (ReadDataInput(file, streams.in, &input, &readError)) {
+      if (o.fix || o.diff) {
+        const int fixed = Fix(file, &input, o, sinks, streams, &changes);
+        if (fixed != kExitOk) exit = fixed;
+      }
+      c = CheckInput(input, o, &report);
+    } else {
+      c = FileCheck{input.name, input.path, nullptr, false, readError, false, {}, 0, 0, {}, 0, true};
+    }
+    // Like diff, --diff fails when it shows a change.
+    if (!c.read || !c.loaded || (o.strict && c.warnings != 0) || (o.diff && changes)) exit = kExitFailed;
+    if (o.diff) {
+      // The diff is the output; a file it cannot read is still named.
+      if (!c.read) *streams.err += "tq571res: " + c.name + ": " + c.readError + "\n";
+    } else if (o.format == OutputFormat::kJson) {
+      all.push_back(CheckJson(c));
+    } else if (o.format == OutputFormat::kSarif) {
+      AppendSarifResults(c, &results);
+    } else {
+      AppendCheckText(c, o.format, o.colour, sinks.report, sinks.passOn);
+    }
+    ReleaseLintReport(&report);
+  }
+  if (o.format == OutputFormat::kJson) *sinks.report += JsonDocument(all);
+  if (o.format == OutputFormat::kSarif) *sinks.report += JsonDocument(CheckSarif(results));
+  return exit;
+}
+
+}  // namespace
+
+const Command kCheckCommand{&kSpec, Check};

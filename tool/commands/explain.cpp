@@ -1,0 +1,49 @@
+// tq571res explain: what each code of check means, from the rule table.
+#include <string>
+#include <vector>
+
+#include "tool/cli/commands.h"
+#include "tool/lint/rule_table.h"
+
+namespace {
+
+constexpr std::size_t kCodeColumn = 22;
+
+const char* SeverityWord(Severity severity) { return severity == Severity::kError ? "error" : "warning"; }
+
+int Explain(const ParsedArguments& arguments, const ToolStreams& streams);
+
+const CommandSpec kSpec{"explain", "Tell what a code of check means; without a code, list every code",
+                        nullptr,   0,
+                        "CODE",    0,
+                        1,         "A code, such as long-line"};
+
+int Explain(const ParsedArguments& arguments, const ToolStreams& streams) {
+  std::string& out = *streams.out;
+  if (arguments.operands.empty()) {
+    for (std::size_t i = 0; i < kRuleCount; ++i) {
+      const Rule& rule = kRules[i];
+      std::string line = std::string(rule.code);
+      line += std::string(line.size() < kCodeColumn ? kCodeColumn - line.size() : 1, ' ');
+      out += line + SeverityWord(rule.severity) + "  " + rule.summary + "\n";
+    }
+    return kExitOk;
+  }
+  const std::string& code = arguments.operands[0];
+  const Rule* rule = FindRule(code);
+  if (!rule) {
+    std::vector<const char*> codes;
+    for (std::size_t i = 0; i < kRuleCount; ++i) codes.push_back(kRules[i].code);
+    const std::string nearest = DidYouMean(code, codes);
+    return UsageError(kSpec, "no code '" + code + "'" + (nearest.empty() ? "; 'tq571res explain' lists them" : nearest),
+                      streams);
+  }
+  out += std::string(rule->code) + " (" + SeverityWord(rule->severity) + "): " + rule->summary + "\n\n" +
+         rule->explanation;
+  if (rule->fix) out += std::string("\nFix: ") + rule->fix + "\n";
+  return kExitOk;
+}
+
+}  // namespace
+
+const Command kExplainCommand{&kSpec, Explain};

@@ -1,0 +1,127 @@
+// tq571res export: a registry file that sets the device key as OK in the
+// dialog would, on a machine with a given default mode. Works anywhere: an
+// image is often prepared on another machine.
+#include <string>
+
+#include "tool/cli/commands.h"
+#include "tool/io/data_input.h"
+#include "tool/io/output_file.h"
+#include "tool/model/catalogue_view.h"
+#include "tool/model/choices.h"
+#include "tool/model/registry_file.h"
+#include "tool/model/write_notices.h"
+#include "tool/output/format.h"
+#include "tool/text/text_form.h"
+#include "version.h"
+
+namespace {
+
+constexpr char kNoDefaultMode[] = "none";
+constexpr char kModeOption[] = "--mode";
+
+std::string ModeComment(const DefaultModeChoice& mode) {
+  if (!mode.present) return "a device key that holds no default mode";
+  return Printf("a driver default mode of %ux%u ", static_cast<unsigned>(mode.width),
+                static_cast<unsigned>(mode.height)) +
+         (mode.refresh ? Printf("at %u Hz", static_cast<unsigned>(mode.refresh)) : std::string("at any rate"));
+}
+
+// A text for a comment line: the 8-bit bytes as the file holds them, only
+// control characters escaped, so that none can end the comment.
+std::string CommentText(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20) {
+      shown += Printf("\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+std::string Raw(const char* text) { return "\"" + CommentText(text) + "\""; }
+
+const std::string kOutputHelp = std::string("Write the file there, ") + kWrittenFileHelp + "; - is standard output";
+
+const OptionSpec kOptions[] = {
+    {kModeOption, nullptr, OptionKind::kValue, "WxH[xR]|none",
+     "The driver's default mode: WxH, or WxHxR for a refresh rate; none when the key holds none"},
+    TQ_CHOICE_OPTION_SPECS,
+    {"--output", "-o", OptionKind::kValue, "OUT", kOutputHelp.c_str()},
+    {"--force", nullptr, OptionKind::kFlag, nullptr,
+     "Write even when the data file does not load, as the dialog would"},
+    {"--strict", nullptr, OptionKind::kFlag, nullptr, "Write nothing and exit 1 when the monitor gets no timing"},
+};
+
+const CommandSpec kSpec{
+    "export", "Write a registry file (REGEDIT4) that sets the device key as OK would, for a given default mode",
+    kOptions, sizeof kOptions / sizeof *kOptions,
+    "FILE",   1,
+    1,        "Data file; - reads standard input"};
+
+int Export(const ParsedArguments& arguments, const ToolStreams& streams) {
+  std::string why;
+  if (!arguments.Has(kModeOption)) return UsageError(kSpec, "needs --mode WxH[xR] or --mode none", streams);
+  const std::string modeText = arguments.Value(kModeOption);
+  ModeText parsed{0, 0, 0};
+  const bool haveMode = modeText != kNoDefaultMode;
+  if (haveMode && !ParseModeText(modeText, &parsed)) {
+    return UsageError(kSpec, "--mode: " + Quoted(modeText) + " is not WxH, WxHxR or none (such as 800x600x60)",
+                      streams);
+  }
+  const ChoiceOptions choices = ChoicesOf(arguments);
+  if (!CheckChoiceSyntax(choices, &why)) return UsageError(kSpec, why, streams);
+
+  DataInput input;
+  if (!ReadDataInput(arguments.operands[0], streams.in, &input, &why)) return Failure(input.name + ": " + why, streams);
+  const bool loaded = LoadDataInput(input);
+  if (!loaded && !arguments.Has("--force")) {
+    *streams.err += NotLoadedRefusal(input);
+    return kExitFailed;
+  }
+  Selections selections;
+  if (!MakeSelections(choices, &selections, &why))
+    return Failure("export refused, nothing was written: " + why, streams);
+
+  const DefaultModeChoice mode{haveMode, parsed.width, parsed.height, parsed.refresh};
+  std::string comments = "Made by tq571res " TQ_VERSION " from " + CommentText(input.name);
+  comments += " (" + Counted(CountMonitors(), "monitor") + ", " + Counted(CountTimings(), "timing");
+  comments += loaded ? std::string(")") : std::string("; it does not load: ") + GetLoadFailure().reason->text + ")";
+  comments += "\nfor " + ModeComment(mode) + ", as OK in the dialog would set it.";
+  RegistryFile file = MakeRegistryFile(selections, GetBusType(), mode, "");
+  comments += "\nMonitor " + Raw(selections.monitorType) + ": ";
+  comments += file.chosen ? "Crttiming from mode line " + Raw(file.chosen->text) + " (timing " +
+                                Raw(file.chosen->timing->name) + ")"
+                          : std::string("no timing chosen, Crttiming is deleted");
+  comments += "\nImporting creates the key where it is missing; the utility itself never does.";
+  file = MakeRegistryFile(selections, GetBusType(), mode, comments);
+
+  const MonitorEntry* monitor = FindMonitor(selections.monitorType);
+  const TimingChoice choice = ChooseFor(selections.monitorType, monitor, parsed, loaded);
+  if (!file.chosen) {
+    *streams.err += NoTimingWarning(selections.monitorType, haveMode ? &parsed : nullptr, choice,
+                                    "the file ends with no Crttiming, and importing it deletes Crttiming");
+    if (arguments.Has("--strict")) return Failure("--strict: nothing was written", streams);
+  } else if (haveMode) {
+    *streams.err += ResolutionOnlyNote(monitor, parsed, choice, kModeOption);
+  }
+
+  const std::string out = arguments.Value("--output", "-");
+  if (out == "-") {
+    *streams.out += file.text;
+    return kExitOk;
+  }
+  // The data file is what the export is made from: it is never what it is written over.
+  if (arguments.operands[0] != kStandardStream && IsSameFile(out, arguments.operands[0])) {
+    return Failure(
+        "cannot write " + ShownName(out) + ": it is the data file " + input.name + " itself; nothing was written",
+        streams);
+  }
+  if (!WriteOutputFile(out, file.text, &why)) return Failure(why, streams);
+  return kExitOk;
+}
+
+}  // namespace
+
+const Command kExportCommand{&kSpec, Export};

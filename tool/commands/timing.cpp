@@ -1,0 +1,232 @@
+// tq571res timing: a timing section from the VESA standards, ready to paste
+// into a data file: DMT, CVT (normal or reduced blanking) or GTF.
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "settings/timing_record.h"
+#include "tool/cli/commands.h"
+#include "tool/output/format.h"
+#include "tool/text/text_form.h"
+#include "tool/timings/mode_text.h"
+#include "tool/timings/standard_timing.h"
+
+namespace {
+
+struct MethodOption {
+  const char* option;
+  TimingMethod method;
+};
+constexpr MethodOption kMethodOptions[] = {{"--dmt", TimingMethod::kDmt},
+                                           {"--cvt", TimingMethod::kCvt},
+                                           {"--cvt-rb", TimingMethod::kCvtRb},
+                                           {"--cvt-rb2", TimingMethod::kCvtRb2},
+                                           {"--gtf", TimingMethod::kGtf}};
+
+const OptionSpec kOptions[] = {
+    {"--dmt", nullptr, OptionKind::kFlag, nullptr,
+     "The VESA Display Monitor Timing list's entry, by its mode or its ID (0x55); with --list, the list"},
+    {"--cvt", nullptr, OptionKind::kFlag, nullptr, "VESA Coordinated Video Timings, normal blanking"},
+    {"--cvt-rb", nullptr, OptionKind::kFlag, nullptr, "CVT with reduced blanking"},
+    {"--cvt-rb2", nullptr, OptionKind::kFlag, nullptr, "CVT with reduced blanking, version 2"},
+    {"--gtf", nullptr, OptionKind::kFlag, nullptr, "The Generalized Timing Formula, default parameters"},
+    {"--list", nullptr, OptionKind::kFlag, nullptr, "With --dmt: every entry of the list, with its ID"},
+    {"--name", nullptr, OptionKind::kValue, "NAME", "The section's name instead of T:WxHxR"},
+    {"--json", nullptr, OptionKind::kFlag, nullptr, "Print JSON"},
+};
+
+const CommandSpec kSpec{"timing",
+                        "Write a timing section from the VESA standards: the DMT entry of a mode when there is one, "
+                        "else CVT; reduced blanking, where a monitor takes it, is the author's choice (--cvt-rb, "
+                        "--cvt-rb2)",
+                        kOptions,
+                        sizeof kOptions / sizeof *kOptions,
+                        "WxHxR",
+                        0,
+                        1,
+                        "The mode, such as 1024x768x60, or a DMT entry's ID, such as 0x10"};
+
+std::string Hertz(double rate) { return Printf("%.2f Hz", rate); }
+
+// The clock as the data file writes it: MHz to the kHz, so that the record
+// keeps its 10 kHz. Where the commit's decimal reading would come out one
+// below (556.18 reads as 556.17999...), half a kHz more makes it exact.
+std::string ClockText(std::uint32_t clockKhz) {
+  std::string text =
+      Printf("%lu.%03lu", static_cast<unsigned long>(clockKhz / 1000), static_cast<unsigned long>(clockKhz % 1000));
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  if (ReadClockHundredths(text.data(), text.data() + text.size()) != clockKhz / 10) {
+    text =
+        Printf("%lu.%03lu5", static_cast<unsigned long>(clockKhz / 1000), static_cast<unsigned long>(clockKhz % 1000));
+  }
+  return text;
+}
+
+std::string Describe(const StandardTiming& t) {
+  std::string text = TimingMethodName(t.method);
+  if (t.method == TimingMethod::kDmt) text += Printf(" 0x%02X", static_cast<unsigned>(t.dmtId));
+  return text + ", " + Hertz(t.Rate());
+}
+
+struct Value {
+  const char* key;
+  std::string text;
+};
+
+std::vector<Value> Values(const StandardTiming& t, std::uint32_t rate) {
+  std::uint32_t words[14];
+  StandardWords(t, rate, words);
+  std::vector<Value> values;
+  for (std::size_t i = 0; i < 14; ++i) {
+    const bool polarity = i == 6 || i == 13;
+    values.push_back(Value{kTimingValueNames[i], i == 0     ? ClockText(t.clockKhz)
+                                                 : polarity ? std::string(words[i] ? "positive" : "negative")
+                                                            : std::to_string(words[i])});
+  }
+  return values;
+}
+
+std::string Section(const std::string& name, const StandardTiming& t, std::uint32_t rate) {
+  std::string text = "[" + name + "] ; " + Describe(t) + "\n";
+  for (const Value& v : Values(t, rate)) text += std::string(v.key) + "=" + v.text + "\n";
+  return text + "\n";
+}
+
+std::string DmtList() {
+  std::string text = "ID    mode               rate        clock\n";
+  for (std::size_t i = 0; i < kDmtEntryCount; ++i) {
+    const DmtEntry& e = kDmtEntries[i];
+    const StandardTiming t = DmtTiming(e);
+    const std::string mode =
+        Printf("%ux%u%s", static_cast<unsigned>(e.width), static_cast<unsigned>(e.height), e.interlaced ? "i" : "");
+    text += Printf("0x%02X  %-17s  %9.3f Hz  %8.3f MHz%s\n", static_cast<unsigned>(e.id), mode.c_str(),
+                   t.Rate() * (e.interlaced ? 0.5 : 1.0), e.clockKhz / 1000.0,
+                   e.interlaced        ? "  interlaced"
+                   : e.reducedBlanking ? "  reduced blanking"
+                                       : "");
+  }
+  return text;
+}
+
+// The DMT entries nearest to a size that has none, for the refusal.
+std::string NearestDmtEntries(std::uint32_t width, std::uint32_t height) {
+  std::vector<std::pair<long, const DmtEntry*>> ranked;
+  for (std::size_t i = 0; i < kDmtEntryCount; ++i) {
+    const DmtEntry& e = kDmtEntries[i];
+    if (e.interlaced) continue;
+    ranked.emplace_back(std::labs(static_cast<long>(e.width) - static_cast<long>(width)) +
+                            std::labs(static_cast<long>(e.height) - static_cast<long>(height)),
+                        &e);
+  }
+  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string text;
+  for (std::size_t i = 0; i < ranked.size() && i < 3; ++i) {
+    const DmtEntry& e = *ranked[i].second;
+    text += Printf("%s%ux%ux%.0f%s", i ? ", " : "", static_cast<unsigned>(e.width), static_cast<unsigned>(e.height),
+                   DmtTiming(e).Rate(), e.reducedBlanking ? " (reduced blanking)" : "");
+  }
+  return text;
+}
+
+constexpr int kHexBase = 16;
+
+int Timing(const ParsedArguments& arguments, const ToolStreams& streams) {
+  const MethodOption* chosen = nullptr;
+  for (const MethodOption& m : kMethodOptions) {
+    if (!arguments.Has(m.option)) continue;
+    if (chosen)
+      return UsageError(kSpec, std::string(chosen->option) + " and " + m.option + " exclude each other", streams);
+    chosen = &m;
+  }
+  if (arguments.Has("--list")) {
+    if (!chosen || chosen->method != TimingMethod::kDmt || !arguments.operands.empty()) {
+      return UsageError(kSpec, "--list goes with --dmt alone", streams);
+    }
+    *streams.out += DmtList();
+    return kExitOk;
+  }
+  if (arguments.operands.empty()) return UsageError(kSpec, "needs a mode, such as 1024x768x60", streams);
+  const std::string& text = arguments.operands[0];
+  // A DMT entry may be named by its ID, as the list shows it.
+  const DmtEntry* byId = nullptr;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    std::uint32_t id = 0;
+    if (!ReadWholeNumber(text, kHexBase, &id)) {
+      return UsageError(kSpec, Quoted(text) + " is not a DMT ID: hex digits after 0x, such as 0x55", streams);
+    }
+    byId = FindDmtEntryById(id);
+    if (!byId)
+      return UsageError(kSpec, "no DMT entry has the ID " + text + " ('tq571res timing --dmt --list')", streams);
+  }
+  if (!text.empty() && (text.back() == 'i' || text.back() == 'I')) {
+    return Failure(text +
+                       " is interlaced: the driver's record has no interlace, so no interlaced timing can be "
+                       "written",
+                   streams);
+  }
+  ModeText mode;
+  if (byId) {
+    mode = ModeText{byId->width, byId->height,
+                    static_cast<std::uint32_t>(std::lround(DmtTiming(*byId).Rate() * (byId->interlaced ? 0.5 : 1.0)))};
+  } else if (!ParseModeText(text, &mode) || mode.refresh == 0 || mode.width == 0 || mode.height == 0) {
+    return UsageError(kSpec, Quoted(text) + " is not WxHxR (such as 1024x768x60)", streams);
+  }
+  const DmtEntry* entry = byId ? byId : FindDmtEntry(mode.width, mode.height, mode.refresh);
+  if (byId && chosen && chosen->method != TimingMethod::kDmt) {
+    return UsageError(kSpec, "a DMT ID goes with --dmt or no method", streams);
+  }
+  const TimingMethod method = byId || (chosen && chosen->method == TimingMethod::kDmt) ? TimingMethod::kDmt
+                              : chosen                                                 ? chosen->method
+                              : entry && !entry->interlaced                            ? TimingMethod::kDmt
+                                                                                       : TimingMethod::kCvt;
+  StandardTiming t{};
+  bool made = false;
+  if (method == TimingMethod::kDmt) {
+    if (!entry) {
+      return Failure(text + " is no DMT entry; the nearest sizes there: " + NearestDmtEntries(mode.width, mode.height) +
+                         " ('tq571res timing --dmt --list' lists them)",
+                     streams);
+    }
+    if (entry->interlaced) {
+      return Failure(Printf("%s is DMT 0x%02X, which is interlaced: the driver's record has no interlace", text.c_str(),
+                            static_cast<unsigned>(entry->id)),
+                     streams);
+    }
+    t = DmtTiming(*entry);
+    made = true;
+  } else if (method == TimingMethod::kGtf) {
+    made = GtfTiming(mode.width, mode.height, mode.refresh, &t);
+  } else {
+    made = CvtTiming(mode.width, mode.height, mode.refresh, method, &t);
+  }
+  if (!made) return Failure(text + " is too small, or its rate too low, for " + TimingMethodName(method), streams);
+  // GTF rounds the width to whole cells: the name says the size the body has.
+  if (t.width != mode.width) {
+    *streams.err += Printf("tq571res: note: %s gives %u pixels, not %u: the section is named for them\n",
+                           TimingMethodName(method), static_cast<unsigned>(t.width), static_cast<unsigned>(mode.width));
+  }
+  const std::string name =
+      arguments.Value("--name", Printf("T:%ux%ux%u", static_cast<unsigned>(t.width), static_cast<unsigned>(t.height),
+                                       static_cast<unsigned>(mode.refresh)));
+  if (arguments.Has("--json")) {
+    Json values = Json::object();
+    for (const Value& v : Values(t, mode.refresh)) values[v.key] = v.text;
+    Json json = {{"name", name},
+                 {"method", TimingMethodName(method)},
+                 {"dmt_id", method == TimingMethod::kDmt ? Json(t.dmtId) : Json()},
+                 {"rate", t.Rate()},
+                 {"clock_khz", t.clockKhz},
+                 {"values", values},
+                 {"section", Section(name, t, mode.refresh)}};
+    *streams.out += JsonDocument(json);
+    return kExitOk;
+  }
+  *streams.out += Section(name, t, mode.refresh);
+  return kExitOk;
+}
+
+}  // namespace
+
+const Command kTimingCommand{&kSpec, Timing};

@@ -1,0 +1,141 @@
+#include "tool/io/console.h"
+
+#include "tool/text/text_form.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+#ifdef _WIN32
+// The stream's console, or nullptr. A pipe or a file is never handed to a
+// console call: only a character device may be a console.
+HANDLE ConsoleOf(std::FILE* stream, DWORD* mode) {
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr || GetFileType(handle) != FILE_TYPE_CHAR) return nullptr;
+  return GetConsoleMode(handle, mode) ? handle : nullptr;
+}
+#endif
+
+}  // namespace
+
+std::u16string Utf16FromUtf8(std::string_view text) {
+  std::u16string wide;
+  wide.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned code = 0;
+    const std::size_t length = Utf8Sequence(text, i, &code);
+    if (length == 0) {
+      wide += kReplacement;
+      ++i;
+      continue;
+    }
+    i += length;
+    if (code < 0x10000) {
+      wide += static_cast<char16_t>(code);
+    } else {
+      code -= 0x10000;
+      wide += static_cast<char16_t>(0xD800 + (code >> 10));
+      wide += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+    }
+  }
+  return wide;
+}
+
+std::string Utf8FromUtf16(std::u16string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t code = text[i];
+    const bool high = code >= 0xD800 && code <= 0xDBFF;
+    if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
+    } else if (code >= 0xD800 && code <= 0xDFFF) {
+      code = kReplacement;
+    }
+    if (code < 0x80) {
+      utf8 += static_cast<char>(code);
+    } else if (code < 0x800) {
+      utf8 += static_cast<char>(0xC0 | (code >> 6));
+      utf8 += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      utf8 += static_cast<char>(0xE0 | (code >> 12));
+      utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xF0 | (code >> 18));
+      utf8 += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+void UseBinaryStandardStreams() {
+#ifdef _WIN32
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
+}
+
+bool ColourTerminal(std::FILE* stream) {
+  const char* noColour = std::getenv("NO_COLOR");
+  if (noColour && *noColour) return false;
+#ifdef _WIN32
+  DWORD mode = 0;
+  HANDLE handle = ConsoleOf(stream, &mode);
+  return handle && SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+#else
+  return isatty(fileno(stream)) != 0;
+#endif
+}
+
+void PassOn(OutputStream* stream, std::size_t least) {
+  if (stream->text->empty() || stream->text->size() < least) return;
+  if (stream->error == 0) {
+    errno = 0;
+    if (!WriteText(stream->file, *stream->text)) stream->error = errno != 0 ? errno : EIO;
+  }
+  stream->text->clear();
+}
+
+bool WriteText(std::FILE* stream, const std::string& text) {
+#ifdef _WIN32
+  DWORD mode = 0;
+  if (HANDLE handle = ConsoleOf(stream, &mode)) {
+    std::fflush(stream);
+    const std::u16string wide = Utf16FromUtf8(text);
+    // Consoles take a bounded amount per call.
+    constexpr std::size_t kConsoleChunk = 8192;
+    for (std::size_t done = 0; done < wide.size();) {
+      DWORD count = static_cast<DWORD>(std::min(kConsoleChunk, wide.size() - done));
+      // Never split a surrogate pair between two calls.
+      if (count == kConsoleChunk && wide[done + count - 1] >= 0xD800 && wide[done + count - 1] <= 0xDBFF) --count;
+      DWORD written = 0;
+      if (!WriteConsoleW(handle, reinterpret_cast<const wchar_t*>(wide.data() + done), count, &written, nullptr) ||
+          written == 0) {
+        return false;
+      }
+      done += written;
+    }
+    return true;
+  }
+#endif
+  return std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
+}

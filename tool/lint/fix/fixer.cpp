@@ -1,0 +1,216 @@
+#include "tool/lint/fix/fixer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr char kLineEndsCode[] = "line-ends";
+constexpr std::size_t kDiffContext = 3;
+// Past this many the search would cost more than showing the lines replaced.
+constexpr int kMostDiffEdits = 1000;
+
+// Where each line starts, as the reader numbers lines: at each LF.
+std::vector<std::size_t> LineStarts(const std::string& bytes) {
+  std::vector<std::size_t> starts{0};
+  for (std::size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1)) {
+    starts.push_back(at + 1);
+  }
+  return starts;
+}
+
+// Every CR CR LF's extra CR: the reader keeps it at the end of its line.
+void AddCrCrEdits(const std::string& bytes, std::vector<FixEdit>* edits) {
+  const std::size_t mark = bytes.find('\x1a');
+  const std::size_t end = mark == std::string::npos ? bytes.size() : mark;
+  for (std::size_t at = bytes.find("\r\r\n"); at != std::string::npos && at < end; at = bytes.find("\r\r\n", at + 2)) {
+    edits->push_back(FixEdit{at, at + 1, ""});
+  }
+}
+
+// The lines of text, each with its line feed.
+std::vector<std::string_view> SplitLines(const std::string& text) {
+  std::vector<std::string_view> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+    lines.emplace_back(text.data() + at, next - at);
+    at = next;
+  }
+  return lines;
+}
+
+enum class LineEdit : unsigned char { kSame, kRemoved, kAdded };
+
+// The shortest edit script of the middle a[0, n) to b[0, m), by Myers'
+// greedy walk; false when it takes more than `most` edits.
+bool ShortestEdits(const std::string_view* a, int n, const std::string_view* b, int m, int most,
+                   std::vector<LineEdit>* edits) {
+  const int widest = n + m;
+  const int offset = widest + 1;
+  std::vector<int> reach(static_cast<std::size_t>(2 * widest + 3), 0);
+  // Each step's furthest reaches before it, on the diagonals it may read.
+  std::vector<std::vector<int>> trace;
+  int steps = -1;
+  for (int d = 0; d <= std::min(widest, most) && steps < 0; ++d) {
+    trace.emplace_back(reach.begin() + offset - d - 1, reach.begin() + offset + d + 2);
+    for (int k = -d; k <= d; k += 2) {
+      const bool down = k == -d || (k != d && reach[offset + k - 1] < reach[offset + k + 1]);
+      int x = down ? reach[offset + k + 1] : reach[offset + k - 1] + 1;
+      int y = x - k;
+      while (x < n && y < m && a[x] == b[y]) ++x, ++y;
+      reach[offset + k] = x;
+      if (x >= n && y >= m) {
+        steps = d;
+        break;
+      }
+    }
+  }
+  if (steps < 0) return false;
+  std::vector<LineEdit> backwards;
+  int x = n;
+  int y = m;
+  for (int d = steps; d > 0; --d) {
+    const std::vector<int>& before = trace[static_cast<std::size_t>(d)];
+    auto at = [&](int k) { return before[static_cast<std::size_t>(k + d + 1)]; };
+    const int k = x - y;
+    const bool down = k == -d || (k != d && at(k - 1) < at(k + 1));
+    const int fromK = down ? k + 1 : k - 1;
+    const int fromX = at(fromK);
+    const int fromY = fromX - fromK;
+    while (x > fromX && y > fromY) --x, --y, backwards.push_back(LineEdit::kSame);
+    if (down) {
+      --y, backwards.push_back(LineEdit::kAdded);
+    } else {
+      --x, backwards.push_back(LineEdit::kRemoved);
+    }
+  }
+  while (x > 0 && y > 0) --x, --y, backwards.push_back(LineEdit::kSame);
+  edits->insert(edits->end(), backwards.rbegin(), backwards.rend());
+  return true;
+}
+
+// One edit a line from a to b: the lines both begin and end with kept, and
+// the shortest script between; a middle that needs more than kMostDiffEdits
+// edits (every line of a file changed) is shown as replaced whole.
+std::vector<LineEdit> LineEdits(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b) {
+  std::size_t head = 0;
+  while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) ++tail;
+  std::vector<LineEdit> edits(head, LineEdit::kSame);
+  const int n = static_cast<int>(a.size() - head - tail);
+  const int m = static_cast<int>(b.size() - head - tail);
+  if (!ShortestEdits(a.data() + head, n, b.data() + head, m, kMostDiffEdits, &edits)) {
+    edits.insert(edits.end(), static_cast<std::size_t>(n), LineEdit::kRemoved);
+    edits.insert(edits.end(), static_cast<std::size_t>(m), LineEdit::kAdded);
+  }
+  edits.insert(edits.end(), tail, LineEdit::kSame);
+  return edits;
+}
+
+void AppendDiffLine(char mark, std::string_view line, std::string* diff) {
+  *diff += mark;
+  diff->append(line.data(), line.size());
+  if (line.empty() || line.back() != '\n') *diff += "\n\\ No newline at end of file\n";
+}
+
+}  // namespace
+
+std::vector<FixEdit> CollectFixes(const std::string& bytes, const LintReport& report, bool unsafe,
+                                  std::size_t* unsafeLeft) {
+  *unsafeLeft = 0;
+  const std::vector<std::size_t> starts = LineStarts(bytes);
+  std::vector<FixEdit> edits;
+  for (const Diagnostic* d = report.first; d; d = d->next) {
+    if (!d->fixText || d->parent) continue;
+    if (!d->fixSafe && !unsafe) {
+      ++*unsafeLeft;
+      continue;
+    }
+    if (std::strcmp(d->code, kLineEndsCode) == 0) {
+      AddCrCrEdits(bytes, &edits);
+      continue;
+    }
+    if (d->fixLine == 0 || d->fixLine > starts.size() || d->fixColumn == 0) continue;
+    const std::size_t start = starts[d->fixLine - 1] + d->fixColumn - 1;
+    const std::size_t end = starts[d->fixLine - 1] + std::max(d->fixEndColumn, d->fixColumn) - 1;
+    if (end > bytes.size()) continue;
+    edits.push_back(FixEdit{start, end, d->fixText});
+  }
+  std::stable_sort(edits.begin(), edits.end(), [](const FixEdit& a, const FixEdit& b) { return a.start < b.start; });
+  return edits;
+}
+
+std::string ApplyFixes(const std::string& bytes, const std::vector<FixEdit>& edits, std::size_t* applied) {
+  *applied = 0;
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t done = 0;
+  bool any = false;
+  for (const FixEdit& edit : edits) {
+    // Overlapping or touching the last one: the next turn sees it afresh.
+    if (any && edit.start < done) continue;
+    out.append(bytes, done, edit.start - done);
+    out += edit.text;
+    done = edit.end;
+    any = true;
+    ++*applied;
+  }
+  out.append(bytes, done, std::string::npos);
+  return out;
+}
+
+std::string UnifiedDiff(const std::string& name, const std::string& before, const std::string& after) {
+  const std::vector<std::string_view> a = SplitLines(before);
+  const std::vector<std::string_view> b = SplitLines(after);
+  const std::vector<LineEdit> edits = LineEdits(a, b);
+  // Lines of each text before each edit, for the hunks' line numbers.
+  std::vector<std::size_t> aAt{0};
+  std::vector<std::size_t> bAt{0};
+  for (const LineEdit e : edits) {
+    aAt.push_back(aAt.back() + (e != LineEdit::kAdded));
+    bAt.push_back(bAt.back() + (e != LineEdit::kRemoved));
+  }
+  std::string diff;
+  std::size_t shownTo = 0;
+  for (std::size_t i = 0; i < edits.size();) {
+    if (edits[i] == LineEdit::kSame) {
+      ++i;
+      continue;
+    }
+    // A hunk: from the context before this change to the context after the
+    // last change that lies close enough to join it.
+    const std::size_t first = std::max(shownTo, i >= kDiffContext ? i - kDiffContext : 0);
+    std::size_t lastChange = i;
+    for (std::size_t k = i; k < edits.size() && k <= lastChange + 2 * kDiffContext; ++k) {
+      if (edits[k] != LineEdit::kSame) lastChange = k;
+    }
+    const std::size_t end = std::min(edits.size(), lastChange + kDiffContext + 1);
+    const std::size_t aLength = aAt[end] - aAt[first];
+    const std::size_t bLength = bAt[end] - bAt[first];
+    if (diff.empty()) diff = "--- " + name + "\n+++ " + name + "\n";
+    // An empty range names the line after which it stands.
+    diff += "@@ -" + std::to_string(aAt[first] + (aLength ? 1 : 0)) + "," + std::to_string(aLength) + " +" +
+            std::to_string(bAt[first] + (bLength ? 1 : 0)) + "," + std::to_string(bLength) + " @@\n";
+    // Context, then each run of changed lines as removed and added.
+    for (std::size_t k = first; k < end;) {
+      if (edits[k] == LineEdit::kSame) {
+        AppendDiffLine(' ', a[aAt[k]], &diff);
+        ++k;
+        continue;
+      }
+      std::size_t run = k;
+      while (run < end && edits[run] != LineEdit::kSame) ++run;
+      for (std::size_t r = k; r < run; ++r) {
+        if (edits[r] == LineEdit::kRemoved) AppendDiffLine('-', a[aAt[r]], &diff);
+      }
+      for (std::size_t r = k; r < run; ++r) {
+        if (edits[r] == LineEdit::kAdded) AppendDiffLine('+', b[bAt[r]], &diff);
+      }
+      k = run;
+    }
+    shownTo = i = end;
+  }
+  return diff;
+}

@@ -1,0 +1,46 @@
+#include "tool/model/catalogue_view.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "tool/text/text_form.h"
+
+std::size_t CountMonitors() {
+  std::size_t n = 0;
+  for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) ++n;
+  return n;
+}
+
+std::size_t CountTimings() {
+  std::size_t n = 0;
+  for (const TimingEntry* t = FirstTiming(); t; t = t->next) ++n;
+  return n;
+}
+
+TimingPositions TimingIndexes() {
+  TimingPositions positions;
+  long i = 0;
+  for (const TimingEntry* t = FirstTiming(); t; t = t->next) positions.emplace(t, i++);
+  return positions;
+}
+
+const MonitorEntry* FindMonitorArgument(const std::string& name) {
+  if (const MonitorEntry* monitor = FindMonitor(name)) return monitor;
+  std::string bytes;
+  if (Utf8ToWindows1252(name, &bytes) && bytes != name) return FindMonitor(bytes);
+  return nullptr;
+}
+
+std::string NearestMonitorNames(const std::string& name, std::size_t most) {
+  std::vector<std::pair<std::size_t, const char*>> ranked;
+  for (const MonitorEntry* m = FirstMonitor(); m; m = m->next)
+    ranked.emplace_back(FoldedEditDistance(name, m->name), m->name);
+  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string list;
+  for (std::size_t i = 0; i < ranked.size() && i < most; ++i) {
+    if (i != 0) list += i + 1 == most || i + 1 == ranked.size() ? " or " : ", ";
+    list += Quoted(ranked[i].second);
+  }
+  return list;
+}

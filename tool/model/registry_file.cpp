@@ -1,0 +1,102 @@
+#include "tool/model/registry_file.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/little_endian.h"
+#include "settings/timing_record.h"
+
+namespace {
+
+constexpr char kLineEnd[] = "\r\n";
+constexpr char kRootName[] = "HKEY_LOCAL_MACHINE";
+// The registry editor wraps hex data once a line reaches this column, and
+// indents what follows by two.
+constexpr std::size_t kHexWrapColumn = 76;
+constexpr char kHexContinuation[] = "\\\r\n  ";
+
+struct Decoder {
+  std::uint32_t refresh;
+  CrtTimingRecord record;
+};
+
+bool Decodes(void* context, const char* block) {
+  auto* decoder = static_cast<Decoder*>(context);
+  return DecodeCrtTiming(block, decoder->refresh, &decoder->record) == TimingDecode::kAccepted;
+}
+
+std::string Hex8(std::uint32_t value) {
+  char digits[9];
+  std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(value));
+  return digits;
+}
+
+// head names the value and the form ("hex:" or "hex(1):").
+std::string HexData(const std::string& head, const unsigned char* bytes, std::size_t size) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text = head;
+  std::size_t column = text.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    text += kDigits[bytes[i] >> 4];
+    text += kDigits[bytes[i] & 15];
+    column += 2;
+    if (i + 1 == size) break;
+    text += ',';
+    ++column;
+    if (column >= kHexWrapColumn) {
+      text += kHexContinuation;
+      column = 2;
+    }
+  }
+  return text;
+}
+
+std::string ValueLine(const PlannedValue& v) {
+  const std::string head = std::string("\"") + CommitStepValueName(v.step) + "\"=";
+  if (v.type == REG_DWORD) return head + "dword:" + Hex8(GetLittleEndian32(v.data));
+  const char* text = reinterpret_cast<const char*>(v.data);
+  // A line break cannot stand between quotes; such a text goes as its bytes.
+  if (std::strpbrk(text, "\r\n")) return HexData(head + "hex(1):", v.data, v.size);
+  return head + "\"" + RegistryFileString(text) + "\"";
+}
+
+}  // namespace
+
+std::string RegistryFileString(const char* text) {
+  std::string escaped;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '"' || *p == '\\') escaped += '\\';
+    escaped += *p;
+  }
+  return escaped;
+}
+
+RegistryFile MakeRegistryFile(const Selections& selections, const char* busType, const DefaultModeChoice& mode,
+                              const std::string& comments) {
+  RegistryFile file{"REGEDIT4" + std::string(kLineEnd) + kLineEnd, nullptr};
+  std::size_t start = 0;
+  while (start < comments.size()) {
+    const std::size_t end = comments.find('\n', start);
+    file.text += "; " + comments.substr(start, end == std::string::npos ? std::string::npos : end - start) + kLineEnd;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  if (!comments.empty()) file.text += kLineEnd;
+  file.text += std::string("[") + kRootName + "\\" + kDeviceKeyPath + "]" + kLineEnd;
+
+  const CommitPlan plan = PlanCommitValues(selections, busType);
+  for (int i = 0; i < plan.count; ++i) file.text += ValueLine(plan.values[i]) + kLineEnd;
+  file.text += std::string("\"") + kCrttimingValue + "\"=-" + kLineEnd;
+  if (mode.present) {
+    const char* monitorType = reinterpret_cast<const char*>(plan.values[plan.count - 1].data);
+    Decoder decoder{mode.refresh, {}};
+    file.chosen = ChooseTiming(monitorType, mode.width, mode.height, Decodes, &decoder);
+    if (file.chosen) {
+      unsigned char bytes[kCrtTimingRecordSize];
+      EncodeCrtTiming(decoder.record, bytes);
+      file.text += HexData(std::string("\"") + kCrttimingValue + "\"=hex:", bytes, sizeof bytes) + kLineEnd;
+    }
+  }
+  file.text += kLineEnd;
+  return file;
+}

@@ -1,0 +1,16 @@
+#include "tool/output/check_report.h"
+
+#include "resdata/catalogue.h"
+#include "tool/lint/lint.h"
+#include "tool/output/diagnostic_output.h"
+
+std::string LoadFailureText(const DataInput& input) {
+  LintReport report{};
+  LintDataFile(input.bytes.data(), input.bytes.size(), false, &report);
+  FileCheck c{input.name, input.path, &input.bytes, true, "", false, GetLoadFailure(), 0, 0, {}, 0, true};
+  for (const Diagnostic* d = report.first; d; d = d->next) c.diagnostics.push_back(d);
+  std::string text;
+  AppendErrors(c, true, &text);
+  ReleaseLintReport(&report);
+  return text;
+}

@@ -1,0 +1,263 @@
+#include "tool/text/text_form.h"
+
+#include "common/text_number.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
+constexpr std::size_t kLongestForm = 4;  // "\xHH"
+
+// What Windows-1252, the dialog's code page on a Western system, shows for
+// 0x80 to 0x9F; 0 where it has no character.
+constexpr unsigned kWindows1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                           0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+unsigned Windows1252CodePoint(unsigned char c) { return c >= 0x80 && c < 0xA0 ? kWindows1252High[c - 0x80] : c; }
+
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F || Windows1252CodePoint(c) == 0; }
+
+// The form of one byte; returns its length, at most kLongestForm.
+std::size_t FormOf(unsigned char c, bool quoting, char (&form)[kLongestForm]) {
+  const char* shortEscape = nullptr;
+  if (c == '\n') shortEscape = "\\n";
+  if (c == '\r') shortEscape = "\\r";
+  if (c == '\t') shortEscape = "\\t";
+  if (quoting && c == '"') shortEscape = "\\\"";
+  if (quoting && c == '\\') shortEscape = "\\\\";
+  if (shortEscape) {
+    form[0] = shortEscape[0];
+    form[1] = shortEscape[1];
+    return 2;
+  }
+  if (IsControl(c)) {
+    form[0] = '\\';
+    form[1] = 'x';
+    form[2] = kUpperHexDigits[c >> 4];
+    form[3] = kUpperHexDigits[c & 15];
+    return 4;
+  }
+  const unsigned code = Windows1252CodePoint(c);
+  if (code >= 0x800) {
+    form[0] = static_cast<char>(0xE0 | (code >> 12));
+    form[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    form[2] = static_cast<char>(0x80 | (code & 0x3F));
+    return 3;
+  }
+  if (code >= 0x80) {
+    form[0] = static_cast<char>(0xC0 | (code >> 6));
+    form[1] = static_cast<char>(0x80 | (code & 0x3F));
+    return 2;
+  }
+  form[0] = static_cast<char>(c);
+  return 1;
+}
+
+void AppendForm(std::string& out, std::string_view text, bool quoting) {
+  char form[kLongestForm];
+  for (char ch : text) out.append(form, FormOf(static_cast<unsigned char>(ch), quoting, form));
+}
+
+void AppendUtf8(unsigned code, std::string* out) {
+  if (code >= 0x800) {
+    *out += static_cast<char>(0xE0 | (code >> 12));
+    *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code >= 0x80) {
+    *out += static_cast<char>(0xC0 | (code >> 6));
+    *out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    *out += static_cast<char>(code);
+  }
+}
+
+}  // namespace
+
+std::size_t Utf8Sequence(std::string_view text, std::size_t i, unsigned* codePoint) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  std::size_t length;
+  unsigned value;
+  unsigned lowest;
+  if (lead < 0x80) {
+    *codePoint = lead;
+    return 1;
+  } else if ((lead & 0xE0) == 0xC0) {
+    length = 2, value = lead & 0x1F, lowest = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, value = lead & 0x0F, lowest = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, value = lead & 0x07, lowest = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto c = static_cast<unsigned char>(text[i + k]);
+    if ((c & 0xC0) != 0x80) return 0;
+    value = value << 6 | (c & 0x3F);
+  }
+  if (value < lowest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  *codePoint = value;
+  return length;
+}
+
+std::size_t DisplayWidth(unsigned char c) {
+  char form[kLongestForm];
+  const std::size_t n = FormOf(c, false, form);
+  // An escape shows each of its characters; a character shows as one.
+  return static_cast<unsigned char>(form[0]) >= 0x80 ? 1 : n;
+}
+
+std::string Escaped(std::string_view text) {
+  std::string out;
+  AppendForm(out, text, false);
+  return out;
+}
+
+std::string Quoted(std::string_view text) {
+  std::string out = "\"";
+  AppendForm(out, text, true);
+  return out + "\"";
+}
+
+std::size_t AppendQuoted(char* out, std::size_t length, std::size_t capacity, std::string_view text) {
+  if (capacity == 0) return 0;
+  char form[kLongestForm];
+  auto put = [&](const char* bytes, std::size_t n) {
+    if (length + n + 1 > capacity) return false;
+    for (std::size_t k = 0; k < n; ++k) out[length++] = bytes[k];
+    return true;
+  };
+  // Room is kept for the closing quote, so that a cut text still reads as one.
+  const std::size_t closing = capacity > 1 ? capacity - 1 : capacity;
+  if (put("\"", 1)) {
+    for (char ch : text) {
+      const std::size_t n = FormOf(static_cast<unsigned char>(ch), true, form);
+      if (length + n + 1 >= closing) break;
+      put(form, n);
+    }
+    put("\"", 1);
+  }
+  out[length] = '\0';
+  return length;
+}
+
+std::string Windows1252ToUtf8(std::string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size());
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    // The five bytes without a character keep their own value, as Windows converts them.
+    unsigned code = Windows1252CodePoint(c);
+    if (code == 0 && c != 0) code = c;
+    AppendUtf8(code, &utf8);
+  }
+  return utf8;
+}
+
+bool Utf8ToWindows1252(std::string_view text, std::string* bytes) {
+  std::string converted;
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned codePoint;
+    const std::size_t length = Utf8Sequence(text, i, &codePoint);
+    if (length == 0) return false;
+    i += length;
+    bool found = codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF);
+    unsigned char byte = static_cast<unsigned char>(codePoint);
+    for (unsigned c = 0x80; c < 0xA0 && !found; ++c) {
+      const unsigned code = kWindows1252High[c - 0x80];
+      if (code == codePoint || (code == 0 && c == codePoint)) found = true, byte = static_cast<unsigned char>(c);
+    }
+    if (!found) return false;
+    converted += static_cast<char>(byte);
+  }
+  *bytes = converted;
+  return true;
+}
+
+std::string ShownName(std::string_view name) {
+  std::string shown;
+  for (std::size_t i = 0; i < name.size();) {
+    unsigned codePoint;
+    const std::size_t length = Utf8Sequence(name, i, &codePoint);
+    if (length == 0 || codePoint < 0x20 || codePoint == 0x7F) {
+      const auto c = static_cast<unsigned char>(name[i]);
+      shown += "\\x";
+      shown += kUpperHexDigits[c >> 4];
+      shown += kUpperHexDigits[c & 15];
+      ++i;
+      continue;
+    }
+    shown.append(name.data() + i, length);
+    i += length;
+  }
+  return shown;
+}
+
+bool LooksLikeUtf8(std::string_view text) {
+  bool high = false;
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned codePoint;
+    const std::size_t length = Utf8Sequence(text, i, &codePoint);
+    if (length == 0) return false;
+    high = high || length > 1;
+    i += length;
+  }
+  return high;
+}
+
+std::size_t FoldedEditDistance(std::string_view a, std::string_view b) {
+  constexpr std::size_t kLongest = 255;
+  a = a.substr(0, kLongest);
+  b = b.substr(0, kLongest);
+  auto folded = [](char c) { return AsciiToLower(static_cast<unsigned char>(c)); };
+  std::size_t row[kLongest + 1];
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      const std::size_t replace = diagonal + (folded(a[i - 1]) == folded(b[j - 1]) ? 0 : 1);
+      row[j] = std::min(std::min(row[j] + 1, row[j - 1] + 1), replace);
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+std::string HexBytes(const unsigned char* bytes, std::size_t size) {
+  std::string hex;
+  for (std::size_t i = 0; i < size; ++i) {
+    hex += kHexDigits[bytes[i] >> 4];
+    hex += kHexDigits[bytes[i] & 15];
+  }
+  return hex;
+}
+
+std::string Printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text;
+  if (length > 0) {
+    text.resize(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(&text[0], text.size(), format, again);
+    text.resize(static_cast<std::size_t>(length));
+  }
+  va_end(again);
+  return text;
+}
+
+std::string Counted(std::size_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}

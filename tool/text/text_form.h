@@ -1,0 +1,60 @@
+// How the tool and the tests show the data file's 8-bit texts to people:
+// as the dialog shows them on a Western system (Windows-1252), in UTF-8,
+// with the control characters escaped.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Printable characters as they are; line feed, carriage return and tab as
+// \n, \r and \t; every other control character (below 0x20, 0x7F) and the
+// five bytes Windows-1252 leaves without a character (0x81, 0x8D, 0x8F,
+// 0x90, 0x9D) as \xHH; every other byte from 0x80 up as its Windows-1252
+// character in UTF-8.
+std::string Escaped(std::string_view text);
+
+// How many characters one byte takes when Escaped shows it.
+std::size_t DisplayWidth(unsigned char c);
+
+// The same between double quotes, with " and \ escaped too.
+std::string Quoted(std::string_view text);
+
+// Quoted into out[0, capacity) after `length` bytes already there, cut
+// short (at a whole character) when it does not fit; always terminated.
+// Returns the new length.
+std::size_t AppendQuoted(char* out, std::size_t length, std::size_t capacity, std::string_view text);
+
+// The file's 8-bit bytes as the Windows-1252 characters they show, in
+// UTF-8; the five bytes without a character become the code points of their
+// value. Every text from outside goes into JSON through it: it cannot fail.
+std::string Windows1252ToUtf8(std::string_view text);
+
+// True when text is valid UTF-8 whose characters Windows-1252 all has;
+// then *bytes holds them as that code page's bytes.
+bool Utf8ToWindows1252(std::string_view text, std::string* bytes);
+
+// A file name for the report: valid UTF-8 as it is, and each byte of it that
+// is no part of a character, or a control character, as \xHH.
+std::string ShownName(std::string_view name);
+
+// The length of the UTF-8 sequence that starts at text[i], and its code
+// point; 0 when no valid one starts there.
+std::size_t Utf8Sequence(std::string_view text, std::size_t i, unsigned* codePoint);
+
+// True when text holds a byte from 0x80 up and is valid UTF-8 throughout.
+bool LooksLikeUtf8(std::string_view text);
+
+// How many single-byte edits (insert, delete, replace) turn a into b, with
+// only A-Z folded; texts are taken up to their first 255 bytes. Needs no
+// memory from the heap.
+std::size_t FoldedEditDistance(std::string_view a, std::string_view b);
+
+// Lower-case hex of the bytes, two digits each.
+std::string HexBytes(const unsigned char* bytes, std::size_t size);
+
+// printf into a text that grows to hold the whole result.
+std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// "1 monitor", "2 monitors": a count with its noun in agreement.
+std::string Counted(std::size_t count, const char* noun);

@@ -1,0 +1,176 @@
+#include "tool/timings/standard_timing.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kCellGranularity = 8;
+constexpr double kMinVerticalFrontPorch = 3;   // lines, CVT
+constexpr double kMinVsyncAndBackPorch = 550;  // microseconds, CVT and GTF
+// Lines. CVT 1.x reads 6 in one place and 7 in another; edid-decode, the
+// reference here, takes 7 (xcvt 6: 720x400x60 and 640x480x24 reduced differ).
+constexpr double kMinVerticalBackPorch = 7;
+constexpr double kRb2MinVerticalBackPorch = 6;
+constexpr double kHsyncPercent = 8;          // CVT and GTF
+constexpr double kBlankingOffset = 30;       // C', from C = 40, J = 20, K = 128
+constexpr double kBlankingGradient = 300;    // M', from M = 600, K = 128
+constexpr double kLeastDutyCycle = 20;       // percent, CVT
+constexpr double kClockStepMhz = 0.25;       // CVT and CVT-RB
+constexpr double kRbMinVerticalBlank = 460;  // microseconds
+constexpr double kRbHorizontalBlank = 160;
+constexpr double kRbHsync = 32;
+constexpr double kRb2HorizontalBlank = 80;
+constexpr double kRb2HFront = 8;
+constexpr double kRb2Vsync = 8;
+constexpr double kRb2MinVerticalFront = 1;
+constexpr double kRb2ClockStepMhz = 0.001;
+constexpr double kGtfMinPorch = 1;
+constexpr double kGtfVsync = 3;
+
+// The vertical sync CVT gives for the aspect ratio of the size.
+double CvtVsync(std::uint32_t width, std::uint32_t height) {
+  const auto is = [&](std::uint32_t w, std::uint32_t h) { return width * h == height * w; };
+  if (is(4, 3)) return 4;
+  if (is(16, 9)) return 5;
+  if (is(16, 10)) return 6;
+  if (is(5, 4) || is(15, 9)) return 7;
+  return 10;
+}
+
+std::uint32_t Whole(double value) { return static_cast<std::uint32_t>(value); }
+
+}  // namespace
+
+void StandardWords(const StandardTiming& t, std::uint32_t rate, std::uint32_t (&words)[14]) {
+  const std::uint32_t all[14] = {t.clockKhz / 10, t.width,     t.hFront,   t.hSync,    t.hBack,
+                                 t.HTotal(),      t.hPositive, rate,       t.height,   t.vFront,
+                                 t.vSync,         t.vBack,     t.VTotal(), t.vPositive};
+  for (std::size_t i = 0; i < 14; ++i) words[i] = all[i];
+}
+
+const char* TimingMethodName(TimingMethod method) {
+  switch (method) {
+    case TimingMethod::kDmt:
+      return "DMT";
+    case TimingMethod::kCvt:
+      return "CVT";
+    case TimingMethod::kCvtRb:
+      return "CVT-RB";
+    case TimingMethod::kCvtRb2:
+      return "CVT-RB2";
+    case TimingMethod::kGtf:
+      return "GTF";
+  }
+  return "CVT";
+}
+
+StandardTiming DmtTiming(const DmtEntry& e) {
+  return StandardTiming{TimingMethod::kDmt, e.id,    e.width, e.hFront,   e.hSync,     e.hBack,    e.height,
+                        e.vFront,           e.vSync, e.vBack, e.clockKhz, e.hPositive, e.vPositive};
+}
+
+const DmtEntry* FindDmtEntryById(unsigned id) {
+  for (std::size_t i = 0; i < kDmtEntryCount; ++i) {
+    if (kDmtEntries[i].id == id) return &kDmtEntries[i];
+  }
+  return nullptr;
+}
+
+const DmtEntry* FindDmtEntry(std::uint32_t width, std::uint32_t height, std::uint32_t rate) {
+  const DmtEntry* nearest = nullptr;
+  double best = 1.0;
+  for (std::size_t i = 0; i < kDmtEntryCount; ++i) {
+    const DmtEntry& e = kDmtEntries[i];
+    if (e.width != width || e.height != height) continue;
+    const double off = std::fabs(DmtTiming(e).Rate() * (e.interlaced ? 0.5 : 1.0) - rate);
+    if (off < best) {
+      best = off;
+      nearest = &e;
+    }
+  }
+  return nearest;
+}
+
+bool CvtTiming(std::uint32_t width, std::uint32_t height, std::uint32_t rate, TimingMethod method, StandardTiming* t) {
+  if (width < kCellGranularity || height < 1 || rate < 1) return false;
+  const bool rb2 = method == TimingMethod::kCvtRb2;
+  const double hPixels = rb2 ? width : std::floor(width / kCellGranularity) * kCellGranularity;
+  const double vLines = height;
+  const double vsync = rb2 ? kRb2Vsync : CvtVsync(width, height);
+  // The active width stays the one asked for; the blank is worked out on the rounded one.
+  *t = StandardTiming{method, 0, width, 0, 0, 0, height, 0, Whole(vsync), 0, 0, false, false};
+  if (method == TimingMethod::kCvt) {
+    const double hPeriod = (1.0 / rate - kMinVsyncAndBackPorch / 1e6) / (vLines + kMinVerticalFrontPorch) * 1e6;
+    if (hPeriod <= 0) return false;
+    double vsyncAndBack = std::floor(kMinVsyncAndBackPorch / hPeriod) + 1;
+    if (vsyncAndBack < vsync + kMinVerticalBackPorch) vsyncAndBack = vsync + kMinVerticalBackPorch;
+    double duty = kBlankingOffset - kBlankingGradient * hPeriod / 1000;
+    if (duty < kLeastDutyCycle) duty = kLeastDutyCycle;
+    const double hBlank = std::floor(hPixels * duty / (100 - duty) / (2 * kCellGranularity)) * (2 * kCellGranularity);
+    const double totalPixels = hPixels + hBlank;
+    const double clock = kClockStepMhz * std::floor(totalPixels / hPeriod / kClockStepMhz);
+    const double hsync = std::floor(kHsyncPercent / 100 * totalPixels / kCellGranularity) * kCellGranularity;
+    t->hBack = Whole(hBlank / 2);
+    t->hSync = Whole(hsync);
+    t->hFront = Whole(hBlank - hsync - hBlank / 2);
+    t->vFront = Whole(kMinVerticalFrontPorch);
+    t->vBack = Whole(vsyncAndBack - vsync);
+    t->clockKhz = Whole(std::round(clock * 1000));
+    t->vPositive = true;
+    return true;
+  }
+  // Reduced blanking: a fixed horizontal blank, and the vertical blank the least time allows.
+  const double hPeriod = (1e6 / rate - kRbMinVerticalBlank) / vLines;
+  if (hPeriod <= 0) return false;
+  const double vbiLines = std::floor(kRbMinVerticalBlank / hPeriod) + 1;
+  const double front = rb2 ? kRb2MinVerticalFront : kMinVerticalFrontPorch;
+  const double leastBack = rb2 ? kRb2MinVerticalBackPorch : kMinVerticalBackPorch;
+  const double leastVbi = front + vsync + leastBack;
+  const double vbi = vbiLines < leastVbi ? leastVbi : vbiLines;
+  const double hBlank = rb2 ? kRb2HorizontalBlank : kRbHorizontalBlank;
+  const double totalPixels = hPixels + hBlank;
+  const double step = rb2 ? kRb2ClockStepMhz : kClockStepMhz;
+  const double clock = step * std::floor(rate * (vLines + vbi) * totalPixels / 1e6 / step);
+  t->hSync = Whole(kRbHsync);
+  t->hFront = Whole(rb2 ? kRb2HFront : hBlank / 2 - kRbHsync);
+  t->hBack = Whole(hBlank - t->hSync - t->hFront);
+  t->vBack = Whole(leastBack);
+  t->vFront = Whole(rb2 ? vbi - vsync - leastBack : front);
+  if (!rb2) t->vBack = Whole(vbi - front - vsync);
+  t->clockKhz = Whole(std::round(clock * 1000));
+  t->hPositive = true;
+  return true;
+}
+
+bool GtfTiming(std::uint32_t width, std::uint32_t height, std::uint32_t rate, StandardTiming* t) {
+  if (width < kCellGranularity || height < 1 || rate < 1) return false;
+  const double hPixels = std::round(width / kCellGranularity) * kCellGranularity;
+  const double vLines = height;
+  const double hPeriodEstimate = (1.0 / rate - kMinVsyncAndBackPorch / 1e6) / (vLines + kGtfMinPorch) * 1e6;
+  if (hPeriodEstimate <= 0) return false;
+  const double vsyncAndBack = std::round(kMinVsyncAndBackPorch / hPeriodEstimate);
+  const double totalLines = vLines + vsyncAndBack + kGtfMinPorch;
+  const double rateEstimate = 1.0 / hPeriodEstimate / totalLines * 1e6;
+  const double hPeriod = hPeriodEstimate / (rate / rateEstimate);
+  const double duty = kBlankingOffset - kBlankingGradient * hPeriod / 1000;
+  const double hBlank = std::round(hPixels * duty / (100 - duty) / (2 * kCellGranularity)) * (2 * kCellGranularity);
+  const double totalPixels = hPixels + hBlank;
+  const double clock = totalPixels / hPeriod;
+  const double hsync = std::round(kHsyncPercent / 100 * totalPixels / kCellGranularity) * kCellGranularity;
+  // At so low a rate the blank leaves no front porch: the formula gives no timing.
+  if (hBlank / 2 < hsync || vsyncAndBack < kGtfVsync || hBlank <= 0) return false;
+  *t = StandardTiming{TimingMethod::kGtf,
+                      0,
+                      Whole(hPixels),
+                      Whole(hBlank / 2 - hsync),
+                      Whole(hsync),
+                      Whole(hBlank / 2),
+                      height,
+                      Whole(kGtfMinPorch),
+                      Whole(kGtfVsync),
+                      Whole(vsyncAndBack - kGtfVsync),
+                      Whole(std::round(clock * 1000)),
+                      false,
+                      true};
+  return true;
+}
