@@ -38,10 +38,12 @@ TEST(RuleTable, OneRowPerCodeInIdOrderAndEveryLoadFailureHasOne) {
         &load_reason::kUnlinkedMode, &load_reason::kUnknownSection, &load_reason::kNoNameLine,
         &load_reason::kNameWithoutValue, &load_reason::kBodyTooLong, &load_reason::kMissingDefMode,
         &load_reason::kMissingMemSize}) {
-    const Rule* rule = FindRule(reason->code);
+    const Rule* rule = RuleOfLoadFailure(*reason);
     ASSERT_NE(rule, nullptr) << reason->code;
+    EXPECT_EQ(rule, FindRule(reason->code)) << "the row of the reason is the row of its short name";
     EXPECT_EQ(rule->severity, Severity::kError) << reason->code;
   }
+  EXPECT_EQ(RuleOfLoadFailure(load_reason::kNoFailure), nullptr);
 }
 
 TEST(Explain, ListsEveryCodeAndExplainsOne) {

@@ -153,6 +153,18 @@ int Fix(const std::string& path, DataInput* input, const CheckOptions& o, const 
 const std::string kNoWarnHelp =
     "Leave out warnings with this code; repeat it or give a comma list: " + WarningCodeList();
 
+// The codes off unless asked for, from the rule table.
+std::string OffByDefaultCodes() {
+  std::string codes;
+  for (std::size_t i = 0; i < kRuleCount; ++i) {
+    if (kRules[i].offByDefault) codes += std::string(codes.empty() ? "" : ", ") + kRules[i].code;
+  }
+  return codes;
+}
+
+const std::string kWarnHelp =
+    "Report warnings that are off unless asked for (" + OffByDefaultCodes() + "); repeat it or give a comma list";
+
 const std::string kFixHelp = std::string("Apply the safe fixes to each file, written ") + kWrittenFileHelp +
                              "; for -, write the mended text to standard output";
 
@@ -170,8 +182,7 @@ const OptionSpec kOptions[] = {
     {"--diff", nullptr, OptionKind::kFlag, nullptr,
      "Print the fixes as a unified diff (for patch -p0); change nothing"},
     {kNoWarnOption, nullptr, OptionKind::kList, "CODE[,CODE...]", kNoWarnHelp.c_str()},
-    {kWarnOption, nullptr, OptionKind::kList, "CODE[,CODE...]",
-     "Report warnings that are off unless asked for (nonstandard-timing); repeat it or give a comma list"},
+    {kWarnOption, nullptr, OptionKind::kList, "CODE[,CODE...]", kWarnHelp.c_str()},
 };
 
 const CommandSpec kSpec{"check",

@@ -22,7 +22,7 @@ const Diagnostic* SwallowedCause(const FileFacts& file, Reporter& report, std::s
 void ExplainLoadFailure(const FileFacts&, const FileFacts& file, Reporter& report) {
   if (file.loaded) return;
   const LoadReason* reason = file.failure.reason;
-  const Rule* rule = FindRule(reason->code);
+  const Rule* rule = RuleOfLoadFailure(*reason);
   if (!rule) return;
   const std::string_view text = file.failingText;
   Message m;

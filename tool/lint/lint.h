@@ -29,7 +29,8 @@ struct Diagnostic {
   std::uint32_t column;     // 0: none
   std::uint32_t endColumn;  // just past the span
   Severity severity;
-  const char* code;          // the rule's; a note of a consequence carries its own rule's
+  RuleId rule;               // a note of a consequence carries its own rule
+  const char* code;          // the rule's
   const char* message;       // UTF-8, the file's texts quoted
   const Diagnostic* parent;  // a note's diagnostic; nullptr for the others
   Diagnostic* next;

@@ -99,7 +99,7 @@ bool Reporter::Grow(T*& items, std::size_t count, std::size_t& capacity) {
   return true;
 }
 
-ReportEntry* Reporter::Make(Severity severity, const char* code, Location at, const Message& message,
+ReportEntry* Reporter::Make(Severity severity, RuleId rule, Location at, const Message& message,
                             ReportEntry* parent) {
   const std::uint32_t line = at.line;
   if (outOfMemory_) return nullptr;
@@ -112,8 +112,8 @@ ReportEntry* Reporter::Make(Severity severity, const char* code, Location at, co
   auto* entry = reinterpret_cast<ReportEntry*>(memory);
   char* text = memory + sizeof(ReportEntry);
   std::memcpy(text, message.text, message.length + 1);
-  *entry = ReportEntry{Diagnostic{line, at.column, at.endColumn, severity, code, text, parent ? &parent->d : nullptr,
-                                  nullptr, nullptr, false, 0, 0, 0},
+  *entry = ReportEntry{Diagnostic{line, at.column, at.endColumn, severity, rule, RuleOf(rule).code, text,
+                                  parent ? &parent->d : nullptr, nullptr, nullptr, false, 0, 0, 0},
                        RuleId::kRuleIdCount,
                        nullptr,
                        nullptr,
@@ -160,18 +160,17 @@ const Reporter::ClaimRange* Reporter::ClaimOf(std::uint32_t line) const {
 const Diagnostic* Reporter::ReportAs(Severity severity, RuleId rule, Location at, const Message& message) {
   if (!Enabled(rule)) return nullptr;
   const std::uint32_t line = at.line;
-  const char* code = RuleOf(rule).code;
   if (const ClaimRange* claim = ClaimOf(line)) {
     if (claim->kind == ClaimKind::kErrorsOnly && severity != Severity::kError) {
       ++claim->cause->leftOut;
       return nullptr;
     }
-    ReportEntry* note = Make(Severity::kNote, code, at, Consequence(severity, message), claim->cause);
+    ReportEntry* note = Make(Severity::kNote, rule, at, Consequence(severity, message), claim->cause);
     // A cause whose consequence stops the load is itself an error.
     if (severity == Severity::kError) claim->cause->d.severity = Severity::kError;
     return note ? &note->d : nullptr;
   }
-  ReportEntry* entry = Make(severity, code, at, message, nullptr);
+  ReportEntry* entry = Make(severity, rule, at, message, nullptr);
   if (!entry) return nullptr;
   entry->rule = rule;
   RuleEntries& entries = byRule_[static_cast<std::size_t>(rule)];
@@ -193,7 +192,7 @@ const Diagnostic* Reporter::ReportUnder(const Diagnostic* cause, RuleId rule, Lo
   while (parent->d.parent) parent = reinterpret_cast<ReportEntry*>(const_cast<Diagnostic*>(parent->d.parent));
   const Severity severity = RuleOf(rule).severity;
   if (severity == Severity::kError) parent->d.severity = Severity::kError;
-  ReportEntry* note = Make(Severity::kNote, RuleOf(rule).code, at, Consequence(severity, message), parent);
+  ReportEntry* note = Make(Severity::kNote, rule, at, Consequence(severity, message), parent);
   return note ? &note->d : nullptr;
 }
 
@@ -201,7 +200,7 @@ void Reporter::Note(const Diagnostic* parent, Location at, const Message& messag
   if (!parent) return;
   auto* entry = reinterpret_cast<ReportEntry*>(const_cast<Diagnostic*>(parent));
   while (entry->d.parent) entry = reinterpret_cast<ReportEntry*>(const_cast<Diagnostic*>(entry->d.parent));
-  Make(Severity::kNote, entry->d.code, at, message, entry);
+  Make(Severity::kNote, entry->d.rule, at, message, entry);
 }
 
 void Reporter::Fix(const Diagnostic* diagnostic, std::string_view replacement, bool safe, Location span) {
@@ -255,7 +254,7 @@ void Reporter::Finish() {
     m.Number(static_cast<long long>(cause->leftOut));
     m.Add(cause->leftOut == 1 ? " warning on these lines follows" : " warnings on these lines follow");
     m.Add(" from this and are left out");
-    Make(Severity::kNote, cause->d.code, Location(cause->d.line), m, cause);
+    Make(Severity::kNote, cause->d.rule, Location(cause->d.line), m, cause);
   }
   report_->complete = !outOfMemory_;
   report_->errors = 0;

@@ -57,7 +57,7 @@ class Reporter {
     std::uint32_t last;
     ClaimKind kind;
   };
-  ReportEntry* Make(Severity severity, const char* code, Location at, const Message& message, ReportEntry* parent);
+  ReportEntry* Make(Severity severity, RuleId rule, Location at, const Message& message, ReportEntry* parent);
   const ClaimRange* ClaimOf(std::uint32_t line) const;
   template <class T>
   bool Grow(T*& items, std::size_t count, std::size_t& capacity);

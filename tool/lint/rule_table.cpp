@@ -1,5 +1,7 @@
 #include "tool/lint/rule_table.h"
 
+#include "resdata/catalogue.h"
+
 namespace {
 
 constexpr Severity E = Severity::kError;
@@ -218,6 +220,38 @@ const Rule& RuleOf(RuleId id) { return kRules[static_cast<std::size_t>(id)]; }
 const Rule* FindRule(std::string_view code) {
   for (const Rule& rule : kRules) {
     if (code == rule.code) return &rule;
+  }
+  return nullptr;
+}
+
+namespace {
+
+struct LoadFailureRow {
+  const LoadReason* reason;
+  RuleId rule;
+};
+
+constexpr LoadFailureRow kLoadFailureRules[] = {
+    {&load_reason::kOutOfMemory, RuleId::kOutOfMemory},
+    {&load_reason::kCannotOpen, RuleId::kCannotOpen},
+    {&load_reason::kDuplicateMonitor, RuleId::kDuplicateMonitor},
+    {&load_reason::kDuplicateTiming, RuleId::kDuplicateTiming},
+    {&load_reason::kDuplicateMode, RuleId::kDuplicateMode},
+    {&load_reason::kUnknownMonitor, RuleId::kUnknownMonitor},
+    {&load_reason::kUnlinkedMode, RuleId::kUnlinkedMode},
+    {&load_reason::kUnknownSection, RuleId::kUnknownSection},
+    {&load_reason::kNoNameLine, RuleId::kNoNameLine},
+    {&load_reason::kNameWithoutValue, RuleId::kNameWithoutValue},
+    {&load_reason::kBodyTooLong, RuleId::kBodyTooLong},
+    {&load_reason::kMissingDefMode, RuleId::kMissingDefMode},
+    {&load_reason::kMissingMemSize, RuleId::kMissingMemSize},
+};
+
+}  // namespace
+
+const Rule* RuleOfLoadFailure(const LoadReason& reason) {
+  for (const LoadFailureRow& row : kLoadFailureRules) {
+    if (row.reason == &reason) return &RuleOf(row.rule);
   }
   return nullptr;
 }

@@ -82,5 +82,10 @@ extern const Rule kRules[];
 extern const std::size_t kRuleCount;
 
 const Rule& RuleOf(RuleId id);
+
+struct LoadReason;
+// The rule of a reason the reader fails with, by the reason itself, never
+// by its text; nullptr for one that is no failure.
+const Rule* RuleOfLoadFailure(const LoadReason& reason);
 // The row of that code, or nullptr.
 const Rule* FindRule(std::string_view code);

@@ -321,7 +321,7 @@ void AppendSarifResults(const FileCheck& c, std::vector<Json>* results) {
     if (!related.empty()) result["relatedLocations"] = related;
     // A fix of one span; line-ends mends every such line end, which check --fix does.
     const Diagnostic* source = d.source;
-    if (source && source->fixText && source->fixLine && std::string_view(d.code) != "line-ends") {
+    if (source && source->fixText && source->fixLine && source->rule != RuleId::kLineEnds) {
       const Json region = {{"startLine", source->fixLine},
                            {"startColumn", source->fixColumn},
                            {"endColumn", std::max(source->fixEndColumn, source->fixColumn)}};

@@ -1,11 +1,9 @@
 #include "tool/lint/fix/fixer.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
-constexpr char kLineEndsCode[] = "line-ends";
 constexpr std::size_t kDiffContext = 3;
 // Past this many the search would cost more than showing the lines replaced.
 constexpr int kMostDiffEdits = 1000;
@@ -128,7 +126,7 @@ std::vector<FixEdit> CollectFixes(const std::string& bytes, const LintReport& re
       ++*unsafeLeft;
       continue;
     }
-    if (std::strcmp(d->code, kLineEndsCode) == 0) {
+    if (d->rule == RuleId::kLineEnds) {
       AddCrCrEdits(bytes, &edits);
       continue;
     }
