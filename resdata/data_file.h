@@ -74,6 +74,19 @@ inline bool MatchHeaderKey(std::string_view text, HeaderKey* key) {
   return false;
 }
 
+// What a line that begins with '[' opens: only the one character after the
+// '[' counts, in upper case.
+enum class SectionKind { kMonitor, kTiming, kUnknown };
+inline SectionKind SectionKindOf(std::string_view header) {
+  const char kind = header.size() > 1 ? header[1] : '\0';
+  return kind == 'M' ? SectionKind::kMonitor : kind == 'T' ? SectionKind::kTiming : SectionKind::kUnknown;
+}
+
+// Whether the reader takes the line for a monitor's or a timing's header.
+inline bool IsSectionHeader(std::string_view text) {
+  return !text.empty() && text[0] == '[' && SectionKindOf(text) != SectionKind::kUnknown;
+}
+
 // A timing's full name: from after the '[' up to the first ']', blank, tab
 // or line feed of its header line.
 inline std::string_view TimingNameOf(std::string_view header) {
@@ -163,12 +176,11 @@ bool WalkDataFile(LineSource& s, Sink& sink) {
       continue;
     }
     if (text[0] == '[') {
-      // Only the one character after '[' counts, in upper case.
-      const char kind = text.size() > 1 ? text[1] : '\0';
+      const SectionKind kind = SectionKindOf(text);
       bool go;
-      if (kind == 'M') {
+      if (kind == SectionKind::kMonitor) {
         go = WalkMonitorSection(s, piece, sink);
-      } else if (kind == 'T') {
+      } else if (kind == SectionKind::kTiming) {
         go = WalkTimingSection(s, piece, sink);
       } else {
         go = sink.UnknownSection(piece);

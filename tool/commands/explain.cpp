@@ -9,8 +9,6 @@ namespace {
 
 constexpr std::size_t kCodeColumn = 22;
 
-const char* SeverityWord(Severity severity) { return severity == Severity::kError ? "error" : "warning"; }
-
 int Explain(const ParsedArguments& arguments, const ToolStreams& streams);
 
 const CommandSpec kSpec{"explain", "Tell what a code of check means; without a code, list every code",
@@ -25,7 +23,7 @@ int Explain(const ParsedArguments& arguments, const ToolStreams& streams) {
       const Rule& rule = kRules[i];
       std::string line = std::string(rule.code);
       line += std::string(line.size() < kCodeColumn ? kCodeColumn - line.size() : 1, ' ');
-      out += line + SeverityWord(rule.severity) + "  " + rule.summary + "\n";
+      out += line + SeverityName(rule.severity) + "  " + rule.summary + "\n";
     }
     return kExitOk;
   }
@@ -38,7 +36,7 @@ int Explain(const ParsedArguments& arguments, const ToolStreams& streams) {
     return UsageError(kSpec, "no code '" + code + "'" + (nearest.empty() ? "; 'tq571res explain' lists them" : nearest),
                       streams);
   }
-  out += std::string(rule->code) + " (" + SeverityWord(rule->severity) + "): " + rule->summary + "\n\n" +
+  out += std::string(rule->code) + " (" + SeverityName(rule->severity) + "): " + rule->summary + "\n\n" +
          rule->explanation;
   if (rule->fix) out += std::string("\nFix: ") + rule->fix + "\n";
   return kExitOk;

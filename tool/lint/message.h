@@ -78,8 +78,3 @@ inline std::string_view SkipLeadingBlanks(std::string_view text) {
 
 // A line of nothing but blanks (and its line end) says nothing.
 inline bool IsBlankLine(std::string_view text) { return WithoutLineEnd(SkipLeadingBlanks(text)).empty(); }
-
-// A section header as it would begin a line: "[M" or "[T".
-inline bool IsSectionHeader(std::string_view text) {
-  return text.size() > 1 && text[0] == '[' && (text[1] == 'M' || text[1] == 'T');
-}

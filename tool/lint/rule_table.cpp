@@ -249,6 +249,18 @@ constexpr LoadFailureRow kLoadFailureRules[] = {
 
 }  // namespace
 
+const char* SeverityName(Severity severity) {
+  switch (severity) {
+    case Severity::kError:
+      return "error";
+    case Severity::kWarning:
+      return "warning";
+    case Severity::kNote:
+      break;
+  }
+  return "note";
+}
+
 const Rule* RuleOfLoadFailure(const LoadReason& reason) {
   for (const LoadFailureRow& row : kLoadFailureRules) {
     if (row.reason == &reason) return &RuleOf(row.rule);

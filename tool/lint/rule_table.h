@@ -10,6 +10,9 @@
 
 enum class Severity { kError, kWarning, kNote };
 
+// "error", "warning" or "note": as every format names it (SARIF's levels too).
+const char* SeverityName(Severity severity);
+
 // The rules, in table order; RuleOf(id) is the row.
 enum class RuleId {
   // Load failures: what stops the reader.

@@ -5,6 +5,7 @@
 #include "common/heap.h"
 #include "common/text_number.h"
 #include "settings/settings_store.h"
+#include "resdata/data_file.h"
 #include "tool/lint/rules.h"
 #include "tool/timings/mode_text.h"
 

@@ -6,6 +6,7 @@
 #include "common/text_number.h"
 #include "settings/settings_store.h"
 #include "tool/lint/rules.h"
+#include "tool/text/text_form.h"
 #include "tool/timings/standard_timing.h"
 
 namespace {
@@ -408,8 +409,7 @@ void CheckNonstandardTiming(const TimingFacts& t, const FileFacts&, Reporter& re
   Message m;
   m.Add("timing ").Quote(t.fullName).Add(" is not ").Add(TimingMethodName(standard.method));
   if (standard.method == TimingMethod::kDmt) {
-    static const char kHex[] = "0123456789ABCDEF";
-    const char id[] = {' ', '0', 'x', kHex[standard.dmtId >> 4], kHex[standard.dmtId & 15], '\0'};
+    const char id[] = {' ', '0', 'x', kUpperHexDigits[standard.dmtId >> 4], kUpperHexDigits[standard.dmtId & 15], '\0'};
     m.Add(id);
   }
   m.Add(":");

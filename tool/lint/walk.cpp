@@ -6,6 +6,7 @@
 
 #include "common/heap.h"
 #include "common/text_number.h"
+#include "resdata/data_file.h"
 #include "resdata/name_index.h"
 #include "resdata/reader.h"
 #include "tool/lint/lint.h"

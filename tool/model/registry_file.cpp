@@ -1,5 +1,7 @@
 #include "tool/model/registry_file.h"
 
+#include "tool/text/text_form.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -33,12 +35,11 @@ std::string Hex8(std::uint32_t value) {
 
 // head names the value and the form ("hex:" or "hex(1):").
 std::string HexData(const std::string& head, const unsigned char* bytes, std::size_t size) {
-  static const char kDigits[] = "0123456789abcdef";
   std::string text = head;
   std::size_t column = text.size();
   for (std::size_t i = 0; i < size; ++i) {
-    text += kDigits[bytes[i] >> 4];
-    text += kDigits[bytes[i] & 15];
+    text += kLowerHexDigits[bytes[i] >> 4];
+    text += kLowerHexDigits[bytes[i] & 15];
     column += 2;
     if (i + 1 == size) break;
     text += ',';

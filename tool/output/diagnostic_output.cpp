@@ -20,18 +20,6 @@ constexpr char kCyan[] = "\x1b[1;36m";
 constexpr char kGreen[] = "\x1b[1;32m";
 constexpr char kReset[] = "\x1b[0m";
 
-const char* SeverityName(Severity severity) {
-  switch (severity) {
-    case Severity::kError:
-      return "error";
-    case Severity::kWarning:
-      return "warning";
-    case Severity::kNote:
-      return "note";
-  }
-  return "note";
-}
-
 const char* SeverityColour(Severity severity) {
   return severity == Severity::kError ? kRed : severity == Severity::kWarning ? kMagenta : kCyan;
 }
@@ -208,7 +196,6 @@ std::string FileUri(const std::string& path) {
   } else if (!p.empty() && p[0] == '/') {
     uri = "file://";
   }
-  constexpr char kHex[] = "0123456789ABCDEF";
   for (char ch : p) {
     const auto c = static_cast<unsigned char>(ch);
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -217,8 +204,8 @@ std::string FileUri(const std::string& path) {
       uri += static_cast<char>(c);
     } else {
       uri += '%';
-      uri += kHex[c >> 4];
-      uri += kHex[c & 15];
+      uri += kUpperHexDigits[c >> 4];
+      uri += kUpperHexDigits[c & 15];
     }
   }
   return uri;
@@ -237,9 +224,6 @@ Json SarifLocation(const std::string& name, const Shown& d) {
   return Json{{"physicalLocation", physical}};
 }
 
-const char* SarifLevel(Severity severity) {
-  return severity == Severity::kError ? "error" : severity == Severity::kWarning ? "warning" : "note";
-}
 
 }  // namespace
 
@@ -308,7 +292,7 @@ void AppendSarifResults(const FileCheck& c, std::vector<Json>* results) {
     const Rule* rule = FindRule(d.code);
     Json result = {{"ruleId", d.code},
                    {"ruleIndex", rule ? static_cast<std::size_t>(rule - kRules) : 0},
-                   {"level", SarifLevel(d.severity)},
+                   {"level", SeverityName(d.severity)},
                    {"message", {{"text", d.message}}},
                    {"locations", Json::array({SarifLocation(c.path, d)})}};
     Json related = Json::array();
@@ -350,7 +334,7 @@ Json CheckSarif(const std::vector<Json>& results) {
                      {"shortDescription", {{"text", rule.summary}}},
                      {"fullDescription", {{"text", rule.explanation}}},
                      {"help", {{"text", help}}},
-                     {"defaultConfiguration", {{"level", SarifLevel(rule.severity)}}}});
+                     {"defaultConfiguration", {{"level", SeverityName(rule.severity)}}}});
   }
   Json run = {{"tool", {{"driver", {{"name", "tq571res"}, {"version", TQ_VERSION}, {"rules", rules}}}}},
               {"columnKind", "unicodeCodePoints"},

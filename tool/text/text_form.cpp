@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789abcdef";
-constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
 constexpr std::size_t kLongestForm = 4;  // "\xHH"
 
 // What Windows-1252, the dialog's code page on a Western system, shows for
@@ -235,8 +233,8 @@ std::size_t FoldedEditDistance(std::string_view a, std::string_view b) {
 std::string HexBytes(const unsigned char* bytes, std::size_t size) {
   std::string hex;
   for (std::size_t i = 0; i < size; ++i) {
-    hex += kHexDigits[bytes[i] >> 4];
-    hex += kHexDigits[bytes[i] & 15];
+    hex += kLowerHexDigits[bytes[i] >> 4];
+    hex += kLowerHexDigits[bytes[i] & 15];
   }
   return hex;
 }

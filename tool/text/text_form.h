@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+inline constexpr char kLowerHexDigits[] = "0123456789abcdef";
+inline constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
+
 // Printable characters as they are; line feed, carriage return and tab as
 // \n, \r and \t; every other control character (below 0x20, 0x7F) and the
 // five bytes Windows-1252 leaves without a character (0x81, 0x8D, 0x8F,
