@@ -1,8 +1,5 @@
-// Every code check can report, in one table: the load failures (errors)
-// and the lint's warnings, each with its default severity, a one-line
-// summary, an explanation and its fix when it has one. --no-warn, the
-// help, `tq571res explain` and the data-file reference's table are all
-// read from it.
+// Every code check can report, in one table made from the rows of
+// rules.def: the load failures (errors) and the lint's warnings.
 #pragma once
 
 #include <cstddef>
@@ -15,56 +12,9 @@ const char* SeverityName(Severity severity);
 
 // The rules, in table order; RuleOf(id) is the row.
 enum class RuleId {
-  // Load failures: what stops the reader.
-  kOutOfMemory,
-  kCannotOpen,
-  kReadError,
-  kDuplicateMonitor,
-  kDuplicateTiming,
-  kDuplicateMode,
-  kUnknownMonitor,
-  kUnlinkedMode,
-  kUnknownSection,
-  kNoNameLine,
-  kNameWithoutValue,
-  kBodyTooLong,
-  kMissingDefMode,
-  kMissingMemSize,
-  // Warnings: what the reader accepts but will not work.
-  kTooFewValues,
-  kUnrenamedTiming,
-  kRefreshMismatch,
-  kUnusedTiming,
-  kEmptyMonitor,
-  kCommentAsMode,
-  kEqualsInComment,
-  kUnknownBusType,
-  kTrailingBlank,
-  kIgnoredLine,
-  kByteOrderMark,
-  kLongLine,
-  kAfterEndMark,
-  kBadNumber,
-  kBadPolarity,
-  kNoDefaultMode,
-  kUtf8Text,
-  kNoValue,
-  kCutOffLine,
-  kUnclosedQuote,
-  kNoSuchTiming,
-  kLineEnds,
-  kUnendedSection,
-  kNameSizeMismatch,
-  kTotalMismatch,
-  kClockRefreshMismatch,
-  kTooManyValues,
-  kNoMonitor,
-  kEmptyName,
-  kNulInLine,
-  kBadDefMode,
-  kNegativeCount,
-  kForeignComment,
-  kNonstandardTiming,
+#define TQ_RULE(id, code, severity, offByDefault, summary, explanation, fix) id,
+#include "tool/lint/rules.def"
+#undef TQ_RULE
   kRuleIdCount,  // not a rule: how many there are
 };
 constexpr std::size_t kRuleSlots = static_cast<std::size_t>(RuleId::kRuleIdCount);
