@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -115,11 +116,18 @@ int main(int argc, char** argv) {
   int runs = 10;
   int rounds = 3;
   std::vector<std::string> programs;
+  // A count read whole: "1e3" or "3x" leaves it 0, which is refused below.
+  auto count = [](const char* text) {
+    int value = 0;
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, value);
+    return error == std::errc() && stop == end ? value : 0;
+  };
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
-      runs = std::atoi(argv[++i]);
+      runs = count(argv[++i]);
     } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
-      rounds = std::atoi(argv[++i]);
+      rounds = count(argv[++i]);
     } else {
       programs.push_back(argv[i]);
     }
