@@ -1,69 +1,154 @@
+// The groups of checks, made from the rows of rules.def: each check is
+// declared from its row, and each group runs its checks in their order.
 #include "tool/lint/rules.h"
 
 namespace {
 
-template <class Facts, std::size_t N>
-constexpr RuleGroup<Facts> Group(const RuleRow<Facts> (&rows)[N]) {
-  return RuleGroup<Facts>{rows, N};
-}
+// The facts each group's checks read; a load failure's row names no check.
+#define TQ_FACTS_None FileFacts
+#define TQ_FACTS_Start FileFacts
+#define TQ_FACTS_Lines LineFacts
+#define TQ_FACTS_TopLevel TopLevelFacts
+#define TQ_FACTS_Headers HeaderFacts
+#define TQ_FACTS_Monitors MonitorFacts
+#define TQ_FACTS_Timings TimingFacts
+#define TQ_FACTS_End FileFacts
 
-constexpr RuleRow<FileFacts> kStart[] = {
-    {RuleId::kLineEnds, CheckLineEnds},
-    {RuleId::kByteOrderMark, CheckByteOrderMark},
-};
-
-constexpr RuleRow<LineFacts> kLines[] = {
-    {RuleId::kLongLine, CheckLongLine},
-    {RuleId::kNulInLine, CheckNulInLine},
-};
-
-constexpr RuleRow<TopLevelFacts> kTopLevel[] = {
-    {RuleId::kIgnoredLine, CheckIgnoredLine},
-};
-
-constexpr RuleRow<HeaderFacts> kHeaders[] = {
-    {RuleId::kNoValue, CheckHeaderWithoutValue},
-    {RuleId::kUnclosedQuote, CheckUnclosedQuote},
-    {RuleId::kTrailingBlank, CheckHeaderTrailingBlank},
-};
-
-constexpr RuleRow<MonitorFacts> kMonitors[] = {
-    {RuleId::kUnendedSection, CheckUnendedMonitor},
-    {RuleId::kEmptyMonitor, CheckEmptyMonitor},
-    {RuleId::kEmptyName, CheckEmptyName},
-    {RuleId::kTrailingBlank, CheckNameTrailingBlank},
-    {RuleId::kUtf8Text, CheckUtf8Name},
-    {RuleId::kNoValue, CheckModeWithoutValue},
-    {RuleId::kCommentAsMode, CheckCommentAsMode},
-    {RuleId::kForeignComment, CheckForeignComment},
-    {RuleId::kTrailingBlank, CheckModeTrailingBlank},
-    {RuleId::kCutOffLine, CheckMonitorCutOffLine},
-};
-
-constexpr RuleRow<TimingFacts> kTimings[] = {
-    {RuleId::kUnendedSection, CheckUnendedTiming},    {RuleId::kEqualsInComment, CheckEqualsInComment},
-    {RuleId::kUnrenamedTiming, CheckUnrenamedTiming}, {RuleId::kTooFewValues, CheckTooFewValues},
-    {RuleId::kTooManyValues, CheckTooManyValues},     {RuleId::kBadNumber, CheckBadNumbers},
-    {RuleId::kBadPolarity, CheckBadPolarities},       {RuleId::kNegativeCount, CheckNegativeCounts},
-    {RuleId::kRefreshMismatch, CheckRefreshMismatch}, {RuleId::kNameSizeMismatch, CheckNameSizeMismatch},
-    {RuleId::kTotalMismatch, CheckTotalMismatch},     {RuleId::kClockRefreshMismatch, CheckClockRefreshMismatch},
-    {RuleId::kCutOffLine, CheckTimingCutOffLine},     {RuleId::kNonstandardTiming, CheckNonstandardTiming},
-};
-
-// The load failure runs last: the causes it may belong to are all reported.
-constexpr RuleRow<FileFacts> kEnd[] = {
-    {RuleId::kAfterEndMark, CheckAfterEndMark},   {RuleId::kUnknownBusType, CheckUnknownBusType},
-    {RuleId::kBadDefMode, CheckBadDefMode},       {RuleId::kNoMonitor, CheckNoMonitor},
-    {RuleId::kNoDefaultMode, CheckNoDefaultMode}, {RuleId::kUnusedTiming, CheckUnusedTimings},
-    {RuleId::kNoSuchTiming, CheckNoSuchTiming},   {RuleId::kUnlinkedMode, ExplainLoadFailure},
-};
+enum class Group { None, Start, Lines, TopLevel, Headers, Monitors, Timings, End };
 
 }  // namespace
 
-const RuleGroup<FileFacts> kStartRules = Group(kStart);
-const RuleGroup<LineFacts> kLineRules = Group(kLines);
-const RuleGroup<TopLevelFacts> kTopLevelRules = Group(kTopLevel);
-const RuleGroup<HeaderFacts> kHeaderRules = Group(kHeaders);
-const RuleGroup<MonitorFacts> kMonitorRules = Group(kMonitors);
-const RuleGroup<TimingFacts> kTimingRules = Group(kTimings);
-const RuleGroup<FileFacts> kEndRules = Group(kEnd);
+// Each check, declared from its row: a row and a definition that disagree
+// do not link.
+#define TQ_DECLARE_CHECK(group, check) void check(const TQ_FACTS_##group&, const FileFacts&, Reporter&);
+#define TQ_RULE(id, code, severity, offByDefault, group, order, check, summary, explanation, fix) \
+  TQ_DECLARE_CHECK(group, check)
+#define TQ_CHECK(id, group, order, check) TQ_DECLARE_CHECK(group, check)
+#include "tool/lint/rules.def"
+#undef TQ_CHECK
+#undef TQ_RULE
+#undef TQ_DECLARE_CHECK
+
+// What a load failure's row names: the reader finds those, and
+// ExplainLoadFailure explains them after every group.
+void NoCheck(const FileFacts&, const FileFacts&, Reporter&) {}
+
+namespace {
+
+template <class Facts>
+using CheckFunction = void (*)(const Facts&, const FileFacts&, Reporter&);
+
+// One check of a row, with a place for each kind of facts; the one its
+// function takes is set.
+struct CheckRow {
+  RuleId rule;
+  Group group;
+  int order;
+  CheckFunction<FileFacts> file;
+  CheckFunction<LineFacts> line;
+  CheckFunction<TopLevelFacts> topLevel;
+  CheckFunction<HeaderFacts> header;
+  CheckFunction<MonitorFacts> monitor;
+  CheckFunction<TimingFacts> timing;
+};
+
+constexpr CheckRow Row(RuleId rule, Group group, int order, CheckFunction<FileFacts> check) {
+  return CheckRow{rule, group, order, check, nullptr, nullptr, nullptr, nullptr, nullptr};
+}
+constexpr CheckRow Row(RuleId rule, Group group, int order, CheckFunction<LineFacts> check) {
+  return CheckRow{rule, group, order, nullptr, check, nullptr, nullptr, nullptr, nullptr};
+}
+constexpr CheckRow Row(RuleId rule, Group group, int order, CheckFunction<TopLevelFacts> check) {
+  return CheckRow{rule, group, order, nullptr, nullptr, check, nullptr, nullptr, nullptr};
+}
+constexpr CheckRow Row(RuleId rule, Group group, int order, CheckFunction<HeaderFacts> check) {
+  return CheckRow{rule, group, order, nullptr, nullptr, nullptr, check, nullptr, nullptr};
+}
+constexpr CheckRow Row(RuleId rule, Group group, int order, CheckFunction<MonitorFacts> check) {
+  return CheckRow{rule, group, order, nullptr, nullptr, nullptr, nullptr, check, nullptr};
+}
+constexpr CheckRow Row(RuleId rule, Group group, int order, CheckFunction<TimingFacts> check) {
+  return CheckRow{rule, group, order, nullptr, nullptr, nullptr, nullptr, nullptr, check};
+}
+
+constexpr CheckRow kCheckRows[] = {
+#define TQ_RULE(id, code, severity, offByDefault, group, order, check, summary, explanation, fix) \
+  Row(RuleId::id, Group::group, order, check),
+#define TQ_CHECK(id, group, order, check) Row(RuleId::id, Group::group, order, check),
+#include "tool/lint/rules.def"
+#undef TQ_CHECK
+#undef TQ_RULE
+};
+constexpr std::size_t kCheckRowCount = sizeof kCheckRows / sizeof *kCheckRows;
+
+constexpr CheckFunction<FileFacts> FunctionOf(const CheckRow& row, const FileFacts*) { return row.file; }
+constexpr CheckFunction<LineFacts> FunctionOf(const CheckRow& row, const LineFacts*) { return row.line; }
+constexpr CheckFunction<TopLevelFacts> FunctionOf(const CheckRow& row, const TopLevelFacts*) { return row.topLevel; }
+constexpr CheckFunction<HeaderFacts> FunctionOf(const CheckRow& row, const HeaderFacts*) { return row.header; }
+constexpr CheckFunction<MonitorFacts> FunctionOf(const CheckRow& row, const MonitorFacts*) { return row.monitor; }
+constexpr CheckFunction<TimingFacts> FunctionOf(const CheckRow& row, const TimingFacts*) { return row.timing; }
+
+template <class Facts>
+struct GroupRows {
+  RuleRow<Facts> rows[kCheckRowCount];
+  std::size_t count;
+};
+
+// The group's checks in their order.
+template <class Facts>
+constexpr GroupRows<Facts> Collect(Group group) {
+  GroupRows<Facts> collected{};
+  int orders[kCheckRowCount] = {};
+  for (const CheckRow& row : kCheckRows) {
+    if (row.group != group) continue;
+    std::size_t at = collected.count++;
+    for (; at > 0 && orders[at - 1] > row.order; --at) {
+      orders[at] = orders[at - 1];
+      collected.rows[at] = collected.rows[at - 1];
+    }
+    orders[at] = row.order;
+    collected.rows[at] = RuleRow<Facts>{row.rule, FunctionOf(row, static_cast<const Facts*>(nullptr))};
+  }
+  return collected;
+}
+
+// Every check sits in a group of the facts its function takes, and no two
+// of a group share an order, so the order of a group is never left to chance.
+constexpr bool RowsAreSound() {
+  for (std::size_t i = 0; i < kCheckRowCount; ++i) {
+    const CheckRow& row = kCheckRows[i];
+    const bool fileFacts = row.group == Group::Start || row.group == Group::End || row.group == Group::None;
+    if ((row.file != nullptr) != fileFacts || (row.line != nullptr) != (row.group == Group::Lines) ||
+        (row.topLevel != nullptr) != (row.group == Group::TopLevel) ||
+        (row.header != nullptr) != (row.group == Group::Headers) ||
+        (row.monitor != nullptr) != (row.group == Group::Monitors) ||
+        (row.timing != nullptr) != (row.group == Group::Timings)) {
+      return false;
+    }
+    for (std::size_t k = 0; k < i; ++k) {
+      if (row.group != Group::None && kCheckRows[k].group == row.group && kCheckRows[k].order == row.order) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(RowsAreSound(), "each check in a group of its facts, at an order of its own");
+
+constexpr GroupRows<FileFacts> kStart = Collect<FileFacts>(Group::Start);
+constexpr GroupRows<LineFacts> kLines = Collect<LineFacts>(Group::Lines);
+constexpr GroupRows<TopLevelFacts> kTopLevel = Collect<TopLevelFacts>(Group::TopLevel);
+constexpr GroupRows<HeaderFacts> kHeaders = Collect<HeaderFacts>(Group::Headers);
+constexpr GroupRows<MonitorFacts> kMonitors = Collect<MonitorFacts>(Group::Monitors);
+constexpr GroupRows<TimingFacts> kTimings = Collect<TimingFacts>(Group::Timings);
+constexpr GroupRows<FileFacts> kEnd = Collect<FileFacts>(Group::End);
+
+}  // namespace
+
+const RuleGroup<FileFacts> kStartRules{kStart.rows, kStart.count};
+const RuleGroup<LineFacts> kLineRules{kLines.rows, kLines.count};
+const RuleGroup<TopLevelFacts> kTopLevelRules{kTopLevel.rows, kTopLevel.count};
+const RuleGroup<HeaderFacts> kHeaderRules{kHeaders.rows, kHeaders.count};
+const RuleGroup<MonitorFacts> kMonitorRules{kMonitors.rows, kMonitors.count};
+const RuleGroup<TimingFacts> kTimingRules{kTimings.rows, kTimings.count};
+const RuleGroup<FileFacts> kEndRules{kEnd.rows, kEnd.count};

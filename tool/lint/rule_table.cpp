@@ -3,9 +3,11 @@
 #include "resdata/catalogue.h"
 
 const Rule kRules[] = {
-#define TQ_RULE(id, code, severity, offByDefault, summary, explanation, fix) \
+#define TQ_RULE(id, code, severity, offByDefault, group, order, check, summary, explanation, fix) \
   {RuleId::id, code, Severity::severity, summary, explanation, fix, offByDefault},
+#define TQ_CHECK(id, group, order, check)
 #include "tool/lint/rules.def"
+#undef TQ_CHECK
 #undef TQ_RULE
 };
 

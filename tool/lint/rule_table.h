@@ -12,8 +12,10 @@ const char* SeverityName(Severity severity);
 
 // The rules, in table order; RuleOf(id) is the row.
 enum class RuleId {
-#define TQ_RULE(id, code, severity, offByDefault, summary, explanation, fix) id,
+#define TQ_RULE(id, code, severity, offByDefault, group, order, check, summary, explanation, fix) id,
+#define TQ_CHECK(id, group, order, check)
 #include "tool/lint/rules.def"
+#undef TQ_CHECK
 #undef TQ_RULE
   kRuleIdCount,  // not a rule: how many there are
 };

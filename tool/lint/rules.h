@@ -1,7 +1,7 @@
-// The rules, grouped by what they look at, and the tables that run them:
-// a rule is one function here and one row of its group's table
-// (rule_groups.cpp). Within a group the rows run in order, causes first,
-// so that a consequence finds the diagnostic it belongs to.
+// The rules, grouped by what they look at, and the tables that run them,
+// made from the rows of rules.def: a rule is its row and its check. Within
+// a group the checks run in their rows' order, causes first, so that a
+// consequence finds the diagnostic it belongs to.
 #pragma once
 
 #include <cstddef>
@@ -39,57 +39,15 @@ extern const RuleGroup<TopLevelFacts> kTopLevelRules;
 extern const RuleGroup<HeaderFacts> kHeaderRules;
 extern const RuleGroup<MonitorFacts> kMonitorRules;
 extern const RuleGroup<TimingFacts> kTimingRules;
-// After the walk, over the whole file; the load failure last.
+// After the walk, over the whole file; then ExplainLoadFailure.
 extern const RuleGroup<FileFacts> kEndRules;
 
-// rules_lines.cpp
-void CheckLineEnds(const FileFacts&, const FileFacts&, Reporter&);
-void CheckByteOrderMark(const FileFacts&, const FileFacts&, Reporter&);
-void CheckLongLine(const LineFacts&, const FileFacts&, Reporter&);
-void CheckNulInLine(const LineFacts&, const FileFacts&, Reporter&);
-void CheckIgnoredLine(const TopLevelFacts&, const FileFacts&, Reporter&);
-void CheckAfterEndMark(const FileFacts&, const FileFacts&, Reporter&);
+// The checks are declared from their rows in rule_groups.cpp and defined
+// in rules_lines.cpp, rules_header.cpp, rules_monitors.cpp and
+// rules_timings.cpp.
 
-// rules_header.cpp
-void CheckHeaderWithoutValue(const HeaderFacts&, const FileFacts&, Reporter&);
-void CheckUnclosedQuote(const HeaderFacts&, const FileFacts&, Reporter&);
-void CheckHeaderTrailingBlank(const HeaderFacts&, const FileFacts&, Reporter&);
-void CheckBadDefMode(const FileFacts&, const FileFacts&, Reporter&);
-void CheckUnknownBusType(const FileFacts&, const FileFacts&, Reporter&);
-
-// rules_monitors.cpp
-void CheckUnendedMonitor(const MonitorFacts&, const FileFacts&, Reporter&);
-void CheckEmptyMonitor(const MonitorFacts&, const FileFacts&, Reporter&);
-void CheckEmptyName(const MonitorFacts&, const FileFacts&, Reporter&);
-void CheckNameTrailingBlank(const MonitorFacts&, const FileFacts&, Reporter&);
-void CheckUtf8Name(const MonitorFacts&, const FileFacts&, Reporter&);
-void CheckModeWithoutValue(const MonitorFacts&, const FileFacts&, Reporter&);
-void CheckCommentAsMode(const MonitorFacts&, const FileFacts&, Reporter&);
-void CheckForeignComment(const MonitorFacts&, const FileFacts&, Reporter&);
-void CheckModeTrailingBlank(const MonitorFacts&, const FileFacts&, Reporter&);
-void CheckMonitorCutOffLine(const MonitorFacts&, const FileFacts&, Reporter&);
-void CheckNoDefaultMode(const FileFacts&, const FileFacts&, Reporter&);
-void CheckNoMonitor(const FileFacts&, const FileFacts&, Reporter&);
-void CheckUnusedTimings(const FileFacts&, const FileFacts&, Reporter&);
-void CheckNoSuchTiming(const FileFacts&, const FileFacts&, Reporter&);
-
-// rules_timings.cpp
-void CheckUnendedTiming(const TimingFacts&, const FileFacts&, Reporter&);
-void CheckEqualsInComment(const TimingFacts&, const FileFacts&, Reporter&);
-void CheckUnrenamedTiming(const TimingFacts&, const FileFacts&, Reporter&);
-void CheckTooFewValues(const TimingFacts&, const FileFacts&, Reporter&);
-void CheckTooManyValues(const TimingFacts&, const FileFacts&, Reporter&);
-void CheckBadNumbers(const TimingFacts&, const FileFacts&, Reporter&);
-void CheckBadPolarities(const TimingFacts&, const FileFacts&, Reporter&);
-void CheckNegativeCounts(const TimingFacts&, const FileFacts&, Reporter&);
-void CheckRefreshMismatch(const TimingFacts&, const FileFacts&, Reporter&);
-void CheckNameSizeMismatch(const TimingFacts&, const FileFacts&, Reporter&);
-void CheckTotalMismatch(const TimingFacts&, const FileFacts&, Reporter&);
-void CheckClockRefreshMismatch(const TimingFacts&, const FileFacts&, Reporter&);
-void CheckTimingCutOffLine(const TimingFacts&, const FileFacts&, Reporter&);
-void CheckNonstandardTiming(const TimingFacts&, const FileFacts&, Reporter&);
-
-// explain_failure.cpp
+// explain_failure.cpp: the load failure, after every group, as the error
+// of its rule under the cause it may have.
 void ExplainLoadFailure(const FileFacts&, const FileFacts&, Reporter&);
 
 // The line end the file's own lines have: CR LF when it has any, else LF.

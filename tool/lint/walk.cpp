@@ -767,6 +767,8 @@ void FactSink::End() {
     }
   }
   RunRules(kEndRules, file_, file_, reporter_);
+  // The load failure runs last: the causes it may belong to are all reported.
+  if (!reporter_.OutOfMemory()) ExplainLoadFailure(file_, file_, reporter_);
   reporter_.Finish();
 }
 
