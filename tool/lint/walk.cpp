@@ -170,6 +170,85 @@ struct PendingMode {
   bool laterPiece;
 };
 
+// The physical line being read, which may come in several pieces.
+struct PhysicalLine {
+  std::uint32_t line = 0;
+  std::size_t length = 0;
+  std::size_t pieces = 0;
+  bool nul = false;
+  std::uint32_t nulColumn = 0;
+  std::uint32_t pieceColumn = 1;  // of the current piece's first byte
+
+  void Start(std::uint32_t number) {
+    line = number;
+    length = 0;
+    pieces = 0;
+    nul = false;
+  }
+};
+
+// The monitor section being read, from its header on.
+struct MonitorBeingRead {
+  std::uint32_t headerLine = 0;
+  std::size_t headerLength = 0;
+  std::uint32_t nameLine = 0;
+  std::uint32_t nameColumn = 0;
+  std::size_t nameLineLength = 0;
+  bool named = false;
+  char name[kLineBufferSize] = {};
+  std::size_t nameLength = 0;
+  std::size_t modes = 0;
+
+  void Start(std::uint32_t line, std::size_t length) {
+    headerLine = line;
+    headerLength = length;
+    nameLine = 0;
+    nameColumn = 0;
+    nameLineLength = 0;
+    named = false;
+    nameLength = 0;
+    modes = 0;
+  }
+  std::string_view Name() const { return std::string_view(name, nameLength); }
+};
+
+// The timing section being read, from its header on: its body as the
+// reader gathers it, cut where the reader would fail.
+struct TimingBeingRead {
+  char name[kLineBufferSize] = {};
+  std::size_t nameLength = 0;
+  std::uint32_t headerLine = 0;
+  std::uint32_t nameColumn = 0;
+  char headerComment[kLineBufferSize] = {};
+  std::size_t headerCommentLength = 0;
+  char body[kScratchSize] = {};
+  std::size_t used = 0;
+  BodyLineFacts lines[kMostBodyLines] = {};
+  std::size_t lineCount = 0;
+  std::size_t equals = 0;
+  // What first shifted the values, and where.
+  ValueShift shift = ValueShift::kNone;
+  std::size_t shiftValue = 0;
+  std::uint32_t shiftLine = 0;
+
+  // The texts lie in the read buffer, which the body lines will move.
+  void Start(std::string_view fullName, std::uint32_t line, std::uint32_t column, std::string_view comment) {
+    std::memcpy(name, fullName.data(), fullName.size());
+    nameLength = fullName.size();
+    if (!comment.empty()) std::memcpy(headerComment, comment.data(), comment.size());
+    headerCommentLength = comment.size();
+    headerLine = line;
+    nameColumn = column;
+    used = 0;
+    lineCount = 0;
+    equals = 0;
+    shift = ValueShift::kNone;
+    shiftValue = 0;
+    shiftLine = 0;
+  }
+  std::string_view Name() const { return std::string_view(name, nameLength); }
+};
+
 class FactSink : public WalkSink {
  public:
   FactSink(const unsigned char* data, std::size_t size, bool loaded, LintReport* report, const LintOptions* options)
@@ -248,16 +327,10 @@ class FactSink : public WalkSink {
   FileFacts file_{};
   Growable<LineRange> crCrRanges_;
 
-  // The physical line being read, which may come in several pieces.
-  std::uint32_t physicalLine_ = 0;
-  std::size_t physicalLength_ = 0;
-  std::size_t physicalPieces_ = 0;
-  bool physicalNul_ = false;
-  std::uint32_t nulColumn_ = 0;
-  std::uint32_t pieceColumn_ = 1;  // of the current piece's first byte
+  PhysicalLine physical_;
   // Where a byte of the current piece stands on its line.
   std::uint32_t ColumnOf(const Piece& piece, const char* at) const {
-    return pieceColumn_ + static_cast<std::uint32_t>(at - piece.text);
+    return physical_.pieceColumn + static_cast<std::uint32_t>(at - piece.text);
   }
 
   NameIndex modeTexts_;    // every mode text, first occurrence, when not loaded
@@ -269,36 +342,15 @@ class FactSink : public WalkSink {
   Seen* lastSwallowed_ = nullptr;
   std::uint32_t afterEmptyMonitor_ = 0;
 
-  // The section being read.
+  // The section being read: its texts kept whole, its mode lines, and what
+  // it is, a monitor or a timing.
   char* sectionText_ = nullptr;
   std::size_t sectionTextUsed_ = 0;
   std::size_t sectionTextCapacity_ = 0;
   Growable<PendingMode> pending_;
   Growable<ModeLineFacts> modeLines_;
-  std::uint32_t monitorLine_ = 0;
-  std::uint32_t nameLine_ = 0;
-  std::uint32_t nameColumn_ = 0;
-  std::size_t nameLineLength_ = 0;
-  std::size_t headerLength_ = 0;
-  bool monitorNamed_ = false;
-  char monitorName_[kLineBufferSize] = {};
-  std::size_t monitorNameLength_ = 0;
-  std::size_t modes_ = 0;
-
-  char timingName_[kLineBufferSize] = {};
-  std::size_t timingNameLength_ = 0;
-  std::uint32_t timingLine_ = 0;
-  std::uint32_t timingNameColumn_ = 0;
-  char headerComment_[kLineBufferSize] = {};
-  std::size_t headerCommentLength_ = 0;
-  char body_[kScratchSize] = {};
-  std::size_t used_ = 0;
-  BodyLineFacts bodyLines_[kMostBodyLines] = {};
-  std::size_t bodyLineCount_ = 0;
-  std::size_t equals_ = 0;
-  ValueShift shift_ = ValueShift::kNone;
-  std::size_t shiftValue_ = 0;
-  std::uint32_t shiftLine_ = 0;
+  MonitorBeingRead monitor_;
+  TimingBeingRead timing_;
 
   // The text the reader failed on, and the section it stood in.
   char failingText_[kLineBufferSize] = {};
@@ -369,28 +421,25 @@ bool FactSink::KeepSectionText(std::string_view text, std::size_t* start) {
 }
 
 void FactSink::Observe(const Piece& piece) {
-  if (piece.line != physicalLine_) {
+  if (piece.line != physical_.line) {
     FinishPhysicalLine();
-    physicalLine_ = piece.line;
-    physicalLength_ = 0;
-    physicalPieces_ = 0;
-    physicalNul_ = false;
+    physical_.Start(piece.line);
   }
-  pieceColumn_ = static_cast<std::uint32_t>(physicalLength_ + 1);
+  physical_.pieceColumn = static_cast<std::uint32_t>(physical_.length + 1);
   const std::size_t content = piece.length - (piece.newline ? 1 : 0);
-  if (piece.textLength < content && !physicalNul_) {
-    physicalNul_ = true;
-    nulColumn_ = static_cast<std::uint32_t>(physicalLength_ + piece.textLength + 1);
+  if (piece.textLength < content && !physical_.nul) {
+    physical_.nul = true;
+    physical_.nulColumn = static_cast<std::uint32_t>(physical_.length + piece.textLength + 1);
   }
-  physicalLength_ += content;
-  ++physicalPieces_;
+  physical_.length += content;
+  ++physical_.pieces;
 }
 
 void FactSink::FinishPhysicalLine() {
-  if (physicalPieces_ == 0) return;
-  const LineFacts line{physicalLine_, physicalLength_, physicalPieces_, physicalNul_, nulColumn_};
+  if (physical_.pieces == 0) return;
+  const LineFacts line{physical_.line, physical_.length, physical_.pieces, physical_.nul, physical_.nulColumn};
   RunRules(kLineRules, line, file_, reporter_);
-  physicalPieces_ = 0;
+  physical_.pieces = 0;
 }
 
 void FactSink::ObserveSectionEnd(SectionEnd end, const Piece& last, std::uint32_t* cutOffLine,
@@ -404,7 +453,7 @@ void FactSink::ObserveSectionEnd(SectionEnd end, const Piece& last, std::uint32_
   std::size_t start = 0;
   if (!KeepSectionText(TextOf(last), &start)) return;
   *cutOffLine = last.line;
-  *cutOffColumn = pieceColumn_;
+  *cutOffColumn = physical_.pieceColumn;
   *cutOffLength = last.length;
   *cutOffText = std::string_view(sectionText_ + start, last.textLength);
 }
@@ -415,7 +464,7 @@ void FactSink::CaptureFailingText(const Piece& piece, std::string_view text) {
   file_.failingText = std::string_view(failingText_, text.size());
   file_.failingColumn = text.data() >= piece.text && text.data() <= piece.text + piece.length
                             ? ColumnOf(piece, text.data())
-                            : pieceColumn_;
+                            : physical_.pieceColumn;
   file_.haveFailingText = true;
 }
 
@@ -436,22 +485,22 @@ void FactSink::NoteNearMiss(HeaderKey key, std::uint32_t line, const char* why, 
 }
 
 void FactSink::NoteShift(ValueShift shift, std::uint32_t line, std::size_t value) {
-  if (shift_ != ValueShift::kNone) return;
-  shift_ = shift;
-  shiftLine_ = line;
-  shiftValue_ = value;
+  if (timing_.shift != ValueShift::kNone) return;
+  timing_.shift = shift;
+  timing_.shiftLine = line;
+  timing_.shiftValue = value;
 }
 
 bool FactSink::TopLevelLine(const Piece& piece) {
   Observe(piece);
   const std::string_view text = TextOf(piece);
-  const bool laterPiece = physicalPieces_ > 1;
+  const bool laterPiece = physical_.pieces > 1;
   if (!laterPiece) {
     const IgnoredLineKind kind = ClassifyIgnoredLine(text, piece.line == 1 && file_.byteOrderMark);
     const auto shown = static_cast<std::uint32_t>(WithoutLineEnd(text).size());
     if (kind.key >= 0) {
       NoteNearMiss(static_cast<HeaderKey>(kind.key), piece.line, kind.nearMissWhy,
-                   Location(piece.line, pieceColumn_, pieceColumn_ + shown));
+                   Location(piece.line, physical_.pieceColumn, physical_.pieceColumn + shown));
     }
   }
   std::string_view value;
@@ -461,7 +510,7 @@ bool FactSink::TopLevelLine(const Piece& piece) {
     Append(first, lastWouldBe_, seen);
     file_.wouldBeModes = first;
   }
-  const TopLevelFacts facts{piece.line, pieceColumn_, text, laterPiece, piece.line == 1, afterEmptyMonitor_};
+  const TopLevelFacts facts{piece.line, physical_.pieceColumn, text, laterPiece, piece.line == 1, afterEmptyMonitor_};
   RunRules(kTopLevelRules, facts, file_, reporter_);
   if (IsBlankLine(text)) afterEmptyMonitor_ = 0;
   return Going();
@@ -472,10 +521,10 @@ bool FactSink::HeaderLine(const Piece& piece, HeaderKey key, bool hasValue, std:
   const int k = static_cast<int>(key);
   const std::string_view text = TextOf(piece);
   if (!hasValue) {
-    NoteNearMiss(
-        key, piece.line,
-        text.find('=') == std::string_view::npos ? "its missing \"=\"" : "the missing value after its \"=\"",
-        Location(piece.line, pieceColumn_, pieceColumn_ + static_cast<std::uint32_t>(WithoutLineEnd(text).size())));
+    NoteNearMiss(key, piece.line,
+                 text.find('=') == std::string_view::npos ? "its missing \"=\"" : "the missing value after its \"=\"",
+                 Location(piece.line, physical_.pieceColumn,
+                          physical_.pieceColumn + static_cast<std::uint32_t>(WithoutLineEnd(text).size())));
   } else {
     char* copy = nullptr;
     if (Going()) {
@@ -491,7 +540,7 @@ bool FactSink::HeaderLine(const Piece& piece, HeaderKey key, bool hasValue, std:
     file_.header[k].line = piece.line;
     file_.header[k].column = ColumnOf(piece, value.data());
   }
-  const HeaderFacts facts{piece.line, pieceColumn_, key, text, hasValue, value};
+  const HeaderFacts facts{piece.line, physical_.pieceColumn, key, text, hasValue, value};
   RunRules(kHeaderRules, facts, file_, reporter_);
   return Going();
 }
@@ -506,14 +555,7 @@ bool FactSink::UnknownSection(const Piece& piece) {
 bool FactSink::MonitorHeader(const Piece& piece) {
   Observe(piece);
   afterEmptyMonitor_ = 0;
-  monitorLine_ = piece.line;
-  nameLine_ = 0;
-  nameColumn_ = 0;
-  nameLineLength_ = 0;
-  headerLength_ = WithoutLineEnd(TextOf(piece)).size();
-  monitorNamed_ = false;
-  monitorNameLength_ = 0;
-  modes_ = 0;
+  monitor_.Start(piece.line, WithoutLineEnd(TextOf(piece)).size());
   sectionTextUsed_ = 0;
   pending_.count = 0;
   return Going();
@@ -522,13 +564,13 @@ bool FactSink::MonitorHeader(const Piece& piece) {
 bool FactSink::MonitorName(const Piece& piece, bool hasName, std::string_view name) {
   Observe(piece);
   CaptureFailingText(piece, hasName ? name : WithoutLineEnd(TextOf(piece)));
-  nameLine_ = piece.line;
-  nameLineLength_ = WithoutLineEnd(TextOf(piece)).size();
-  nameColumn_ = hasName ? ColumnOf(piece, name.data()) : pieceColumn_;
+  monitor_.nameLine = piece.line;
+  monitor_.nameLineLength = WithoutLineEnd(TextOf(piece)).size();
+  monitor_.nameColumn = hasName ? ColumnOf(piece, name.data()) : physical_.pieceColumn;
   if (!hasName) return Going();
-  monitorNamed_ = true;
-  std::memcpy(monitorName_, name.data(), name.size());
-  monitorNameLength_ = name.size();
+  monitor_.named = true;
+  std::memcpy(monitor_.name, name.data(), name.size());
+  monitor_.nameLength = name.size();
   return Going();
 }
 
@@ -536,24 +578,24 @@ bool FactSink::ModeLine(const Piece& piece, bool hasText, std::string_view text)
   Observe(piece);
   const std::string_view line = TextOf(piece);
   CaptureFailingText(piece, hasText ? text : WithoutLineEnd(line));
-  CaptureFailingSection(piece, std::string_view(monitorName_, monitorNameLength_));
-  const bool laterPiece = physicalPieces_ > 1;
+  CaptureFailingSection(piece, monitor_.Name());
+  const bool laterPiece = physical_.pieces > 1;
   if (!laterPiece && IsSectionHeader(line)) {
     Seen* first = const_cast<Seen*>(file_.swallowed);
-    Append(first, lastSwallowed_, Keep(WithoutLineEnd(line), piece.line, monitorLine_, pieceColumn_));
+    Append(first, lastSwallowed_, Keep(WithoutLineEnd(line), piece.line, monitor_.headerLine, physical_.pieceColumn));
     file_.swallowed = first;
   }
   const std::string_view raw = WithoutLineEnd(line);
   std::size_t rawStart = 0;
   std::size_t textStart = 0;
   if (!KeepSectionText(raw, &rawStart) || !KeepSectionText(hasText ? text : std::string_view(), &textStart) ||
-      !pending_.Add(PendingMode{piece.line, pieceColumn_, hasText ? ColumnOf(piece, text.data()) : 0, rawStart,
+      !pending_.Add(PendingMode{piece.line, physical_.pieceColumn, hasText ? ColumnOf(piece, text.data()) : 0, rawStart,
                                 raw.size(), hasText, textStart, hasText ? text.size() : 0, laterPiece})) {
     OutOfMemory();
     return Going();
   }
   if (!hasText) return Going();
-  ++modes_;
+  ++monitor_.modes;
   // A file that loaded has every mode line linked: the Catalogue tells
   // which timings are named, and no text needs keeping.
   if (file_.loaded) return Going();
@@ -581,24 +623,24 @@ bool FactSink::MonitorEnd(SectionEnd end, const Piece& last) {
       return Going();
     }
   }
-  facts.headerLine = monitorLine_;
-  facts.named = monitorNamed_;
-  facts.nameLine = nameLine_;
-  facts.nameColumn = nameColumn_;
-  facts.nameLineLength = nameLineLength_;
-  facts.headerLength = headerLength_;
-  facts.name = std::string_view(monitorName_, monitorNameLength_);
+  facts.headerLine = monitor_.headerLine;
+  facts.named = monitor_.named;
+  facts.nameLine = monitor_.nameLine;
+  facts.nameColumn = monitor_.nameColumn;
+  facts.nameLineLength = monitor_.nameLineLength;
+  facts.headerLength = monitor_.headerLength;
+  facts.name = monitor_.Name();
   facts.lines = modeLines_.items;
   facts.lineCount = modeLines_.count;
-  facts.modes = modes_;
+  facts.modes = monitor_.modes;
   facts.end = end;
   RunRules(kMonitorRules, facts, file_, reporter_);
-  if (file_.loaded && monitorNamed_) {
-    if (!monitorLines_.Add(Span(monitorLine_, 1, headerLength_))) OutOfMemory();
+  if (file_.loaded && monitor_.named) {
+    if (!monitorLines_.Add(Span(monitor_.headerLine, 1, monitor_.headerLength))) OutOfMemory();
     file_.monitorLines = monitorLines_.items;
     file_.monitorLineCount = monitorLines_.count;
   }
-  if (monitorNamed_ && pending_.count == 0 && end == SectionEnd::kEmptyLine) afterEmptyMonitor_ = monitorLine_;
+  if (monitor_.named && pending_.count == 0 && end == SectionEnd::kEmptyLine) afterEmptyMonitor_ = monitor_.headerLine;
   return Going();
 }
 
@@ -606,28 +648,15 @@ bool FactSink::TimingHeader(const Piece& piece, std::string_view fullName) {
   Observe(piece);
   afterEmptyMonitor_ = 0;
   CaptureFailingText(piece, fullName);
-  std::memcpy(timingName_, fullName.data(), fullName.size());
-  timingNameLength_ = fullName.size();
-  {
-    const std::string_view line = WithoutLineEnd(TextOf(piece));
-    const std::size_t semicolon =
-        line.find(';', static_cast<std::size_t>(fullName.data() - piece.text) + fullName.size());
-    const std::string_view comment =
-        semicolon == std::string_view::npos ? std::string_view() : TrimBlanks(line.substr(semicolon + 1));
-    if (!comment.empty()) std::memcpy(headerComment_, comment.data(), comment.size());
-    headerCommentLength_ = comment.size();
-  }
-  timingLine_ = piece.line;
-  used_ = 0;
-  bodyLineCount_ = 0;
-  equals_ = 0;
-  shift_ = ValueShift::kNone;
-  shiftValue_ = 0;
-  shiftLine_ = 0;
+  const std::string_view line = WithoutLineEnd(TextOf(piece));
+  const std::size_t semicolon =
+      line.find(';', static_cast<std::size_t>(fullName.data() - piece.text) + fullName.size());
+  const std::string_view comment =
+      semicolon == std::string_view::npos ? std::string_view() : TrimBlanks(line.substr(semicolon + 1));
+  const std::uint32_t column = ColumnOf(piece, fullName.data());
+  timing_.Start(fullName, piece.line, column, comment);
   sectionTextUsed_ = 0;
   bool added = true;
-  const std::uint32_t column = ColumnOf(piece, fullName.data());
-  timingNameColumn_ = column;
   Seen* seen = file_.loaded ? Keep(fullName, piece.line, 0, column)
                             : Remember(timingNames_, fullName, piece.line, column, &added);
   if (seen && added) {
@@ -641,7 +670,7 @@ bool FactSink::TimingHeader(const Piece& piece, std::string_view fullName) {
 bool FactSink::BodyLine(const Piece& piece) {
   Observe(piece);
   const std::string_view text = TextOf(piece);
-  const bool laterPiece = physicalPieces_ > 1;
+  const bool laterPiece = physical_.pieces > 1;
   std::size_t equalsHere = 0;
   const char* const end = text.data() + text.size();
   for (const char* p = text.data(); p < end && (p = static_cast<const char*>(std::memchr(p, '=', end - p))); ++p) {
@@ -649,69 +678,69 @@ bool FactSink::BodyLine(const Piece& piece) {
   }
   if (equalsHere != 0) {
     if (!laterPiece && !text.empty() && text[0] == ';')
-      NoteShift(ValueShift::kEqualsInComment, piece.line, equals_ + 1);
-    if (laterPiece) NoteShift(ValueShift::kLongLinePiece, piece.line, equals_ + 1);
+      NoteShift(ValueShift::kEqualsInComment, piece.line, timing_.equals + 1);
+    if (laterPiece) NoteShift(ValueShift::kLongLinePiece, piece.line, timing_.equals + 1);
   }
   HeaderKey key;
   if (!laterPiece && equalsHere != 0 && MatchHeaderKey(text, &key)) {
     NearMiss& miss = file_.nearMiss[static_cast<int>(key)];
     if (miss.line == 0) {
       miss = NearMiss{piece.line,
-                      pieceColumn_,
-                      pieceColumn_ + static_cast<std::uint32_t>(WithoutLineEnd(text).size()),
+                      physical_.pieceColumn,
+                      physical_.pieceColumn + static_cast<std::uint32_t>(WithoutLineEnd(text).size()),
                       "it is read as a value of a timing",
-                      equals_ + 1,
+                      timing_.equals + 1,
                       {},
-                      timingNameLength_};
-      std::memcpy(miss.timing, timingName_, timingNameLength_);
+                      timing_.nameLength};
+      std::memcpy(miss.timing, timing_.name, timing_.nameLength);
     }
   }
   if (!laterPiece && IsSectionHeader(text)) {
-    NoteShift(ValueShift::kSectionHeader, piece.line, equals_ + 1);
+    NoteShift(ValueShift::kSectionHeader, piece.line, timing_.equals + 1);
     Seen* first = const_cast<Seen*>(file_.swallowed);
-    Append(first, lastSwallowed_, Keep(WithoutLineEnd(text), piece.line, timingLine_, pieceColumn_));
+    Append(first, lastSwallowed_, Keep(WithoutLineEnd(text), piece.line, timing_.headerLine, physical_.pieceColumn));
     file_.swallowed = first;
   }
-  equals_ += equalsHere;
+  timing_.equals += equalsHere;
   // The timing whose body is too long is named, not whichever comes last.
-  CaptureFailingSection(piece, std::string_view(timingName_, timingNameLength_));
+  CaptureFailingSection(piece, timing_.Name());
   // The reader fails on a body that does not fit; this one is cut there.
-  if (!BodyFits(used_, text.size()) || bodyLineCount_ == kMostBodyLines) return Going();
-  bodyLines_[bodyLineCount_++] = BodyLineFacts{piece.line, pieceColumn_, used_, laterPiece};
-  std::memcpy(body_ + used_, text.data(), text.size());
-  used_ += text.size();
+  if (!BodyFits(timing_.used, text.size()) || timing_.lineCount == kMostBodyLines) return Going();
+  timing_.lines[timing_.lineCount++] = BodyLineFacts{piece.line, physical_.pieceColumn, timing_.used, laterPiece};
+  std::memcpy(timing_.body + timing_.used, text.data(), text.size());
+  timing_.used += text.size();
   return Going();
 }
 
 bool FactSink::TimingEnd(SectionEnd end, const Piece& last) {
   TimingFacts facts{};
   ObserveSectionEnd(end, last, &facts.cutOffLine, &facts.cutOffColumn, &facts.cutOffLength, &facts.cutOffText);
-  body_[used_] = '\0';
-  facts.headerLine = timingLine_;
-  facts.nameColumn = timingNameColumn_;
-  facts.fullName = std::string_view(timingName_, timingNameLength_);
-  facts.headerComment = std::string_view(headerComment_, headerCommentLength_);
-  facts.body = body_;
-  facts.used = used_;
-  facts.lines = bodyLines_;
-  facts.lineCount = bodyLineCount_;
-  facts.equalsCount = equals_;
-  facts.valueCount = FindTimingValues(body_, facts.values);
+  timing_.body[timing_.used] = '\0';
+  facts.headerLine = timing_.headerLine;
+  facts.nameColumn = timing_.nameColumn;
+  facts.fullName = timing_.Name();
+  facts.headerComment = std::string_view(timing_.headerComment, timing_.headerCommentLength);
+  facts.body = timing_.body;
+  facts.used = timing_.used;
+  facts.lines = timing_.lines;
+  facts.lineCount = timing_.lineCount;
+  facts.equalsCount = timing_.equals;
+  facts.valueCount = FindTimingValues(timing_.body, facts.values);
   // Every value found, as the commit's decoder reads it at any refresh.
   for (std::size_t value = 1; value <= facts.valueCount; ++value) {
-    facts.record.words[value - 1] = ReadTimingWord(value, facts.values[value - 1], body_ + used_);
+    facts.record.words[value - 1] = ReadTimingWord(value, facts.values[value - 1], timing_.body + timing_.used);
   }
-  facts.shift = shift_;
-  facts.shiftValue = shiftValue_;
-  facts.shiftLine = shiftLine_;
+  facts.shift = timing_.shift;
+  facts.shiftValue = timing_.shiftValue;
+  facts.shiftLine = timing_.shiftLine;
   facts.end = end;
   RunRules(kTimingRules, facts, file_, reporter_);
-  if (shift_ != ValueShift::kNone) {
+  if (timing_.shift != ValueShift::kNone) {
     file_.anyShift = true;
     // A file that loads keeps every timing, so the last one kept is this one.
     if (file_.loaded && lastTiming_) {
-      lastTiming_->shift = shift_;
-      lastTiming_->shiftLine = shiftLine_;
+      lastTiming_->shift = timing_.shift;
+      lastTiming_->shiftLine = timing_.shiftLine;
     }
   }
   return Going();
