@@ -112,28 +112,20 @@ constexpr GroupRows<Facts> Collect(Group group) {
   return collected;
 }
 
-// Every check sits in a group of the facts its function takes, and no two
-// of a group share an order, so the order of a group is never left to chance.
-constexpr bool RowsAreSound() {
+// No two checks of a group share an order, so the order of a group is
+// never left to chance. (Each check sits in a group of the facts it takes:
+// its declaration above is made from its group.)
+constexpr bool OrdersAreOwn() {
   for (std::size_t i = 0; i < kCheckRowCount; ++i) {
-    const CheckRow& row = kCheckRows[i];
-    const bool fileFacts = row.group == Group::Start || row.group == Group::End || row.group == Group::None;
-    if ((row.file != nullptr) != fileFacts || (row.line != nullptr) != (row.group == Group::Lines) ||
-        (row.topLevel != nullptr) != (row.group == Group::TopLevel) ||
-        (row.header != nullptr) != (row.group == Group::Headers) ||
-        (row.monitor != nullptr) != (row.group == Group::Monitors) ||
-        (row.timing != nullptr) != (row.group == Group::Timings)) {
-      return false;
-    }
     for (std::size_t k = 0; k < i; ++k) {
-      if (row.group != Group::None && kCheckRows[k].group == row.group && kCheckRows[k].order == row.order) {
-        return false;
-      }
+      const CheckRow& a = kCheckRows[i];
+      const CheckRow& b = kCheckRows[k];
+      if (a.group != Group::None && a.group == b.group && a.order == b.order) return false;
     }
   }
   return true;
 }
-static_assert(RowsAreSound(), "each check in a group of its facts, at an order of its own");
+static_assert(OrdersAreOwn(), "two checks of a group at one order");
 
 constexpr GroupRows<FileFacts> kStart = Collect<FileFacts>(Group::Start);
 constexpr GroupRows<LineFacts> kLines = Collect<LineFacts>(Group::Lines);
