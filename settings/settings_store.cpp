@@ -23,11 +23,6 @@ static_assert(sizeof kAccessDeniedMessage <= kOpenFailureMessageSize, "the messa
 
 constexpr REGSAM kCommitAccess = KEY_QUERY_VALUE | KEY_SET_VALUE;
 
-struct BusTypeRow {
-  const char* word;
-  std::uint32_t code;
-};
-constexpr BusTypeRow kBusTypes[] = {{"OPTI", 1}, {"VESA", 2}, {"PCI", 3}};
 
 constexpr const char* kStepValueNames[kCommitStepCount] = {
     kBustypeValue, kMembaseValue, kMemsizeValue, kFontsizeValue, kMonitortypeValue, kCrttimingValue, kCrttimingValue};
@@ -65,6 +60,8 @@ bool StoreIntoKey(void* context, const char* block) {
 Selections& DialogSelections() { return selections; }
 
 const char* CommitStepValueName(CommitStep step) { return kStepValueNames[static_cast<int>(step)]; }
+
+const BusTypeRow kBusTypes[kBusTypeCount] = {{"OPTI", 1}, {"VESA", 2}, {"PCI", 3}};
 
 std::uint32_t BusTypeCode(const char* busType) {
   if (!busType) return 0;

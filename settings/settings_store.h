@@ -71,6 +71,14 @@ struct CommitPlan {
 };
 CommitPlan PlanCommitValues(const Selections& selections, const char* busType);
 
+// The BusType words and the codes Bustype takes for them.
+struct BusTypeRow {
+  const char* word;
+  std::uint32_t code;
+};
+constexpr std::size_t kBusTypeCount = 3;
+extern const BusTypeRow kBusTypes[kBusTypeCount];
+
 // Bus type code of a BusType header value: 1 OPTI, 2 VESA, 3 PCI (whole
 // text, A-Z folded); 0 for anything else or none.
 std::uint32_t BusTypeCode(const char* busType);

@@ -55,6 +55,8 @@ void CheckUnknownBusType(const FileFacts&, const FileFacts& file, Reporter& repo
   const auto& bus = file.header[static_cast<int>(HeaderKey::kBusType)];
   if (!bus.value || BusTypeCode(bus.value) != 0) return;
   Message m;
-  m.Add("BusType ").Quote(bus.value).Add(" is none of OPTI, VESA, PCI: Bustype is never written");
+  m.Add("BusType ").Quote(bus.value).Add(" is none of ");
+  for (std::size_t i = 0; i < kBusTypeCount; ++i) m.Add(i ? ", " : "").Add(kBusTypes[i].word);
+  m.Add(": Bustype is never written");
   report.Report(RuleId::kUnknownBusType, Span(bus.line, bus.column, std::strlen(bus.value)), m);
 }
