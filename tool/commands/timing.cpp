@@ -76,7 +76,7 @@ struct Value {
 };
 
 std::vector<Value> Values(const StandardTiming& t, std::uint32_t rate) {
-  std::uint32_t words[14];
+  std::uint32_t words[kCrtTimingWordCount];
   StandardWords(t, rate, words);
   std::vector<Value> values;
   for (std::size_t i = 0; i < 14; ++i) {

@@ -41,8 +41,8 @@ std::uint32_t Whole(double value) { return static_cast<std::uint32_t>(value); }
 
 }  // namespace
 
-void StandardWords(const StandardTiming& t, std::uint32_t rate, std::uint32_t (&words)[14]) {
-  const std::uint32_t all[14] = {t.clockKhz / 10, t.width,     t.hFront,   t.hSync,    t.hBack,
+void StandardWords(const StandardTiming& t, std::uint32_t rate, std::uint32_t (&words)[kCrtTimingWordCount]) {
+  const std::uint32_t all[kCrtTimingWordCount] = {t.clockKhz / 10, t.width,     t.hFront,   t.hSync,    t.hBack,
                                  t.HTotal(),      t.hPositive, rate,       t.height,   t.vFront,
                                  t.vSync,         t.vBack,     t.VTotal(), t.vPositive};
   for (std::size_t i = 0; i < 14; ++i) words[i] = all[i];

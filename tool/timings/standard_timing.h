@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "settings/timing_record.h"
+
 struct DmtEntry {
   std::uint8_t id;
   std::uint16_t width;
@@ -39,12 +41,12 @@ struct StandardTiming {
 };
 
 // The data file's names of the fourteen values, in their order.
-constexpr const char* kTimingValueNames[14] = {"PixelClock", "HActive",    "HFrontPorch", "HSync",    "HBackPorch",
+constexpr const char* kTimingValueNames[kCrtTimingWordCount] = {"PixelClock", "HActive",    "HFrontPorch", "HSync",    "HBackPorch",
                                                "HTotal",     "HPolarity",  "Refresh",     "VActive",  "VFrontPorch",
                                                "VSync",      "VBackPorch", "VTotal",      "VPolarity"};
 
 // The record's fourteen words for the timing at a whole rate.
-void StandardWords(const StandardTiming& timing, std::uint32_t rate, std::uint32_t (&words)[14]);
+void StandardWords(const StandardTiming& timing, std::uint32_t rate, std::uint32_t (&words)[kCrtTimingWordCount]);
 
 // The method's name as the section's comment gives it: "DMT", "CVT", "CVT-RB", "CVT-RB2", "GTF".
 const char* TimingMethodName(TimingMethod method);
