@@ -1,0 +1,38 @@
+// check's report as the workflow commands that GitHub Actions shows on the
+// changed lines.
+#include "tool/output/shown.h"
+
+namespace {
+
+// The escapes of the workflow commands: in a value, and more in a property.
+std::string GithubEscaped(std::string_view text, bool property) {
+  std::string out;
+  for (char c : text) {
+    if (c == '%') {
+      out += "%25";
+    } else if (c == '\r') {
+      out += "%0D";
+    } else if (c == '\n') {
+      out += "%0A";
+    } else if (property && c == ':') {
+      out += "%3A";
+    } else if (property && c == ',') {
+      out += "%2C";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void AppendGithubCommand(const std::string& name, const Shown& d, std::string* text) {
+  *text += d.severity == Severity::kError ? "::error" : d.severity == Severity::kWarning ? "::warning" : "::notice";
+  *text += " file=" + GithubEscaped(name, true);
+  if (d.line) *text += ",line=" + std::to_string(d.line);
+  if (d.column) *text += ",col=" + std::to_string(d.column);
+  if (d.endColumn > d.column && d.column) *text += ",endColumn=" + std::to_string(d.endColumn);
+  if (d.code) *text += ",title=" + GithubEscaped(d.code, true);
+  *text += "::" + GithubEscaped(d.message, false) + "\n";
+}

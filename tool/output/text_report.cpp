@@ -1,0 +1,157 @@
+// check's report for people: the location, the message and its code, and in
+// the full form the source line with a caret under the span.
+#include <algorithm>
+
+#include "tool/output/diagnostic_output.h"
+#include "tool/output/shown.h"
+#include "tool/text/text_form.h"
+
+namespace {
+
+constexpr std::size_t kGutterIndent = 2;
+// A line longer than this is shown in a window around the span.
+constexpr std::size_t kLongestShown = 160;
+constexpr std::size_t kShownBeforeSpan = 40;
+constexpr char kEllipsis[] = "...";
+
+constexpr char kBold[] = "\x1b[1m";
+constexpr char kRed[] = "\x1b[1;31m";
+constexpr char kMagenta[] = "\x1b[1;35m";
+constexpr char kCyan[] = "\x1b[1;36m";
+constexpr char kGreen[] = "\x1b[1;32m";
+constexpr char kReset[] = "\x1b[0m";
+
+const char* SeverityColour(Severity severity) {
+  return severity == Severity::kError ? kRed : severity == Severity::kWarning ? kMagenta : kCyan;
+}
+
+// The starts of the file's lines as the reader numbers them: at each LF, up to a Ctrl-Z.
+class SourceLines {
+ public:
+  explicit SourceLines(const std::string* bytes) : bytes_(bytes) {}
+  // Line `line` without its line end; false when the file has no such line.
+  bool Get(std::uint32_t line, std::string_view* text) {
+    if (!bytes_ || line == 0) return false;
+    if (!indexed_) Index();
+    if (line > starts_.size()) return false;
+    const std::size_t start = starts_[line - 1];
+    std::size_t end = line < starts_.size() ? starts_[line] - 1 : contentEnd_;
+    if (end > start && (*bytes_)[end - 1] == '\n') --end;  // the last line's own line feed
+    // The CR of a CR LF is no part of the line as the reader reads it.
+    if (end > start && (*bytes_)[end - 1] == '\r' && end < bytes_->size() && (*bytes_)[end] == '\n') --end;
+    *text = std::string_view(bytes_->data() + start, end - start);
+    return true;
+  }
+
+ private:
+  void Index() {
+    indexed_ = true;
+    const std::size_t mark = bytes_->find('\x1a');
+    contentEnd_ = mark == std::string::npos ? bytes_->size() : mark;
+    starts_.push_back(0);
+    for (std::size_t at = bytes_->find('\n'); at != std::string::npos && at < contentEnd_;
+         at = bytes_->find('\n', at + 1)) {
+      starts_.push_back(at + 1);
+    }
+    if (starts_.back() == contentEnd_ && starts_.size() > 1) starts_.pop_back();
+  }
+
+  const std::string* bytes_;
+  bool indexed_ = false;
+  std::size_t contentEnd_ = 0;
+  std::vector<std::size_t> starts_;
+};
+
+void AppendLocation(const std::string& name, std::uint32_t line, std::uint32_t column, std::string* text) {
+  *text += name;
+  if (line == 0) return;
+  *text += ':';
+  *text += std::to_string(line);
+  if (column == 0) return;
+  *text += ':';
+  *text += std::to_string(column);
+}
+
+void AppendHeadLine(const std::string& name, const Shown& d, bool colour, std::string* text) {
+  if (colour) *text += kBold;
+  AppendLocation(name, d.line, d.column, text);
+  *text += ": ";
+  if (colour) *text += SeverityColour(d.severity);
+  *text += SeverityName(d.severity);
+  *text += colour ? std::string(": ") + kReset : std::string(": ");
+  text->append(d.message.data(), d.message.size());
+  if (d.severity != Severity::kNote && d.code) {
+    *text += " [";
+    *text += d.code;
+    *text += "]";
+  }
+  *text += '\n';
+}
+
+// "  12 | HSync=96 " and "     |         ^~", as compilers lay them out.
+void AppendSourceLines(const Shown& d, SourceLines& lines, bool colour, std::string* text) {
+  std::string_view line;
+  if (!lines.Get(d.line, &line)) return;
+  const std::string number = std::to_string(d.line);
+  const std::string gutter = std::string(kGutterIndent, ' ') + number + " | ";
+  const std::string blank = std::string(kGutterIndent + number.size(), ' ') + " | ";
+  // A long line is shown around its span.
+  std::size_t from = 0;
+  std::size_t to = line.size();
+  const std::size_t spanStart = d.column ? d.column - 1 : 0;
+  if (line.size() > kLongestShown) {
+    from = spanStart > kShownBeforeSpan ? spanStart - kShownBeforeSpan : 0;
+    to = std::min(line.size(), from + kLongestShown);
+  }
+  *text += gutter;
+  if (from != 0) *text += kEllipsis;
+  *text += Escaped(line.substr(from, to - from));
+  if (to != line.size()) *text += kEllipsis;
+  *text += '\n';
+  if (d.column == 0) return;
+  std::size_t before = from != 0 ? sizeof kEllipsis - 1 : 0;
+  for (std::size_t i = from; i < spanStart && i < to; ++i) before += DisplayWidth(static_cast<unsigned char>(line[i]));
+  std::size_t width = 0;
+  const std::size_t spanEnd = std::max<std::size_t>(d.endColumn ? d.endColumn - 1 : spanStart + 1, spanStart + 1);
+  for (std::size_t i = spanStart; i < spanEnd && i < to; ++i)
+    width += DisplayWidth(static_cast<unsigned char>(line[i]));
+  if (width == 0) width = 1;  // a span at the line's end
+  *text += blank;
+  *text += std::string(before, ' ');
+  if (colour) *text += kGreen;
+  *text += '^';
+  *text += std::string(width - 1, '~');
+  if (colour) *text += kReset;
+  *text += '\n';
+}
+
+}  // namespace
+
+void AppendErrors(const FileCheck& c, bool errorsOnly, std::string* text) {
+  bool inError = false;
+  for (const Shown& d : ShownDiagnostics(c)) {
+    if (!d.note) inError = d.severity == Severity::kError;
+    if (!errorsOnly || inError) AppendHeadLine(c.name, d, false, text);
+  }
+}
+
+void AppendCheckText(const FileCheck& c, OutputFormat format, bool colour, std::string* text, OutputStream* passOn) {
+  SourceLines lines(c.bytes);
+  for (const Shown& d : ShownDiagnostics(c)) {
+    if (format == OutputFormat::kGithub) {
+      AppendGithubCommand(c.name, d, text);
+    } else {
+      AppendHeadLine(c.name, d, colour, text);
+      if (format == OutputFormat::kFull) AppendSourceLines(d, lines, colour, text);
+    }
+    if (passOn) PassOn(passOn, kPassOnSize);
+  }
+  if (!c.lintComplete) *text += c.name + ": note: out of memory: the warnings above are those found before\n";
+  if (c.read && c.loaded) {
+    *text += c.name + ": ok: " + std::to_string(c.monitors) + (c.monitors == 1 ? " monitor, " : " monitors, ") +
+             std::to_string(c.timings) + (c.timings == 1 ? " timing, " : " timings, ") + std::to_string(c.warnings) +
+             (c.warnings == 1 ? " warning\n" : " warnings\n");
+  } else {
+    *text += c.name + ": failed\n";
+  }
+}
