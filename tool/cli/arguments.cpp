@@ -194,8 +194,7 @@ const char* NearestName(std::string_view word, const std::vector<const char*>& c
       best = distance;
     }
   }
-  // A slip is a third of the word at most, and one edit for a short word.
-  return nearest && best <= std::max<std::size_t>(1, word.size() / 3) ? nearest : nullptr;
+  return nearest && IsSlip(best, word.size()) ? nearest : nullptr;
 }
 
 std::string DidYouMean(std::string_view word, const std::vector<const char*>& candidates) {

@@ -7,17 +7,13 @@
 #include "settings/settings_store.h"
 #include "resdata/data_file.h"
 #include "tool/lint/rules.h"
+#include "tool/lint/text_facts.h"
 #include "tool/timings/mode_text.h"
 
 namespace {
 
 // Beyond this many timings a nearest name costs more than it is worth.
 constexpr std::size_t kMostSuggestionCandidates = 4096;
-
-bool StartsLikeForeignComment(std::string_view raw) {
-  const std::string_view text = SkipLeadingBlanks(raw);
-  return text.substr(0, 1) == "#" || text.substr(0, 2) == "//";
-}
 
 struct AcceptContext {
   std::uint32_t refresh;
@@ -103,8 +99,7 @@ std::string_view NearestTimingName(const FileFacts& file, std::string_view text)
       best = distance;
     }
   }
-  // A slip: a few edits, and fewer than a third of the text.
-  if (!nearest || best == 0 || best > std::max<std::size_t>(1, text.size() / 3)) return std::string_view();
+  if (!nearest || best == 0 || !IsSlip(best, text.size())) return std::string_view();
   return nearest->text;
 }
 

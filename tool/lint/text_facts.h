@@ -12,6 +12,13 @@
 
 constexpr std::size_t kKeyGuessDistance = 2;
 
+// A line that, after its blanks, begins as a comment in another style:
+// "#" or "//". Only ";" begins a comment here.
+inline bool StartsLikeForeignComment(std::string_view raw) {
+  const std::string_view text = SkipLeadingBlanks(raw);
+  return text.substr(0, 1) == "#" || text.substr(0, 2) == "//";
+}
+
 enum class IgnoredKind {
   kNothing,             // a comment, a blank line, or not read (a long line's later piece)
   kAfterByteOrderMark,  // a key or header hidden by the mark before it
@@ -44,7 +51,7 @@ inline IgnoredLineKind ClassifyIgnoredLine(std::string_view text, bool afterByte
   if (stripped.size() != text.size() && MatchHeaderKey(stripped, &key)) {
     return {IgnoredKind::kIndentedKey, static_cast<int>(key), "its leading blanks"};
   }
-  if (stripped.substr(0, 1) == "#" || stripped.substr(0, 2) == "//") return {IgnoredKind::kHashComment, -1, nullptr};
+  if (StartsLikeForeignComment(stripped)) return {IgnoredKind::kHashComment, -1, nullptr};
   const std::size_t equals = text.find('=');
   const std::string_view name = TrimBlanks(text.substr(0, equals == std::string_view::npos ? 0 : equals));
   for (int i = 0; i < kHeaderKeyCount; ++i) {
