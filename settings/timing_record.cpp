@@ -8,8 +8,7 @@
 
 namespace {
 
-constexpr char kPositive[] = "positive";
-constexpr std::size_t kPolarityLength = sizeof kPositive - 1;
+constexpr std::size_t kPolarityLength = sizeof kPositivePolarity - 1;
 // Values counted from 1, like the words.
 constexpr std::size_t kClockValue = 1;
 constexpr std::size_t kFirstPolarityValue = 7;
@@ -58,7 +57,7 @@ std::string_view PolarityText(const char* value, const char* blockEnd) {
 }
 
 std::uint32_t ReadPolarity(const char* value, const char* blockEnd) {
-  return EqualsIgnoreCase(PolarityText(value, blockEnd), kPositive) ? 1 : 0;
+  return EqualsIgnoreCase(PolarityText(value, blockEnd), kPositivePolarity) ? 1 : 0;
 }
 
 std::uint32_t ReadClockHundredths(const char* text, const char* end) {

@@ -32,6 +32,11 @@ enum class TimingDecode {
 };
 
 // How each value of a block is read, counted from 1 like the words.
+// The polarity words: "positive" in any case reads as 1, anything else as 0,
+// which the data files write "negative".
+constexpr char kPositivePolarity[] = "positive";
+constexpr char kNegativePolarity[] = "negative";
+
 enum class TimingValueKind { kClock, kInteger, kPolarity };
 TimingValueKind KindOfTimingValue(std::size_t value);
 

@@ -16,7 +16,8 @@ void CheckLineEnds(const FileFacts&, const FileFacts& file, Reporter& report) {
   Message m;
   if (ends.loneCrs != 0 && !ends.anyLineFeed) {
     m.Add("the file's lines end in CR alone: the reader ends a line only at LF, so it sees one line of ");
-    m.Number(static_cast<long long>(ends.contentLength)).Add(" characters, in pieces of 255");
+    m.Number(static_cast<long long>(ends.contentLength)).Add(" characters, in pieces of ");
+    m.Number(static_cast<long long>(kLongestPiece));
     m.Add(": save the file with CR LF line ends");
     // Everything the reader then makes of the file follows from it.
     report.Claim(report.Report(RuleId::kLineEnds, Span(1, ends.firstCrColumn, 1), m), 0, kEveryLine,
@@ -47,7 +48,8 @@ void CheckLongLine(const LineFacts& line, const FileFacts&, Reporter& report) {
   if (line.pieces < 2) return;
   Message m;
   m.Add("line of ").Number(static_cast<long long>(line.length));
-  m.Add(" characters: the reader takes it in pieces of 255, each read as a line of its own");
+  m.Add(" characters: the reader takes it in pieces of ").Number(static_cast<long long>(kLongestPiece));
+  m.Add(", each read as a line of its own");
   // From where the reader cuts the line to its end.
   report.Report(RuleId::kLongLine, Location(line.line, kLongestPiece + 1, static_cast<std::uint32_t>(line.length + 1)),
                 m);
@@ -79,9 +81,10 @@ void CheckIgnoredLine(const TopLevelFacts& line, const FileFacts& file, Reporter
       m.Add(" is ignored, but not as a comment: comments begin with \";\"");
       break;
     default:
-      m.Add(
-          " is ignored: outside the sections the reader takes only comments (\";\"), section headers and the "
-          "keys BusType, MemAddr, DefMode and MemSize");
+      m.Add(" is ignored: outside the sections the reader takes only comments (\";\"), section headers and the keys ");
+      for (int i = 0; i < kHeaderKeyCount; ++i) {
+        m.Add(i == 0 ? "" : i + 1 == kHeaderKeyCount ? " and " : ", ").Add(kHeaderKeyNames[i]);
+      }
       if (kind.kind == IgnoredKind::kMisspeltKey) m.Add(" (did you mean ").Add(kHeaderKeyNames[kind.key]).Add("?)");
       break;
   }

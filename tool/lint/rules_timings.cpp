@@ -205,7 +205,8 @@ void CheckTooFewValues(const TimingFacts& t, const FileFacts&, Reporter& report)
   if (t.valueCount >= kCrtTimingWordCount) return;
   Message m;
   m.Add("timing ").Quote(t.fullName).Add(" has ").Number(static_cast<long long>(t.valueCount));
-  m.Add(t.valueCount == 1 ? " value" : " values").Add(" of the 14 a record needs: the commit never accepts it");
+  m.Add(t.valueCount == 1 ? " value" : " values").Add(" of the ").Number(static_cast<long long>(kCrtTimingWordCount));
+  m.Add(" a record needs: the commit never accepts it");
   Consequence(t, report, Whole(t), RuleId::kTooFewValues, NameSpan(t), m);
 }
 
@@ -213,7 +214,8 @@ void CheckTooManyValues(const TimingFacts& t, const FileFacts&, Reporter& report
   if (t.equalsCount <= kCrtTimingWordCount) return;
   Message m;
   m.Add("timing ").Quote(t.fullName).Add(" has ").Number(static_cast<long long>(t.equalsCount));
-  m.Add(" values: a record takes 14, and what comes after the 14th is never read");
+  m.Add(" values: a record takes ").Number(static_cast<long long>(kCrtTimingWordCount));
+  m.Add(", and what comes after the ").Number(static_cast<long long>(kCrtTimingWordCount)).Add("th is never read");
   Consequence(t, report, Whole(t), RuleId::kTooManyValues, NameSpan(t), m);
 }
 
@@ -262,11 +264,12 @@ void CheckBadPolarities(const TimingFacts& t, const FileFacts&, Reporter& report
   for (std::size_t value = 1; value <= t.valueCount; ++value) {
     if (KindOfTimingValue(value) != TimingValueKind::kPolarity) continue;
     const std::string_view text = PolarityText(t.values[value - 1], blockEnd);
-    if (EqualsIgnoreCase(text, "positive") || EqualsIgnoreCase(text, "negative")) continue;
+    if (EqualsIgnoreCase(text, kPositivePolarity) || EqualsIgnoreCase(text, kNegativePolarity)) continue;
     Message m;
     m.Add("polarity ").Quote(text).Add(" (value ").Number(static_cast<long long>(value));
-    m.Add(") is neither \"positive\" nor \"negative\" in its eight characters: it reads as ");
-    m.Add(t.record.words[value - 1] ? "positive" : "negative");
+    m.Add(") is neither ").Quote(kPositivePolarity).Add(" nor ").Quote(kNegativePolarity);
+    m.Add(" in its eight characters: it reads as ");
+    m.Add(t.record.words[value - 1] ? kPositivePolarity : kNegativePolarity);
     Consequence(t, report, value, RuleId::kBadPolarity, SpanOf(t, text), m);
   }
 }
