@@ -20,8 +20,6 @@ static_assert(alignof(ReportEntry) <= kArenaAlignment, "the report's arena align
 
 namespace {
 
-constexpr std::size_t kFirstCapacity = 64;
-
 // Errors first, then warnings; each in line order, as reported within a line.
 bool ComesBefore(const ReportEntry* a, const ReportEntry* b) {
   const bool aError = a->d.severity == Severity::kError;
@@ -77,33 +75,23 @@ Message Consequence(Severity severity, const Message& message) {
 Reporter::Reporter(LintReport* report, const LintOptions* options) : report_(report), options_(options) {}
 
 Reporter::~Reporter() {
-  HeapRelease(tops_);
-  HeapRelease(claims_);
-  for (RuleEntries& entries : byRule_) HeapRelease(entries.items);
-  for (RuleClaims& claims : claimsByRule_) HeapRelease(claims.items);
+  tops_.Release();
+  claims_.Release();
+  for (RuleEntries& entries : byRule_) entries.Release();
+  for (Growable<std::size_t>& claims : claimsByRule_) claims.Release();
 }
 
 template <class T>
-bool Reporter::Grow(T*& items, std::size_t count, std::size_t& capacity) {
-  if (count < capacity) return true;
-  const std::size_t wanted = capacity ? capacity * 2 : kFirstCapacity;
-  auto* grown = static_cast<T*>(HeapTake(wanted * sizeof(T)));
-  if (!grown) {
-    outOfMemory_ = true;
-    return false;
-  }
-  if (count) std::memcpy(static_cast<void*>(grown), items, count * sizeof(T));
-  HeapRelease(items);
-  items = grown;
-  capacity = wanted;
-  return true;
+bool Reporter::Grow(Growable<T>& list) {
+  if (list.Reserve()) return true;
+  outOfMemory_ = true;
+  return false;
 }
 
-ReportEntry* Reporter::Make(Severity severity, RuleId rule, Location at, const Message& message,
-                            ReportEntry* parent) {
+ReportEntry* Reporter::Make(Severity severity, RuleId rule, Location at, const Message& message, ReportEntry* parent) {
   const std::uint32_t line = at.line;
   if (outOfMemory_) return nullptr;
-  if (!parent && !Grow(tops_, topCount_, topCapacity_)) return nullptr;
+  if (!parent && !Grow(tops_)) return nullptr;
   char* memory = ArenaTake(report_->arena, sizeof(ReportEntry) + message.length + 1);
   if (!memory) {
     outOfMemory_ = true;
@@ -136,8 +124,8 @@ ReportEntry* Reporter::Make(Severity severity, RuleId rule, Location at, const M
     }
     parent->lastPlaced = entry;
   } else {
-    entry->order = static_cast<std::uint32_t>(topCount_);
-    tops_[topCount_++] = entry;
+    entry->order = static_cast<std::uint32_t>(tops_.count);
+    tops_.items[tops_.count++] = entry;
   }
   return entry;
 }
@@ -145,13 +133,13 @@ ReportEntry* Reporter::Make(Severity severity, RuleId rule, Location at, const M
 const Reporter::ClaimRange* Reporter::ClaimOf(std::uint32_t line) const {
   // Of the rules' claims that cover the line, the one made last.
   const ClaimRange* found = nullptr;
-  for (const RuleClaims& claims : claimsByRule_) {
+  for (const Growable<std::size_t>& claims : claimsByRule_) {
     if (claims.count == 0) continue;
     const std::size_t* after =
         std::upper_bound(claims.items, claims.items + claims.count, line,
-                         [this](std::uint32_t l, std::size_t i) { return l < claims_[i].first; });
+                         [this](std::uint32_t l, std::size_t i) { return l < claims_.items[i].first; });
     if (after == claims.items) continue;
-    const ClaimRange* claim = &claims_[*(after - 1)];
+    const ClaimRange* claim = &claims_.items[*(after - 1)];
     if (line <= claim->last && (!found || claim > found)) found = claim;
   }
   return found;
@@ -174,7 +162,7 @@ const Diagnostic* Reporter::ReportAs(Severity severity, RuleId rule, Location at
   if (!entry) return nullptr;
   entry->rule = rule;
   RuleEntries& entries = byRule_[static_cast<std::size_t>(rule)];
-  if (!Grow(entries.items, entries.count, entries.capacity)) return &entry->d;
+  if (!Grow(entries)) return &entry->d;
   if (entries.count && entries.items[entries.count - 1]->d.line > line) entries.inLineOrder = false;
   entries.items[entries.count++] = entry;
   return &entry->d;
@@ -224,12 +212,12 @@ void Reporter::Fix(const Diagnostic* diagnostic, std::string_view replacement, b
 void Reporter::Claim(const Diagnostic* cause, std::uint32_t first, std::uint32_t last, ClaimKind kind) {
   if (!cause || cause->parent) return;
   auto* entry = reinterpret_cast<ReportEntry*>(const_cast<Diagnostic*>(cause));
-  RuleClaims& claims = claimsByRule_[static_cast<std::size_t>(entry->rule)];
+  Growable<std::size_t>& claims = claimsByRule_[static_cast<std::size_t>(entry->rule)];
   // A rule claims its lines in order; one out of it is not taken.
-  if (claims.count && claims_[claims.items[claims.count - 1]].last >= first) return;
-  if (!Grow(claims_, claimCount_, claimCapacity_) || !Grow(claims.items, claims.count, claims.capacity)) return;
-  claims_[claimCount_] = ClaimRange{entry, first, last, kind};
-  claims.items[claims.count++] = claimCount_++;
+  if (claims.count && claims_.items[claims.items[claims.count - 1]].last >= first) return;
+  if (!Grow(claims_) || !Grow(claims)) return;
+  claims_.items[claims_.count] = ClaimRange{entry, first, last, kind};
+  claims.items[claims.count++] = claims_.count++;
 }
 
 const Diagnostic* Reporter::Find(RuleId rule, std::uint32_t line) const {
@@ -247,8 +235,8 @@ const Diagnostic* Reporter::Find(RuleId rule, std::uint32_t line) const {
 }
 
 void Reporter::Finish() {
-  for (std::size_t i = 0, tops = topCount_; i < tops; ++i) {
-    ReportEntry* cause = tops_[i];
+  for (std::size_t i = 0, tops = tops_.count; i < tops; ++i) {
+    ReportEntry* cause = tops_.items[i];
     if (cause->leftOut == 0) continue;
     Message m;
     m.Number(static_cast<long long>(cause->leftOut));
@@ -259,7 +247,7 @@ void Reporter::Finish() {
   report_->complete = !outOfMemory_;
   report_->errors = 0;
   report_->warnings = 0;
-  Order(tops_, topCount_);
+  Order(tops_.items, tops_.count);
   Diagnostic* last = nullptr;
   auto append = [&](ReportEntry* entry) {
     (last ? last->next : report_->first) = &entry->d;
@@ -267,8 +255,8 @@ void Reporter::Finish() {
     last->next = nullptr;
   };
   report_->first = nullptr;
-  for (std::size_t i = 0; i < topCount_; ++i) {
-    ReportEntry* top = tops_[i];
+  for (std::size_t i = 0; i < tops_.count; ++i) {
+    ReportEntry* top = tops_.items[i];
     ++(top->d.severity == Severity::kError ? report_->errors : report_->warnings);
     append(top);
     for (ReportEntry* note = top->firstNote; note; note = note->nextNote) append(note);

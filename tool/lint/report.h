@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tool/lint/growable.h"
 #include "tool/lint/lint.h"
 #include "tool/lint/message.h"
 
@@ -59,33 +60,22 @@ class Reporter {
   };
   ReportEntry* Make(Severity severity, RuleId rule, Location at, const Message& message, ReportEntry* parent);
   const ClaimRange* ClaimOf(std::uint32_t line) const;
+  // Room for one more in the list; when memory ran out the report says so.
   template <class T>
-  bool Grow(T*& items, std::size_t count, std::size_t& capacity);
+  bool Grow(Growable<T>& list);
 
   LintReport* report_;
   const LintOptions* options_;
   bool outOfMemory_ = false;
-  ReportEntry** tops_ = nullptr;  // the diagnostics that are no notes, as reported
-  std::size_t topCount_ = 0;
-  std::size_t topCapacity_ = 0;
-  ClaimRange* claims_ = nullptr;
-  std::size_t claimCount_ = 0;
-  std::size_t claimCapacity_ = 0;
+  Growable<ReportEntry*> tops_;  // the diagnostics that are no notes, as reported
+  Growable<ClaimRange> claims_;
   // Each rule's diagnostics as reported, for Find; in line order unless a
   // rule reported a line before one it had.
-  struct RuleEntries {
-    ReportEntry** items = nullptr;
-    std::size_t count = 0;
-    std::size_t capacity = 0;
+  struct RuleEntries : Growable<ReportEntry*> {
     bool inLineOrder = true;
   };
   RuleEntries byRule_[kRuleSlots];
   // Each cause rule's claims, as indexes into claims_, in line order: a
   // rule's claims do not overlap, so a line is found by binary search.
-  struct RuleClaims {
-    std::size_t* items = nullptr;
-    std::size_t count = 0;
-    std::size_t capacity = 0;
-  };
-  RuleClaims claimsByRule_[kRuleSlots];
+  Growable<std::size_t> claimsByRule_[kRuleSlots];
 };

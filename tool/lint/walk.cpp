@@ -9,6 +9,7 @@
 #include "resdata/data_file.h"
 #include "resdata/name_index.h"
 #include "resdata/reader.h"
+#include "tool/lint/growable.h"
 #include "tool/lint/lint.h"
 #include "tool/lint/reader_tee.h"
 #include "tool/lint/rules.h"
@@ -17,32 +18,6 @@
 namespace {
 
 constexpr std::string_view kByteOrderMarkBytes = "\xEF\xBB\xBF";
-
-// A growable array through the heap helper; false when memory ran out.
-template <class T>
-struct Growable {
-  T* items = nullptr;
-  std::size_t count = 0;
-  std::size_t capacity = 0;
-
-  bool Add(const T& item) {
-    if (count == capacity) {
-      const std::size_t wanted = capacity ? capacity * 2 : 16;
-      auto* grown = static_cast<T*>(HeapTake(wanted * sizeof(T)));
-      if (!grown) return false;
-      if (count) std::memcpy(static_cast<void*>(grown), items, count * sizeof(T));
-      HeapRelease(items);
-      items = grown;
-      capacity = wanted;
-    }
-    items[count++] = item;
-    return true;
-  }
-  void Release() {
-    HeapRelease(items);
-    *this = Growable{};
-  }
-};
 
 // The file's line ends, up to the Ctrl-Z that ends its content. Most files
 // have no CR, or CR LF throughout: one pass, which the compiler can
