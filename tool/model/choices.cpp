@@ -78,12 +78,19 @@ bool MakeSelections(const ChoiceOptions& o, Selections* selections, std::string*
     refuse("--membase " + o.membase + " is none of " + OneOf(kMemoryBaseChoices, kHex));
   }
 
-  if (EqualsIgnoreCase(o.font, "small")) {
-    selections->fontSize = 0;
-  } else if (EqualsIgnoreCase(o.font, "big")) {
-    selections->fontSize = 1;
+  // The font is named by its button's text, in any case.
+  const ChoiceValue* font = nullptr;
+  std::string fonts;
+  for (std::size_t i = 0; i < kFontSizeChoices.count; ++i) {
+    const ChoiceValue& choice = kFontSizeChoices.values[i];
+    if (EqualsIgnoreCase(o.font, choice.text)) font = &choice;
+    fonts += i == 0 ? "neither " : " nor ";
+    for (const char* c = choice.text; *c; ++c) fonts += static_cast<char>(AsciiToLower(static_cast<unsigned char>(*c)));
+  }
+  if (font) {
+    selections->fontSize = font->value;
   } else {
-    refuse("--font " + o.font + " is neither small nor big");
+    refuse("--font " + o.font + " is " + fonts);
   }
 
   if (missing.empty()) return true;
