@@ -95,7 +95,7 @@ int Export(const ParsedArguments& arguments, const ToolStreams& streams) {
                                 Raw(file.chosen->timing->name) + ")"
                           : std::string("no timing chosen, Crttiming is deleted");
   comments += "\nImporting creates the key where it is missing; the utility itself never does.";
-  file = MakeRegistryFile(selections, GetBusType(), mode, comments);
+  AddRegistryComments(&file, comments);
 
   const MonitorEntry* monitor = FindMonitor(selections.monitorType);
   const TimingChoice choice = ChooseFor(selections.monitorType, monitor, parsed, loaded);

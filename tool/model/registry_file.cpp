@@ -11,6 +11,8 @@
 namespace {
 
 constexpr char kLineEnd[] = "\r\n";
+// The first line and the empty line after it; comments go after them.
+const std::string kRegistryFileHead = std::string("REGEDIT4") + kLineEnd + kLineEnd;
 constexpr char kRootName[] = "HKEY_LOCAL_MACHINE";
 // The registry editor wraps hex data once a line reaches this column, and
 // indents what follows by two.
@@ -74,16 +76,8 @@ std::string RegistryFileString(const char* text) {
 
 RegistryFile MakeRegistryFile(const Selections& selections, const char* busType, const DefaultModeChoice& mode,
                               const std::string& comments) {
-  RegistryFile file{"REGEDIT4" + std::string(kLineEnd) + kLineEnd, nullptr};
-  std::size_t start = 0;
-  while (start < comments.size()) {
-    const std::size_t end = comments.find('\n', start);
-    file.text += "; " + comments.substr(start, end == std::string::npos ? std::string::npos : end - start) + kLineEnd;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  if (!comments.empty()) file.text += kLineEnd;
-  file.text += std::string("[") + kRootName + "\\" + kDeviceKeyPath + "]" + kLineEnd;
+  RegistryFile file{kRegistryFileHead + std::string("[") + kRootName + "\\" + kDeviceKeyPath + "]" + kLineEnd,
+                    nullptr};
 
   const CommitPlan plan = PlanCommitValues(selections, busType);
   for (int i = 0; i < plan.count; ++i) file.text += ValueLine(plan.values[i]) + kLineEnd;
@@ -99,5 +93,19 @@ RegistryFile MakeRegistryFile(const Selections& selections, const char* busType,
     }
   }
   file.text += kLineEnd;
+  AddRegistryComments(&file, comments);
   return file;
+}
+
+void AddRegistryComments(RegistryFile* file, const std::string& comments) {
+  if (comments.empty()) return;
+  std::string lines;
+  std::size_t start = 0;
+  while (start < comments.size()) {
+    const std::size_t end = comments.find('\n', start);
+    lines += "; " + comments.substr(start, end == std::string::npos ? std::string::npos : end - start) + kLineEnd;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  file->text.insert(kRegistryFileHead.size(), lines + kLineEnd);
 }

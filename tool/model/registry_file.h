@@ -27,6 +27,10 @@ struct RegistryFile {
 RegistryFile MakeRegistryFile(const Selections& selections, const char* busType, const DefaultModeChoice& mode,
                               const std::string& comments);
 
+// Puts `comments` first in the file, each line as a ';' comment, as
+// MakeRegistryFile does with its own.
+void AddRegistryComments(RegistryFile* file, const std::string& comments);
+
 // A REG_SZ text as the file writes it between its quotes. (A text with a
 // line break in it goes as hex(1) bytes instead.)
 std::string RegistryFileString(const char* text);
