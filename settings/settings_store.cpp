@@ -89,6 +89,15 @@ bool QueryDword(HKEY key, const char* name, std::uint32_t* value) {
   return true;
 }
 
+DefaultMode ReadDefaultMode(HKEY key) {
+  DefaultMode mode{false, 0, 0, 0};
+  const bool haveWidth = QueryDword(key, kDefaultXValue, &mode.width);
+  const bool haveHeight = QueryDword(key, kDefaultYValue, &mode.height);
+  QueryDword(key, kDefaultRefreshValue, &mode.refresh);  // stays 0, any rate, when it cannot be read
+  mode.haveResolution = haveWidth && haveHeight;
+  return mode;
+}
+
 bool TimingSuitsChoice(const TimingEntry& timing, std::uint32_t width, std::uint32_t height, TimingAcceptor accept,
                        void* context) {
   const TimingResolution resolution = ReadTimingResolution(timing.name);
@@ -152,11 +161,12 @@ CommitOutcome CommitSelections(const Selections& chosen, const char* busType) {
   outcome.taken[deleteStep] = true;
   outcome.results[deleteStep] = RegDeleteValueA(key, kCrttimingValue);
 
-  const bool haveWidth = QueryDword(key, kDefaultXValue, &outcome.width);
-  const bool haveHeight = QueryDword(key, kDefaultYValue, &outcome.height);
-  QueryDword(key, kDefaultRefreshValue, &outcome.refresh);  // stays 0, any rate, when it cannot be read
+  const DefaultMode mode = ReadDefaultMode(key);
+  outcome.width = mode.width;
+  outcome.height = mode.height;
+  outcome.refresh = mode.refresh;
   SetDefaultRefresh(outcome.refresh);
-  outcome.haveDefaultResolution = haveWidth && haveHeight;
+  outcome.haveDefaultResolution = mode.haveResolution;
 
   // Without the default resolution no timing can be the right one.
   if (outcome.haveDefaultResolution) {

@@ -95,6 +95,17 @@ TimingResolution ReadTimingResolution(const char* name);
 // False, with *value untouched, when the value is missing or larger than 4 bytes.
 bool QueryDword(HKEY key, const char* name, std::uint32_t* value);
 
+// The driver's default mode as the commit reads it from the open key: the
+// resolution when both of its values are there, and the refresh, 0 (any
+// rate) when it cannot be read.
+struct DefaultMode {
+  bool haveResolution;
+  std::uint32_t width;
+  std::uint32_t height;
+  std::uint32_t refresh;
+};
+DefaultMode ReadDefaultMode(HKEY key);
+
 // The commit's choice of timing: walks the monitor's timings in mode-line
 // order and offers each whose name reads width x height to accept, until
 // one is accepted. Returns the mode line of that timing, or nullptr.

@@ -36,14 +36,13 @@ std::string StepName(int step) { return CommitStepValueName(static_cast<CommitSt
 
 // The default mode the commit will read, as it reads it; false when the
 // key holds no default resolution or cannot be read.
-bool ReadDefaultMode(ModeText* mode) {
+bool ReadKeyDefaultMode(ModeText* mode) {
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDeviceKeyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
-  *mode = ModeText{0, 0, 0};
-  const bool have = QueryDword(key, kDefaultXValue, &mode->width) && QueryDword(key, kDefaultYValue, &mode->height);
-  QueryDword(key, kDefaultRefreshValue, &mode->refresh);
+  const DefaultMode read = ReadDefaultMode(key);
   RegCloseKey(key);
-  return have;
+  *mode = ModeText{read.width, read.height, read.refresh};
+  return read.haveResolution;
 }
 
 int Apply(const ParsedArguments& arguments, const ToolStreams& streams) {
@@ -69,7 +68,7 @@ int Apply(const ParsedArguments& arguments, const ToolStreams& streams) {
     return Failure("apply refused, nothing was written: " + why, streams);
 
   ModeText mode{0, 0, 0};
-  const bool haveMode = ReadDefaultMode(&mode);
+  const bool haveMode = ReadKeyDefaultMode(&mode);
   const MonitorEntry* monitor = FindMonitor(selections.monitorType);
   const TimingChoice choice = ChooseFor(selections.monitorType, monitor, mode, loaded);
   if (!choice.chosen && arguments.Has("--strict")) {

@@ -121,9 +121,11 @@ int Show(const ParsedArguments& arguments, const ToolStreams& streams) {
     return kExitFailed;
   }
   const std::vector<StoredValue> values = ReadValues(key);
-  std::uint32_t width = 0, height = 0, refresh = 0;
-  const bool haveMode = QueryDword(key, kDefaultXValue, &width) && QueryDword(key, kDefaultYValue, &height);
-  QueryDword(key, kDefaultRefreshValue, &refresh);
+  const DefaultMode defaultMode = ReadDefaultMode(key);
+  const bool haveMode = defaultMode.haveResolution;
+  const std::uint32_t width = defaultMode.width;
+  const std::uint32_t height = defaultMode.height;
+  const std::uint32_t refresh = defaultMode.refresh;
 
   Json jsonValues = Json::array();
   std::string text = path + "\n";
