@@ -145,7 +145,8 @@ struct PendingMode {
   bool laterPiece;
 };
 
-// The physical line being read, which may come in several pieces.
+// The physical line being read, which the reader may hand on in several
+// pieces: a gatherer of the line's own facts.
 struct PhysicalLine {
   std::uint32_t line = 0;
   std::size_t length = 0;
@@ -154,11 +155,31 @@ struct PhysicalLine {
   std::uint32_t nulColumn = 0;
   std::uint32_t pieceColumn = 1;  // of the current piece's first byte
 
-  void Start(std::uint32_t number) {
-    line = number;
-    length = 0;
+  // Takes the next piece. True when it begins another line: *done then
+  // holds the line before it, complete.
+  bool Take(const Piece& piece, LineFacts* done) {
+    const bool another = piece.line != line && Finish(done);
+    if (piece.line != line) {
+      line = piece.line;
+      length = 0;
+      nul = false;
+    }
+    pieceColumn = static_cast<std::uint32_t>(length + 1);
+    const std::size_t content = piece.length - (piece.newline ? 1 : 0);
+    if (piece.textLength < content && !nul) {
+      nul = true;
+      nulColumn = static_cast<std::uint32_t>(length + piece.textLength + 1);
+    }
+    length += content;
+    ++pieces;
+    return another;
+  }
+  // The line taken last, once: false when there is none.
+  bool Finish(LineFacts* done) {
+    if (pieces == 0) return false;
+    *done = LineFacts{line, length, pieces, nul, nulColumn};
     pieces = 0;
-    nul = false;
+    return true;
   }
 };
 
@@ -396,25 +417,13 @@ bool FactSink::KeepSectionText(std::string_view text, std::size_t* start) {
 }
 
 void FactSink::Observe(const Piece& piece) {
-  if (piece.line != physical_.line) {
-    FinishPhysicalLine();
-    physical_.Start(piece.line);
-  }
-  physical_.pieceColumn = static_cast<std::uint32_t>(physical_.length + 1);
-  const std::size_t content = piece.length - (piece.newline ? 1 : 0);
-  if (piece.textLength < content && !physical_.nul) {
-    physical_.nul = true;
-    physical_.nulColumn = static_cast<std::uint32_t>(physical_.length + piece.textLength + 1);
-  }
-  physical_.length += content;
-  ++physical_.pieces;
+  LineFacts done;
+  if (physical_.Take(piece, &done)) RunRules(kLineRules, done, file_, reporter_);
 }
 
 void FactSink::FinishPhysicalLine() {
-  if (physical_.pieces == 0) return;
-  const LineFacts line{physical_.line, physical_.length, physical_.pieces, physical_.nul, physical_.nulColumn};
-  RunRules(kLineRules, line, file_, reporter_);
-  physical_.pieces = 0;
+  LineFacts done;
+  if (physical_.Finish(&done)) RunRules(kLineRules, done, file_, reporter_);
 }
 
 void FactSink::ObserveSectionEnd(SectionEnd end, const Piece& last, std::uint32_t* cutOffLine,
