@@ -53,6 +53,8 @@ TEST(CheckTexts, EightBitBytesAndBadFileNamesGiveValidDocuments) {
     if (!result.contains("fixes")) continue;
     const auto& inserted = result["fixes"][0]["artifactChanges"][0]["replacements"][0]["insertedContent"]["text"];
     if (inserted == std::string("T:640") + kTimesSignUtf8 + "480x60") fixShown = true;
+    const std::string description = result["fixes"][0]["description"]["text"];
+    EXPECT_EQ(description.find("(unsafe"), description.rfind("(unsafe")) << "said once: " << description;
   }
   EXPECT_TRUE(fixShown);
 

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr char kUnsafeMark[] = "(unsafe:";
+
 // A path as a URI reference: kept relative when it is, percent-encoded.
 std::string FileUri(const std::string& path) {
   std::string uri;
@@ -74,11 +76,14 @@ void AppendSarifResults(const FileCheck& c, std::vector<Json>* results) {
       const Json region = {{"startLine", source->fixLine},
                            {"startColumn", source->fixColumn},
                            {"endColumn", std::max(source->fixEndColumn, source->fixColumn)}};
-      const Rule* fixRule = FindRule(d.code);
+      const Rule& fixRule = RuleOf(source->rule);
+      std::string description = fixRule.fix ? fixRule.fix : "fix";
+      // An unsafe fix says so once: most rows already say why.
+      if (!source->fixSafe && description.find(kUnsafeMark) == std::string::npos) {
+        description += std::string(" ") + kUnsafeMark + " it changes what the commit writes)";
+      }
       result["fixes"] = Json::array(
-          {{{"description",
-             {{"text", std::string(fixRule && fixRule->fix ? fixRule->fix : "fix") +
-                           (source->fixSafe ? "" : " (unsafe: it changes what the commit writes)")}}},
+          {{{"description", {{"text", description}}},
             {"artifactChanges",
              Json::array({{{"artifactLocation", {{"uri", FileUri(c.path)}}},
                            {"replacements", Json::array({{{"deletedRegion", region},
