@@ -23,7 +23,6 @@ static_assert(sizeof kAccessDeniedMessage <= kOpenFailureMessageSize, "the messa
 
 constexpr REGSAM kCommitAccess = KEY_QUERY_VALUE | KEY_SET_VALUE;
 
-
 constexpr const char* kStepValueNames[kCommitStepCount] = {
     kBustypeValue, kMembaseValue, kMemsizeValue, kFontsizeValue, kMonitortypeValue, kCrttimingValue, kCrttimingValue};
 

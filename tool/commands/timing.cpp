@@ -81,9 +81,10 @@ std::vector<Value> Values(const StandardTiming& t, std::uint32_t rate) {
   std::vector<Value> values;
   for (std::size_t i = 0; i < 14; ++i) {
     const bool polarity = i == 6 || i == 13;
-    values.push_back(Value{kTimingValueNames[i], i == 0     ? ClockText(t.clockKhz)
-                                                 : polarity ? std::string(words[i] ? kPositivePolarity : kNegativePolarity)
-                                                            : std::to_string(words[i])});
+    values.push_back(Value{kTimingValueNames[i], i == 0 ? ClockText(t.clockKhz)
+                                                 : polarity
+                                                     ? std::string(words[i] ? kPositivePolarity : kNegativePolarity)
+                                                     : std::to_string(words[i])});
   }
   return values;
 }

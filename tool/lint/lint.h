@@ -67,8 +67,7 @@ void LintDataFile(const void* data, std::size_t size, bool loaded, LintReport* r
 // Empties the Catalogue, loads the bytes into it as the utility's reader
 // does, and lints them in the same walk: the load's result, and the report
 // LintDataFile would give after that load.
-bool LoadAndLintDataFile(const void* data, std::size_t size, LintReport* report,
-                         const LintOptions* options = nullptr);
+bool LoadAndLintDataFile(const void* data, std::size_t size, LintReport* report, const LintOptions* options = nullptr);
 
 // Gives the report's memory back.
 void ReleaseLintReport(LintReport* report);

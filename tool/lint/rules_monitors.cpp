@@ -4,8 +4,8 @@
 
 #include "common/heap.h"
 #include "common/text_number.h"
-#include "settings/settings_store.h"
 #include "resdata/data_file.h"
+#include "settings/settings_store.h"
 #include "tool/lint/rules.h"
 #include "tool/lint/text_facts.h"
 #include "tool/timings/mode_text.h"

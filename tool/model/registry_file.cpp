@@ -76,8 +76,7 @@ std::string RegistryFileString(const char* text) {
 
 RegistryFile MakeRegistryFile(const Selections& selections, const char* busType, const DefaultModeChoice& mode,
                               const std::string& comments) {
-  RegistryFile file{kRegistryFileHead + std::string("[") + kRootName + "\\" + kDeviceKeyPath + "]" + kLineEnd,
-                    nullptr};
+  RegistryFile file{kRegistryFileHead + std::string("[") + kRootName + "\\" + kDeviceKeyPath + "]" + kLineEnd, nullptr};
 
   const CommitPlan plan = PlanCommitValues(selections, busType);
   for (int i = 0; i < plan.count; ++i) file.text += ValueLine(plan.values[i]) + kLineEnd;

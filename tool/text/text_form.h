@@ -55,7 +55,9 @@ std::size_t FoldedEditDistance(std::string_view a, std::string_view b);
 
 // Whether `distance` edits make a slip in a text of `length` bytes rather
 // than another text: a third of it at most, and one edit for a short one.
-constexpr bool IsSlip(std::size_t distance, std::size_t length) { return distance <= (length / 3 > 1 ? length / 3 : 1); }
+constexpr bool IsSlip(std::size_t distance, std::size_t length) {
+  return distance <= (length / 3 > 1 ? length / 3 : 1);
+}
 
 // Lower-case hex of the bytes, two digits each.
 std::string HexBytes(const unsigned char* bytes, std::size_t size);

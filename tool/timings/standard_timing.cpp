@@ -43,8 +43,8 @@ std::uint32_t Whole(double value) { return static_cast<std::uint32_t>(value); }
 
 void StandardWords(const StandardTiming& t, std::uint32_t rate, std::uint32_t (&words)[kCrtTimingWordCount]) {
   const std::uint32_t all[kCrtTimingWordCount] = {t.clockKhz / 10, t.width,     t.hFront,   t.hSync,    t.hBack,
-                                 t.HTotal(),      t.hPositive, rate,       t.height,   t.vFront,
-                                 t.vSync,         t.vBack,     t.VTotal(), t.vPositive};
+                                                  t.HTotal(),      t.hPositive, rate,       t.height,   t.vFront,
+                                                  t.vSync,         t.vBack,     t.VTotal(), t.vPositive};
   for (std::size_t i = 0; i < 14; ++i) words[i] = all[i];
 }
 

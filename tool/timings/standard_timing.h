@@ -41,9 +41,9 @@ struct StandardTiming {
 };
 
 // The data file's names of the fourteen values, in their order.
-constexpr const char* kTimingValueNames[kCrtTimingWordCount] = {"PixelClock", "HActive",    "HFrontPorch", "HSync",    "HBackPorch",
-                                               "HTotal",     "HPolarity",  "Refresh",     "VActive",  "VFrontPorch",
-                                               "VSync",      "VBackPorch", "VTotal",      "VPolarity"};
+constexpr const char* kTimingValueNames[kCrtTimingWordCount] = {
+    "PixelClock", "HActive", "HFrontPorch", "HSync", "HBackPorch", "HTotal", "HPolarity",
+    "Refresh",    "VActive", "VFrontPorch", "VSync", "VBackPorch", "VTotal", "VPolarity"};
 
 // The record's fourteen words for the timing at a whole rate.
 void StandardWords(const StandardTiming& timing, std::uint32_t rate, std::uint32_t (&words)[kCrtTimingWordCount]);
