@@ -52,23 +52,39 @@ struct CheckRow {
   CheckFunction<TimingFacts> timing;
 };
 
-constexpr CheckRow Row(RuleId rule, Group group, int order, CheckFunction<FileFacts> check) {
-  return CheckRow{rule, group, order, check, nullptr, nullptr, nullptr, nullptr, nullptr};
-}
-constexpr CheckRow Row(RuleId rule, Group group, int order, CheckFunction<LineFacts> check) {
-  return CheckRow{rule, group, order, nullptr, check, nullptr, nullptr, nullptr, nullptr};
-}
-constexpr CheckRow Row(RuleId rule, Group group, int order, CheckFunction<TopLevelFacts> check) {
-  return CheckRow{rule, group, order, nullptr, nullptr, check, nullptr, nullptr, nullptr};
-}
-constexpr CheckRow Row(RuleId rule, Group group, int order, CheckFunction<HeaderFacts> check) {
-  return CheckRow{rule, group, order, nullptr, nullptr, nullptr, check, nullptr, nullptr};
-}
-constexpr CheckRow Row(RuleId rule, Group group, int order, CheckFunction<MonitorFacts> check) {
-  return CheckRow{rule, group, order, nullptr, nullptr, nullptr, nullptr, check, nullptr};
-}
-constexpr CheckRow Row(RuleId rule, Group group, int order, CheckFunction<TimingFacts> check) {
-  return CheckRow{rule, group, order, nullptr, nullptr, nullptr, nullptr, nullptr, check};
+// Where a row keeps the check of each kind of facts.
+template <class Facts>
+struct SlotOf;
+template <>
+struct SlotOf<FileFacts> {
+  static constexpr CheckFunction<FileFacts> CheckRow::*member = &CheckRow::file;
+};
+template <>
+struct SlotOf<LineFacts> {
+  static constexpr CheckFunction<LineFacts> CheckRow::*member = &CheckRow::line;
+};
+template <>
+struct SlotOf<TopLevelFacts> {
+  static constexpr CheckFunction<TopLevelFacts> CheckRow::*member = &CheckRow::topLevel;
+};
+template <>
+struct SlotOf<HeaderFacts> {
+  static constexpr CheckFunction<HeaderFacts> CheckRow::*member = &CheckRow::header;
+};
+template <>
+struct SlotOf<MonitorFacts> {
+  static constexpr CheckFunction<MonitorFacts> CheckRow::*member = &CheckRow::monitor;
+};
+template <>
+struct SlotOf<TimingFacts> {
+  static constexpr CheckFunction<TimingFacts> CheckRow::*member = &CheckRow::timing;
+};
+
+template <class Facts>
+constexpr CheckRow Row(RuleId rule, Group group, int order, CheckFunction<Facts> check) {
+  CheckRow row{rule, group, order, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  row.*SlotOf<Facts>::member = check;
+  return row;
 }
 
 constexpr CheckRow kCheckRows[] = {
@@ -80,13 +96,6 @@ constexpr CheckRow kCheckRows[] = {
 #undef TQ_RULE
 };
 constexpr std::size_t kCheckRowCount = sizeof kCheckRows / sizeof *kCheckRows;
-
-constexpr CheckFunction<FileFacts> FunctionOf(const CheckRow& row, const FileFacts*) { return row.file; }
-constexpr CheckFunction<LineFacts> FunctionOf(const CheckRow& row, const LineFacts*) { return row.line; }
-constexpr CheckFunction<TopLevelFacts> FunctionOf(const CheckRow& row, const TopLevelFacts*) { return row.topLevel; }
-constexpr CheckFunction<HeaderFacts> FunctionOf(const CheckRow& row, const HeaderFacts*) { return row.header; }
-constexpr CheckFunction<MonitorFacts> FunctionOf(const CheckRow& row, const MonitorFacts*) { return row.monitor; }
-constexpr CheckFunction<TimingFacts> FunctionOf(const CheckRow& row, const TimingFacts*) { return row.timing; }
 
 template <class Facts>
 struct GroupRows {
@@ -107,7 +116,7 @@ constexpr GroupRows<Facts> Collect(Group group) {
       collected.rows[at] = collected.rows[at - 1];
     }
     orders[at] = row.order;
-    collected.rows[at] = RuleRow<Facts>{row.rule, FunctionOf(row, static_cast<const Facts*>(nullptr))};
+    collected.rows[at] = RuleRow<Facts>{row.rule, row.*SlotOf<Facts>::member};
   }
   return collected;
 }
