@@ -50,9 +50,11 @@ TEST(Explain, ListsEveryCodeAndExplainsOne) {
   ToolRun run = Tool({"explain"});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(Count(run.out, "\n"), kRuleCount);
-  EXPECT_NE(run.out.find("long-line             warning  a line of 255 characters or more, read in pieces\n"),
+  EXPECT_NE(run.out.find("long-line               warning  a line of 255 characters or more, read in pieces\n"),
             std::string::npos)
       << run.out;
+  // One column for the severities, beside the longest code.
+  EXPECT_NE(run.out.find("\nclock-refresh-mismatch  warning  "), std::string::npos) << run.out;
   run = Tool({"explain", "byte-order-mark"});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out.find("byte-order-mark (warning): the file starts with a UTF-8 byte-order mark\n\n"), 0u);

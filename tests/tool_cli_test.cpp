@@ -139,6 +139,12 @@ TEST(ToolCommandLine, UsageErrorsNameTheCauseAndPointAtTheCommandsHelp) {
   }
 }
 
+TEST(ToolCommandLine, TheHelpEndsWhole) {
+  const ToolRun run = Tool({"--help"});
+  EXPECT_NE(run.out.find("  -h, --help  Show this help; after a command, that command's help\n"), std::string::npos)
+      << run.out;
+}
+
 // The summaries stand in one column beside the longest name, whatever its length.
 TEST(ToolCommandLine, TheCommandListMakesRoomForItsLongestName) {
   const CommandSpec ten{"tencharcmd", "Ten characters", nullptr, 0, nullptr, 0, 0, nullptr};

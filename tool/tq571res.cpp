@@ -25,7 +25,7 @@ std::string ToolHelp() {
       "Checks and explains tq571 resolution data files (TQ571RES.DAT) with the utility's own reader, and sets the\n"
       "device key as the dialog would.\n\nCommands:\n";
   return text + CommandList(kCommands, sizeof kCommands / sizeof *kCommands) +
-         "\nOptions:\n  -h, --help  Show this help; after a command, that command's\n"
+         "\nOptions:\n  -h, --help  Show this help; after a command, that command's help\n"
          "  --version   Show the version\n";
 }
 

@@ -1,4 +1,6 @@
 // tq571res explain: what each code of check means, from the rule table.
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -7,7 +9,7 @@
 
 namespace {
 
-constexpr std::size_t kCodeColumn = 22;
+constexpr std::size_t kColumnGap = 2;
 
 int Explain(const ParsedArguments& arguments, const ToolStreams& streams);
 
@@ -19,10 +21,13 @@ const CommandSpec kSpec{"explain", "Tell what a code of check means; without a c
 int Explain(const ParsedArguments& arguments, const ToolStreams& streams) {
   std::string& out = *streams.out;
   if (arguments.operands.empty()) {
+    // The severities in one column beside the longest code.
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < kRuleCount; ++i) longest = std::max(longest, std::strlen(kRules[i].code));
     for (std::size_t i = 0; i < kRuleCount; ++i) {
       const Rule& rule = kRules[i];
       std::string line = std::string(rule.code);
-      line += std::string(line.size() < kCodeColumn ? kCodeColumn - line.size() : 1, ' ');
+      line += std::string(longest + kColumnGap - line.size(), ' ');
       out += line + SeverityName(rule.severity) + "  " + rule.summary + "\n";
     }
     return kExitOk;

@@ -240,8 +240,8 @@ void Reporter::Finish() {
     if (cause->leftOut == 0) continue;
     Message m;
     m.Number(static_cast<long long>(cause->leftOut));
-    m.Add(cause->leftOut == 1 ? " warning on these lines follows" : " warnings on these lines follow");
-    m.Add(" from this and are left out");
+    m.Add(cause->leftOut == 1 ? " warning on these lines follows from this and is left out"
+                              : " warnings on these lines follow from this and are left out");
     Make(Severity::kNote, cause->d.rule, Location(cause->d.line), m, cause);
   }
   report_->complete = !outOfMemory_;
