@@ -46,6 +46,25 @@ TEST(RuleTable, OneRowPerCodeInIdOrderAndEveryLoadFailureHasOne) {
   EXPECT_EQ(RuleOfLoadFailure(load_reason::kNoFailure), nullptr);
 }
 
+// A warning's old name answers in --no-warn, --warn and explain, and names the new one.
+TEST(Explain, AWarningsOldNameStillAnswers) {
+  const std::string file = WriteScratchFile(
+      "old_warning_name.dat", "DefMode=640x480x60\nMemSize=2\n[M]\nName=A\nMode=T:1x1x1\n\n[M]\nName=A\n");
+  ASSERT_NE(Tool({"check", file}).out.find("[no-such-timing]"), std::string::npos);
+  const ToolRun quiet = Tool({"check", "--no-warn", "unlinked-mode", file});
+  EXPECT_EQ(quiet.code, 1);  // the file still does not load
+  EXPECT_EQ(quiet.out.find("[no-such-timing]"), std::string::npos) << quiet.out;
+  EXPECT_EQ(quiet.err, "tq571res: note: --no-warn unlinked-mode: the warning is now named no-such-timing\n");
+  const ToolRun explained = Tool({"explain", "unlinked-mode"});
+  EXPECT_EQ(explained.out.find("unlinked-mode (error): "), 0u) << "the code of today comes first";
+  EXPECT_NE(explained.out.find("\nThe warning once named unlinked-mode is now no-such-timing"), std::string::npos)
+      << explained.out;
+  for (std::size_t i = 0; i < kRuleAliasCount; ++i) {
+    const Rule& rule = RuleOf(kRuleAliases[i].rule);
+    EXPECT_EQ(rule.severity, Severity::kWarning) << kRuleAliases[i].code << ": only a warning can be quieted";
+  }
+}
+
 TEST(Explain, ListsEveryCodeAndExplainsOne) {
   ToolRun run = Tool({"explain"});
   EXPECT_EQ(run.code, 0);
@@ -328,8 +347,8 @@ std::string Outcome(bool loaded, const LintReport& report) {
                      std::to_string(failure.line) + (report.complete ? "" : " incomplete") + "\n" + DumpCatalogue();
   for (const Diagnostic* d = report.first; d; d = d->next) {
     text += std::to_string(d->line) + ":" + std::to_string(d->column) + "-" + std::to_string(d->endColumn) + " " +
-            d->code + " " + d->message + (d->parent ? " (note)" : "") + (d->fixText ? " fix " + std::string(d->fixText) : "") +
-            "\n";
+            d->code + " " + d->message + (d->parent ? " (note)" : "") +
+            (d->fixText ? " fix " + std::string(d->fixText) : "") + "\n";
   }
   return text;
 }

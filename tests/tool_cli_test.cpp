@@ -94,6 +94,14 @@ TEST(ToolCommandLine, UsageErrorsNameTheCauseAndPointAtTheCommandsHelp) {
       {"empty_code",
        {"check", "--no-warn", "long-line,", kSample},
        "tq571res check: --no-warn has an empty CODE[,CODE...] in 'long-line,' (see 'tq571res check --help')"},
+      {"format_misspelt",
+       {"check", "--format", "consise", kSample},
+       "tq571res check: --format: 'consise' is none of full, concise, json, sarif, github; did you mean 'concise'? "
+       "(see 'tq571res check --help')"},
+      {"color_misspelt",
+       {"check", "--color", "allways", kSample},
+       "tq571res check: --color: 'allways' is none of auto, always, never; did you mean 'always'? (see 'tq571res "
+       "check --help')"},
       {"record_without_monitor",
        {"record", kSample, "--mode", "640x480"},
        "tq571res record: needs --monitor NAME or --all (see 'tq571res record --help')"},

@@ -45,6 +45,18 @@ constexpr FormatName kFormats[] = {{"full", OutputFormat::kFull},
                                    {"sarif", OutputFormat::kSarif},
                                    {"github", OutputFormat::kGithub}};
 
+std::vector<const char*> FormatNameList() {
+  std::vector<const char*> names;
+  for (const FormatName& f : kFormats) names.push_back(f.name);
+  return names;
+}
+
+std::string FormatNames() {
+  std::string names;
+  for (const char* name : FormatNameList()) names += std::string(names.empty() ? "" : ", ") + name;
+  return names;
+}
+
 // Loads and lints the bytes; the report stays valid until released.
 FileCheck CheckInput(const DataInput& input, const CheckOptions& o, LintReport* report) {
   FileCheck check{input.name, input.path, &input.bytes, true, "", false, {}, 0, 0, {}, 0, true};
@@ -205,14 +217,18 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
     if (format == f.name) o.format = f.format, knownFormat = true;
   }
   if (!knownFormat || (arguments.Has("--json") && format != "json")) {
-    return UsageError(kSpec,
-                      knownFormat ? "--json and --format " + format + " say different things"
-                                  : "--format: '" + format + "' is none of full, concise, json, sarif, github",
-                      streams);
+    return UsageError(
+        kSpec,
+        knownFormat ? "--json and --format " + format + " say different things"
+                    : "--format: '" + format + "' is none of " + FormatNames() + DidYouMean(format, FormatNameList()),
+        streams);
   }
   const std::string colour = arguments.Value(kColorOption, "auto");
   if (colour != "auto" && colour != "always" && colour != "never") {
-    return UsageError(kSpec, "--color: '" + colour + "' is none of auto, always, never", streams);
+    return UsageError(
+        kSpec,
+        "--color: '" + colour + "' is none of auto, always, never" + DidYouMean(colour, {"auto", "always", "never"}),
+        streams);
   }
   o.colour = colour == "always" || (colour == "auto" && streams.colourTerminal);
   o.fix = arguments.Has("--fix");
@@ -223,11 +239,18 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
   if (o.diff && IsDocument(o.format)) {
     return UsageError(kSpec, "--diff prints a diff, not a report: leave out --format " + format, streams);
   }
-  for (const std::vector<std::string>* codes : {&o.quiet, &o.asked}) {
+  for (std::vector<std::string>* codes : {&o.quiet, &o.asked}) {
     const char* option = codes == &o.quiet ? kNoWarnOption : kWarnOption;
-    for (const std::string& code : *codes) {
+    for (std::string& code : *codes) {
       const Rule* rule = FindRule(code);
       if (rule && rule->severity == Severity::kWarning) continue;
+      // A warning's old name still answers, and says the new one.
+      if (const Rule* renamed = FindRuleAlias(code)) {
+        *streams.err += std::string("tq571res: note: ") + option + " " + code + ": the warning is now named " +
+                        renamed->code + "\n";
+        code = renamed->code;
+        continue;
+      }
       return UsageError(kSpec,
                         std::string(option) + ": " +
                             (rule ? "'" + code + "' is an error's code: errors are always reported"

@@ -34,6 +34,13 @@ int Explain(const ParsedArguments& arguments, const ToolStreams& streams) {
   }
   const std::string& code = arguments.operands[0];
   const Rule* rule = FindRule(code);
+  const Rule* renamed = FindRuleAlias(code);
+  // An old name that is no code today explains the rule it became.
+  if (!rule && renamed) {
+    out += code + " is the old name of " + renamed->code + ".\n\n";
+    rule = renamed;
+    renamed = nullptr;
+  }
   if (!rule) {
     std::vector<const char*> codes;
     for (std::size_t i = 0; i < kRuleCount; ++i) codes.push_back(kRules[i].code);
@@ -44,6 +51,10 @@ int Explain(const ParsedArguments& arguments, const ToolStreams& streams) {
   out += std::string(rule->code) + " (" + SeverityName(rule->severity) + "): " + rule->summary + "\n\n" +
          rule->explanation;
   if (rule->fix) out += std::string("\nFix: ") + rule->fix + "\n";
+  if (renamed) {
+    out += std::string("\nThe warning once named ") + code + " is now " + renamed->code + " ('tq571res explain " +
+           renamed->code + "').\n";
+  }
   return kExitOk;
 }
 

@@ -24,7 +24,9 @@ enum class Group { None, Start, Lines, TopLevel, Headers, Monitors, Timings, End
 #define TQ_RULE(id, code, severity, offByDefault, group, order, check, summary, explanation, fix) \
   TQ_DECLARE_CHECK(group, check)
 #define TQ_CHECK(id, group, order, check) TQ_DECLARE_CHECK(group, check)
+#define TQ_ALIAS(id, oldCode)
 #include "tool/lint/rules.def"
+#undef TQ_ALIAS
 #undef TQ_CHECK
 #undef TQ_RULE
 #undef TQ_DECLARE_CHECK
@@ -91,7 +93,9 @@ constexpr CheckRow kCheckRows[] = {
 #define TQ_RULE(id, code, severity, offByDefault, group, order, check, summary, explanation, fix) \
   Row(RuleId::id, Group::group, order, check),
 #define TQ_CHECK(id, group, order, check) Row(RuleId::id, Group::group, order, check),
+#define TQ_ALIAS(id, oldCode)
 #include "tool/lint/rules.def"
+#undef TQ_ALIAS
 #undef TQ_CHECK
 #undef TQ_RULE
 };

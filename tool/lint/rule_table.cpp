@@ -6,13 +6,33 @@ const Rule kRules[] = {
 #define TQ_RULE(id, code, severity, offByDefault, group, order, check, summary, explanation, fix) \
   {RuleId::id, code, Severity::severity, summary, explanation, fix, offByDefault},
 #define TQ_CHECK(id, group, order, check)
+#define TQ_ALIAS(id, oldCode)
 #include "tool/lint/rules.def"
+#undef TQ_ALIAS
 #undef TQ_CHECK
 #undef TQ_RULE
 };
 
 const std::size_t kRuleCount = sizeof kRules / sizeof kRules[0];
 static_assert(sizeof kRules / sizeof kRules[0] == kRuleSlots, "one row per rule");
+
+const RuleAlias kRuleAliases[] = {
+#define TQ_RULE(id, code, severity, offByDefault, group, order, check, summary, explanation, fix)
+#define TQ_CHECK(id, group, order, check)
+#define TQ_ALIAS(id, oldCode) {oldCode, RuleId::id},
+#include "tool/lint/rules.def"
+#undef TQ_ALIAS
+#undef TQ_CHECK
+#undef TQ_RULE
+};
+const std::size_t kRuleAliasCount = sizeof kRuleAliases / sizeof kRuleAliases[0];
+
+const Rule* FindRuleAlias(std::string_view code) {
+  for (const RuleAlias& alias : kRuleAliases) {
+    if (code == alias.code) return &RuleOf(alias.rule);
+  }
+  return nullptr;
+}
 
 const Rule& RuleOf(RuleId id) { return kRules[static_cast<std::size_t>(id)]; }
 

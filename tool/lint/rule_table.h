@@ -14,7 +14,9 @@ const char* SeverityName(Severity severity);
 enum class RuleId {
 #define TQ_RULE(id, code, severity, offByDefault, group, order, check, summary, explanation, fix) id,
 #define TQ_CHECK(id, group, order, check)
+#define TQ_ALIAS(id, oldCode)
 #include "tool/lint/rules.def"
+#undef TQ_ALIAS
 #undef TQ_CHECK
 #undef TQ_RULE
   kRuleIdCount,  // not a rule: how many there are
@@ -37,6 +39,16 @@ extern const Rule kRules[];
 extern const std::size_t kRuleCount;
 
 const Rule& RuleOf(RuleId id);
+
+// A warning's old name, and the rule it now is.
+struct RuleAlias {
+  const char* code;
+  RuleId rule;
+};
+extern const RuleAlias kRuleAliases[];
+extern const std::size_t kRuleAliasCount;
+// The rule whose old name the code is, or nullptr.
+const Rule* FindRuleAlias(std::string_view code);
 
 struct LoadReason;
 // The rule of a reason the reader fails with, by the reason itself, never
