@@ -184,7 +184,9 @@ bool ReplaceWhole(const std::wstring& target, bool exists, DWORD attributes, con
   bool ok = (WriteAll(file, bytes) || SystemFailed()) && StepAllowed(WriteStep::kWritten) &&
             (FlushFileBuffers(file) || SystemFailed()) && StepAllowed(WriteStep::kSynced);
   CloseHandle(file);
-  if (ok && exists) ok = SetFileAttributesW(name.c_str(), attributes & kKeptAttributes) || SystemFailed();
+  // No attribute at all is written as "normal", the only one that stands alone.
+  const DWORD kept = attributes & kKeptAttributes;
+  if (ok && exists) ok = SetFileAttributesW(name.c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL) || SystemFailed();
   ok = ok && (MoveFileExW(name.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
               SystemFailed());
   if (!ok) {
