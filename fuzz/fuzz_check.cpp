@@ -41,6 +41,8 @@ const std::string& ScratchFolder() {
     if (!mkdtemp(&pattern[0])) std::abort();
     return pattern;
   }();
+  static const bool removedAtExit = std::atexit([] { rmdir(ScratchFolder().c_str()); }) == 0;
+  static_cast<void>(removedAtExit);
   return folder;
 }
 
