@@ -178,6 +178,7 @@ TEST(Fix, AFolderThatCannotBeWrittenLeavesTheFileIntact) {
   EXPECT_EQ(ReadWholeFile(file), before);
   EXPECT_NE(run.out.find(file + ":1:1: warning: the file starts with a UTF-8 byte-order mark"), std::string::npos)
       << "the report is of the file as it is: " << run.out;
+  std::remove(file.c_str());  // the folder, now empty, goes with the scratch files
 }
 #endif
 
