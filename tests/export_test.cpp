@@ -112,6 +112,29 @@ TEST(Export, FileHasTheFormAndSaysWhatItWasMadeFrom) {
                 "  00,00,00,9a,02,00,00,01,00,00,00\r\n\r\n");
 }
 
+// A name typed in UTF-8 finds the file's 8-bit name for every character
+// Windows-1252 has, its dashes and the euro sign too.
+TEST(Export, AMonitorNameTypedInUtf8FindsTheFilesWindows1252Name) {
+  const std::string data = WriteScratchFile("windows1252_name.dat",
+                                            "DefMode=640x480x60\nMemSize=2\n[M]\nName=\xC9"
+                                            "cran \x96 \x80 640x480\nMode=T:640x480x60\n\n"
+                                            "[T:640x480x60]\nPixelClock=25.175\n\n");
+  const ToolRun run = Tool({"export", data, "--mode", "none", "--monitor",
+                            "\xC3\x89"
+                            "cran \xE2\x80\x93 \xE2\x82\xAC 640x480",
+                            "--memsize", "2", "--membase", "D0000000"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("\"Monitortype\"=\"\xC9"
+                         "cran \x96 \x80 640x480\""),
+            std::string::npos)
+      << run.out;
+}
+
+// "Écran Ā": Ā is no character of Windows-1252.
+constexpr char kNameWithA[] =
+    "\xC3\x89"
+    "cran \xC4\x80";
+
 TEST(Export, RefusesWhatOkRefusesAndWritesNothing) {
   const std::string out = WriteScratchFile("refused.reg", "untouched");
   struct Case {
@@ -131,6 +154,12 @@ TEST(Export, RefusesWhatOkRefusesAndWritesNothing) {
        "tq571res: export refused, nothing was written: no monitor of the data file is named \"Super VGA\"; the "
        "nearest: \"Super VGA 800x600\", \"Standard VGA 640x480\" or \"Multisync 1024x768\"; --memsize 5 is "
        "none of 1, 2, 3 or 4\n"},
+      {"monitor_outside_the_code_page",
+       {"--monitor", kNameWithA, "--memsize", "1", "--membase", "C0000000"},
+       1,
+       "tq571res: export refused, nothing was written: no monitor of the data file is named \"\xC3\x89"
+       "cran \xC4\x80\" (\"\xC4\x80\" is no character of Windows-1252, the data file's code page); the nearest: "
+       "\"Super VGA 800x600\", \"Multisync 1024x768\" or \"Multisync 1280x1024\"\n"},
       {"membase_out_of_range",
        {"--monitor", "Super VGA 800x600", "--memsize", "1", "--membase", "B0000000"},
        1,

@@ -32,6 +32,18 @@ const MonitorEntry* FindMonitorArgument(const std::string& name) {
   return nullptr;
 }
 
+std::string NoMonitorNamed(const std::string& name) {
+  // A name typed in UTF-8 is shown as it was typed.
+  std::string text =
+      "no monitor of the data file is named " + (LooksLikeUtf8(name) ? "\"" + ShownName(name) + "\"" : Quoted(name));
+  std::string bytes;
+  std::string_view lacking;
+  if (!Utf8ToWindows1252(name, &bytes, &lacking) && !lacking.empty()) {
+    text += " (\"" + std::string(lacking) + "\" is no character of Windows-1252, the data file's code page)";
+  }
+  return text + (FirstMonitor() ? "; the nearest: " + NearestMonitorNames(name) : "; it lists none");
+}
+
 std::string NearestMonitorNames(const std::string& name, std::size_t most) {
   std::vector<std::pair<std::size_t, const char*>> ranked;
   for (const MonitorEntry* m = FirstMonitor(); m; m = m->next)

@@ -24,3 +24,7 @@ const MonitorEntry* FindMonitorArgument(const std::string& name);
 // Up to `most` monitor names nearest to name, nearest first, as one text:
 // "A", "B" or "C".
 std::string NearestMonitorNames(const std::string& name, std::size_t most = 3);
+
+// Why a --monitor NAME finds no monitor: the name, a character of it that
+// the data file's code page cannot hold, and the nearest names there.
+std::string NoMonitorNamed(const std::string& name);

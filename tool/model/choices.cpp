@@ -55,8 +55,7 @@ bool MakeSelections(const ChoiceOptions& o, Selections* selections, std::string*
   if (o.monitor.empty()) {
     refuse("no monitor (--monitor NAME)");
   } else if (!monitor) {
-    refuse("no monitor of the data file is named " + Quoted(o.monitor) +
-           (FirstMonitor() ? "; the nearest: " + NearestMonitorNames(o.monitor) : "; it lists none"));
+    refuse(NoMonitorNamed(o.monitor));
   } else {
     std::strncpy(selections->monitorType, monitor->name, kDisplayReadBack);
   }

@@ -159,7 +159,9 @@ std::string Windows1252ToUtf8(std::string_view text) {
   return utf8;
 }
 
-bool Utf8ToWindows1252(std::string_view text, std::string* bytes) {
+bool Utf8ToWindows1252(std::string_view text, std::string* bytes) { return Utf8ToWindows1252(text, bytes, nullptr); }
+
+bool Utf8ToWindows1252(std::string_view text, std::string* bytes, std::string_view* lacking) {
   std::string converted;
   for (std::size_t i = 0; i < text.size();) {
     unsigned codePoint;
@@ -172,7 +174,10 @@ bool Utf8ToWindows1252(std::string_view text, std::string* bytes) {
       const unsigned code = kWindows1252High[c - 0x80];
       if (code == codePoint || (code == 0 && c == codePoint)) found = true, byte = static_cast<unsigned char>(c);
     }
-    if (!found) return false;
+    if (!found) {
+      if (lacking) *lacking = text.substr(i - length, length);
+      return false;
+    }
     converted += static_cast<char>(byte);
   }
   *bytes = converted;

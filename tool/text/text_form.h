@@ -36,6 +36,9 @@ std::string Windows1252ToUtf8(std::string_view text);
 // True when text is valid UTF-8 whose characters Windows-1252 all has;
 // then *bytes holds them as that code page's bytes.
 bool Utf8ToWindows1252(std::string_view text, std::string* bytes);
+// The same; when text is valid UTF-8 but holds a character the code page
+// lacks, *lacking is that character's UTF-8.
+bool Utf8ToWindows1252(std::string_view text, std::string* bytes, std::string_view* lacking);
 
 // A file name for the report: valid UTF-8 as it is, and each byte of it that
 // is no part of a character, or a control character, as \xHH.
