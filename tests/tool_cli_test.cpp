@@ -542,7 +542,15 @@ TEST(Console, Utf8BecomesUtf16WithEveryMalformedByteReplaced) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(Utf16FromUtf8(c.utf8) == c.utf16);
+    // And back, as a Windows argument comes in: the valid ones whole.
+    if (c.utf16.find(u'\uFFFD') == std::u16string::npos) {
+      EXPECT_EQ(Utf8FromUtf16(c.utf16), c.utf8);
+    }
   }
+  const char16_t loneSurrogate[] = {u'a', 0xD800, u'b', 0};
+  EXPECT_EQ(Utf8FromUtf16(loneSurrogate),
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 }  // namespace

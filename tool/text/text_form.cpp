@@ -62,8 +62,15 @@ void AppendForm(std::string& out, std::string_view text, bool quoting) {
   for (char ch : text) out.append(form, FormOf(static_cast<unsigned char>(ch), quoting, form));
 }
 
+}  // namespace
+
 void AppendUtf8(unsigned code, std::string* out) {
-  if (code >= 0x800) {
+  if (code >= 0x10000) {
+    *out += static_cast<char>(0xF0 | (code >> 18));
+    *out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code >= 0x800) {
     *out += static_cast<char>(0xE0 | (code >> 12));
     *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     *out += static_cast<char>(0x80 | (code & 0x3F));
@@ -74,8 +81,6 @@ void AppendUtf8(unsigned code, std::string* out) {
     *out += static_cast<char>(code);
   }
 }
-
-}  // namespace
 
 std::size_t Utf8Sequence(std::string_view text, std::size_t i, unsigned* codePoint) {
   const auto lead = static_cast<unsigned char>(text[i]);

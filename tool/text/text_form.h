@@ -44,6 +44,9 @@ bool Utf8ToWindows1252(std::string_view text, std::string* bytes, std::string_vi
 // is no part of a character, or a control character, as \xHH.
 std::string ShownName(std::string_view name);
 
+// A code point (at most U+10FFFF, no surrogate) in UTF-8.
+void AppendUtf8(unsigned code, std::string* out);
+
 // The length of the UTF-8 sequence that starts at text[i], and its code
 // point; 0 when no valid one starts there.
 std::size_t Utf8Sequence(std::string_view text, std::size_t i, unsigned* codePoint);
