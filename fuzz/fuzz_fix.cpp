@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ResetCatalogue();
     const bool loaded = ReadResolutionDataFromBytes(bytes.data(), bytes.size());
     LintReport report;
-    LintDataFile(bytes.data(), bytes.size(), loaded, &report);
+    const LoadFailure failure = GetLoadFailure();
+    LintDataFile(bytes.data(), bytes.size(), loaded ? nullptr : &failure, &report);
     std::size_t unsafeLeft = 0;
     const std::vector<FixEdit> edits = CollectFixes(bytes, report, turn % 2 == 1, &unsafeLeft);
     ReleaseLintReport(&report);

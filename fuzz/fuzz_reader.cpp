@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   GetBusType();
 
   LintReport report;
-  LintDataFile(data, size, loaded, &report);
+  const LoadFailure failure = GetLoadFailure();
+  LintDataFile(data, size, loaded ? nullptr : &failure, &report);
   for (const Diagnostic* d = report.first; d; d = d->next) {
     if (!d->message || (d->severity != Severity::kNote && !d->code)) __builtin_trap();
   }

@@ -106,7 +106,10 @@ bool ReadResolutionDataFromBytes(const void* data, std::size_t size, std::size_t
 }
 
 bool StartReadingBytes(const void* data, std::size_t size, ReadSession* session, std::size_t chunkLimit) {
-  if (!TakeReadBuffers(&session->scratch, &session->buffer)) return false;
+  if (!TakeReadBuffers(&session->scratch, &session->buffer)) {
+    session->failure = GetLoadFailure();
+    return false;
+  }
   session->bytes = BytesContext{static_cast<const unsigned char*>(data), size, 0, chunkLimit};
   session->source = StartLineSource(ReadBytes, &session->bytes, session->buffer);
   session->sink = CatalogueSink(session->scratch);
@@ -115,6 +118,7 @@ bool StartReadingBytes(const void* data, std::size_t size, ReadSession* session,
 
 bool FinishReading(ReadSession* session, bool walked) {
   const bool ok = walked && FinishCatalogue();
+  session->failure = ok ? LoadFailure{0, &load_reason::kNoFailure} : GetLoadFailure();
   HeapRelease(session->buffer);
   HeapRelease(session->scratch);
   return ok;

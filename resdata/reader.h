@@ -29,13 +29,15 @@ struct ReadSession {
   BytesContext bytes;
   LineSource source;
   CatalogueSink sink;
+  LoadFailure failure;  // after FinishReading, when it gave false
 };
 
-// False when there is no memory for the buffers (the failure is recorded);
+// False when there is no memory for the buffers (the failure is recorded,
+// and in the session);
 // then there is nothing to walk or finish. chunkLimit as above.
 bool StartReadingBytes(const void* data, std::size_t size, ReadSession* session, std::size_t chunkLimit = 0);
 
 // After the walk: when it ran to the end, what follows it (the required
 // header keys, the link and rename passes). Gives the buffers back either
-// way. True when the Catalogue is loaded.
+// way. True when the Catalogue is loaded; else the session's failure says why.
 bool FinishReading(ReadSession* session, bool walked);

@@ -313,8 +313,9 @@ TEST(Check, JsonHasOneObjectPerFile) {
 TEST(Lint, OutOfMemoryAtEveryAllocation) {
   const std::string text = ReadFixture("sample.dat") + "[T:1x1]\n=1\n\n[M]\nN=Vga \n\n[X]\n";
   LoadText(text);
+  const LoadFailure failure = GetLoadFailure();
   LintReport whole;
-  LintDataFile(text.data(), text.size(), false, &whole);
+  LintDataFile(text.data(), text.size(), &failure, &whole);
   ASSERT_TRUE(whole.complete);
   std::vector<std::string> expected;
   for (const Diagnostic* d = whole.first; d; d = d->next) expected.push_back(d->message);
@@ -325,7 +326,7 @@ TEST(Lint, OutOfMemoryAtEveryAllocation) {
     SCOPED_TRACE(nth);
     LintReport report;
     ArmHeapFailure(nth);
-    LintDataFile(text.data(), text.size(), false, &report);
+    LintDataFile(text.data(), text.size(), &failure, &report);
     const bool failed = !report.complete;
     ArmHeapFailure(0);
     std::vector<std::string> seen;
@@ -369,7 +370,8 @@ TEST(Lint, InTheReadersWalkTheReportIsTheOneAfterTheLoad) {
     SCOPED_TRACE(text);
     LintReport apart;
     const bool loadedApart = LoadText(text);
-    LintDataFile(text.data(), text.size(), loadedApart, &apart);
+    const LoadFailure failure = GetLoadFailure();
+    LintDataFile(text.data(), text.size(), loadedApart ? nullptr : &failure, &apart);
     const std::string expected = Outcome(loadedApart, apart);
     ReleaseLintReport(&apart);
 

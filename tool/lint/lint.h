@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "resdata/arena.h"
+#include "resdata/catalogue.h"
 #include "tool/lint/rule_table.h"
 
 // Where in the file: a line, and a span of it in bytes of the physical line
@@ -59,9 +60,10 @@ struct LintOptions {
 };
 
 // Lints the bytes of a data file. The Catalogue must hold what the
-// utility's reader made of the same bytes, and `loaded` be its result: the
-// failure is explained from it, and the default-mode check runs on it.
-void LintDataFile(const void* data, std::size_t size, bool loaded, LintReport* report,
+// utility's reader made of the same bytes, and `failure` be why that load
+// failed (nullptr: it loaded): the failure is explained from it, and the
+// default-mode check runs on a loaded Catalogue.
+void LintDataFile(const void* data, std::size_t size, const LoadFailure* failure, LintReport* report,
                   const LintOptions* options = nullptr);
 
 // Empties the Catalogue, loads the bytes into it as the utility's reader

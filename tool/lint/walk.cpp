@@ -9,7 +9,10 @@
 #include "resdata/data_file.h"
 #include "resdata/name_index.h"
 #include "resdata/reader.h"
+#include "tool/lint/first_definition.h"
+#include "tool/lint/gatherers.h"
 #include "tool/lint/growable.h"
+#include "tool/lint/line_ends.h"
 #include "tool/lint/lint.h"
 #include "tool/lint/reader_tee.h"
 #include "tool/lint/rules.h"
@@ -19,238 +22,13 @@ namespace {
 
 constexpr std::string_view kByteOrderMarkBytes = "\xEF\xBB\xBF";
 
-// The file's line ends, up to the Ctrl-Z that ends its content. Most files
-// have no CR, or CR LF throughout: one pass, which the compiler can
-// vectorise, counts both. Only a file with some other CR is scanned from CR
-// to CR, counting lines only to number a CR CR LF.
-bool CountLineEnds(const unsigned char* data, std::size_t size, LineEndFacts* facts, Growable<LineRange>* ranges) {
-  *facts = LineEndFacts{false, 0, 0, 0, nullptr, 0, 0, 0};
-  const void* mark = std::memchr(data, kCtrlZ, size);
-  const std::size_t end = mark ? static_cast<std::size_t>(static_cast<const unsigned char*>(mark) - data) : size;
-  facts->anyLineFeed = std::memchr(data, '\n', end) != nullptr;
-  facts->contentLength = end;
-  std::size_t crs = end != 0 && data[end - 1] == '\r';
-  std::size_t crLineFeeds = 0;
-  // In blocks whose counts fit a byte, so that the vector lanes stay bytes.
-  constexpr std::size_t kCountBlock = 255;
-  for (std::size_t i = 0; i + 1 < end;) {
-    const std::size_t blockEnd = i + kCountBlock < end - 1 ? i + kCountBlock : end - 1;
-    unsigned char blockCrs = 0;
-    unsigned char blockCrLineFeeds = 0;
-    for (; i < blockEnd; ++i) {
-      const unsigned char cr = data[i] == '\r';
-      blockCrs = static_cast<unsigned char>(blockCrs + cr);
-      blockCrLineFeeds = static_cast<unsigned char>(blockCrLineFeeds + (cr & (data[i + 1] == '\n')));
-    }
-    crs += blockCrs;
-    crLineFeeds += blockCrLineFeeds;
-  }
-  if (crs == crLineFeeds) {
-    facts->crLineFeeds = crLineFeeds;
-    return true;
-  }
-  std::uint32_t line = 1;
-  std::size_t counted = 0;  // line feeds before here are in `line`
-  for (std::size_t i = 0; i < end;) {
-    const void* found = std::memchr(data + i, '\r', end - i);
-    if (!found) break;
-    i = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - data);
-    if (i + 1 < end && data[i + 1] == '\n') {
-      ++facts->crLineFeeds;
-      i += 2;
-      continue;
-    }
-    if (i + 2 < end && data[i + 1] == '\r' && data[i + 2] == '\n') {
-      if (facts->crCrLineFeeds++ == 0) {
-        std::size_t start = i;
-        while (start > 0 && data[start - 1] != '\n') --start;
-        facts->firstCrColumn = static_cast<std::uint32_t>(i - start + 1);
-      }
-      for (const unsigned char* p = data + counted;
-           (p = static_cast<const unsigned char*>(std::memchr(p, '\n', i - static_cast<std::size_t>(p - data)))); ++p) {
-        ++line;
-      }
-      counted = i;
-      LineRange* last = ranges->count ? &ranges->items[ranges->count - 1] : nullptr;
-      if (last && last->last + 1 == line) {
-        last->last = line;
-      } else if (!ranges->Add(LineRange{line, line})) {
-        return false;
-      }
-      i += 3;
-      ++line;
-      counted = i;
-      continue;
-    }
-    if (facts->loneCrs++ == 0 && facts->crCrLineFeeds == 0) facts->firstCrColumn = static_cast<std::uint32_t>(i + 1);
-    ++i;
-  }
-  facts->crCrRanges = ranges->items;
-  facts->crCrRangeCount = ranges->count;
-  return true;
-}
-
-// Finds where a name the reader met twice was first given.
-struct FirstDefinitionSink : WalkSink {
-  const LoadReason* reason;
-  std::uint32_t failureLine;
-  std::string_view text;
-  std::uint32_t candidate;  // in the current monitor section, for a mode line
-  std::uint32_t found;
-
-  bool Before(const Piece& piece) const { return piece.line < failureLine; }
-  void Consider(const Piece& piece, std::string_view seen) {
-    if (candidate == 0 && EqualsIgnoreCase(seen, text)) candidate = piece.line;
-  }
-  bool TopLevelLine(const Piece& piece) { return Before(piece); }
-  bool HeaderLine(const Piece& piece, HeaderKey, bool, std::string_view) { return Before(piece); }
-  bool UnknownSection(const Piece& piece) { return Before(piece); }
-  bool MonitorHeader(const Piece& piece) {
-    if (reason == &load_reason::kDuplicateMode) candidate = 0;
-    return Before(piece);
-  }
-  bool NoNameLine(std::uint32_t) { return false; }
-  bool MonitorName(const Piece& piece, bool hasName, std::string_view name) {
-    if (!Before(piece)) return false;
-    if (hasName && reason == &load_reason::kDuplicateMonitor) Consider(piece, name);
-    return true;
-  }
-  bool ModeLine(const Piece& piece, bool hasText, std::string_view modeText) {
-    if (!Before(piece)) {
-      found = candidate;
-      return false;
-    }
-    if (hasText && reason == &load_reason::kDuplicateMode) Consider(piece, modeText);
-    return true;
-  }
-  bool TimingHeader(const Piece& piece, std::string_view fullName) {
-    if (!Before(piece)) return false;
-    if (reason == &load_reason::kDuplicateTiming) Consider(piece, fullName);
-    return true;
-  }
-  bool BodyLine(const Piece& piece) { return Before(piece); }
-};
-
-// A mode line while its section is read: its texts by offset, since the
-// section's text buffer may move as it grows.
-struct PendingMode {
-  std::uint32_t line;
-  std::uint32_t column;
-  std::uint32_t textColumn;
-  std::size_t rawStart;
-  std::size_t rawLength;
-  bool hasText;
-  std::size_t textStart;
-  std::size_t textLength;
-  bool laterPiece;
-};
-
-// The physical line being read, which the reader may hand on in several
-// pieces: a gatherer of the line's own facts.
-struct PhysicalLine {
-  std::uint32_t line = 0;
-  std::size_t length = 0;
-  std::size_t pieces = 0;
-  bool nul = false;
-  std::uint32_t nulColumn = 0;
-  std::uint32_t pieceColumn = 1;  // of the current piece's first byte
-
-  // Takes the next piece. True when it begins another line: *done then
-  // holds the line before it, complete.
-  bool Take(const Piece& piece, LineFacts* done) {
-    const bool another = piece.line != line && Finish(done);
-    if (piece.line != line) {
-      line = piece.line;
-      length = 0;
-      nul = false;
-    }
-    pieceColumn = static_cast<std::uint32_t>(length + 1);
-    const std::size_t content = piece.length - (piece.newline ? 1 : 0);
-    if (piece.textLength < content && !nul) {
-      nul = true;
-      nulColumn = static_cast<std::uint32_t>(length + piece.textLength + 1);
-    }
-    length += content;
-    ++pieces;
-    return another;
-  }
-  // The line taken last, once: false when there is none.
-  bool Finish(LineFacts* done) {
-    if (pieces == 0) return false;
-    *done = LineFacts{line, length, pieces, nul, nulColumn};
-    pieces = 0;
-    return true;
-  }
-};
-
-// The monitor section being read, from its header on.
-struct MonitorBeingRead {
-  std::uint32_t headerLine = 0;
-  std::size_t headerLength = 0;
-  std::uint32_t nameLine = 0;
-  std::uint32_t nameColumn = 0;
-  std::size_t nameLineLength = 0;
-  bool named = false;
-  char name[kLineBufferSize] = {};
-  std::size_t nameLength = 0;
-  std::size_t modes = 0;
-
-  void Start(std::uint32_t line, std::size_t length) {
-    headerLine = line;
-    headerLength = length;
-    nameLine = 0;
-    nameColumn = 0;
-    nameLineLength = 0;
-    named = false;
-    nameLength = 0;
-    modes = 0;
-  }
-  std::string_view Name() const { return std::string_view(name, nameLength); }
-};
-
-// The timing section being read, from its header on: its body as the
-// reader gathers it, cut where the reader would fail.
-struct TimingBeingRead {
-  char name[kLineBufferSize] = {};
-  std::size_t nameLength = 0;
-  std::uint32_t headerLine = 0;
-  std::uint32_t nameColumn = 0;
-  char headerComment[kLineBufferSize] = {};
-  std::size_t headerCommentLength = 0;
-  char body[kScratchSize] = {};
-  std::size_t used = 0;
-  BodyLineFacts lines[kMostBodyLines] = {};
-  std::size_t lineCount = 0;
-  std::size_t equals = 0;
-  // What first shifted the values, and where.
-  ValueShift shift = ValueShift::kNone;
-  std::size_t shiftValue = 0;
-  std::uint32_t shiftLine = 0;
-
-  // The texts lie in the read buffer, which the body lines will move.
-  void Start(std::string_view fullName, std::uint32_t line, std::uint32_t column, std::string_view comment) {
-    std::memcpy(name, fullName.data(), fullName.size());
-    nameLength = fullName.size();
-    if (!comment.empty()) std::memcpy(headerComment, comment.data(), comment.size());
-    headerCommentLength = comment.size();
-    headerLine = line;
-    nameColumn = column;
-    used = 0;
-    lineCount = 0;
-    equals = 0;
-    shift = ValueShift::kNone;
-    shiftValue = 0;
-    shiftLine = 0;
-  }
-  std::string_view Name() const { return std::string_view(name, nameLength); }
-};
-
 class FactSink : public WalkSink {
  public:
-  FactSink(const unsigned char* data, std::size_t size, bool loaded, LintReport* report, const LintOptions* options)
+  FactSink(const unsigned char* data, std::size_t size, const LoadFailure* failure, LintReport* report,
+           const LintOptions* options)
       : data_(data), size_(size), report_(report), reporter_(report, options) {
-    file_.loaded = loaded;
-    file_.failure = GetLoadFailure();
+    file_.loaded = failure == nullptr;
+    file_.failure = failure ? *failure : LoadFailure{0, &load_reason::kNoFailure};
     file_.context = this;
     file_.hasTiming = [](const void* self, std::string_view name) {
       return static_cast<const FactSink*>(self)->Indexed(static_cast<const FactSink*>(self)->timingNames_, name);
@@ -731,14 +509,7 @@ bool FactSink::TimingEnd(SectionEnd end, const Piece& last) {
 }
 
 std::uint32_t FactSink::FirstDefinition(std::string_view text) const {
-  auto* buffer = static_cast<unsigned char*>(HeapTake(kReadBufferSize));
-  if (!buffer) return 0;
-  BytesContext bytes{data_, size_, 0, 0};
-  LineSource source = StartLineSource(ReadBytes, &bytes, buffer);
-  FirstDefinitionSink sink{{}, file_.failure.reason, file_.failure.line, text, 0, 0};
-  WalkDataFile(source, sink);
-  HeapRelease(buffer);
-  return sink.reason == &load_reason::kDuplicateMode ? sink.found : sink.candidate;
+  return FindFirstDefinition(data_, size_, file_.failure, text);
 }
 
 void FactSink::Begin() {
@@ -787,11 +558,12 @@ void FactSink::End() {
 
 }  // namespace
 
-void LintDataFile(const void* data, std::size_t size, bool loaded, LintReport* report, const LintOptions* options) {
+void LintDataFile(const void* data, std::size_t size, const LoadFailure* failure, LintReport* report,
+                  const LintOptions* options) {
   *report = LintReport{};
   void* memory = HeapTake(sizeof(FactSink));
   if (!memory) return;
-  auto* sink = new (memory) FactSink(static_cast<const unsigned char*>(data), size, loaded, report, options);
+  auto* sink = new (memory) FactSink(static_cast<const unsigned char*>(data), size, failure, report, options);
   sink->Run();
   sink->~FactSink();
   HeapRelease(memory);
@@ -800,32 +572,38 @@ void LintDataFile(const void* data, std::size_t size, bool loaded, LintReport* r
 bool LoadAndLintDataFile(const void* data, std::size_t size, LintReport* report, const LintOptions* options) {
   ResetCatalogue();
   *report = LintReport{};
-  bool loaded = false;
+  ReadSession session;
+  if (!StartReadingBytes(data, size, &session)) {
+    LintDataFile(data, size, &session.failure, report, options);
+    return false;
+  }
+  // Until the walk is over nobody knows whether the file loads: the lint
+  // takes it that it does, as nearly every file does.
+  void* memory = HeapTake(sizeof(FactSink));
+  FactSink* sink =
+      memory ? new (memory) FactSink(static_cast<const unsigned char*>(data), size, nullptr, report, options) : nullptr;
+  bool walked;
   bool heardAll = false;
-  if (void* memory = HeapTake(sizeof(FactSink))) {
-    // Until the walk is over nobody knows whether the file loads: the lint
-    // takes it that it does, as nearly every file does.
-    auto* sink = new (memory) FactSink(static_cast<const unsigned char*>(data), size, true, report, options);
+  if (sink) {
     sink->Begin();
-    ReadSession session;
-    if (StartReadingBytes(data, size, &session)) {
-      ReaderTee<FactSink> both(session.sink, *sink);
-      const bool walked = WalkDataFile(session.source, both);
-      heardAll = walked && both.besideGoing;
-      if (heardAll) sink->WalkEnded(session.source);
-      loaded = FinishReading(&session, walked);
-    }
+    ReaderTee<FactSink> both(session.sink, *sink);
+    walked = WalkDataFile(session.source, both);
+    heardAll = walked && both.besideGoing;
+    if (heardAll) sink->WalkEnded(session.source);
+  } else {
+    walked = WalkDataFile(session.source, session.sink);
+  }
+  const bool loaded = FinishReading(&session, walked);
+  if (sink) {
     if (loaded && heardAll) sink->End();
     sink->~FactSink();
     HeapRelease(memory);
-  } else {
-    loaded = ReadResolutionDataFromBytes(data, size);
   }
   // A file that does not load is linted from the start, knowing it; so is
   // one whose lint stopped, for want of memory, before the reader did.
   if (!loaded || !heardAll) {
     ReleaseLintReport(report);
-    LintDataFile(data, size, loaded, report, options);
+    LintDataFile(data, size, loaded ? nullptr : &session.failure, report, options);
   }
   return loaded;
 }

@@ -6,8 +6,9 @@
 
 std::string LoadFailureText(const DataInput& input) {
   LintReport report{};
-  LintDataFile(input.bytes.data(), input.bytes.size(), false, &report);
-  FileCheck c{input.name, input.path, &input.bytes, true, "", false, GetLoadFailure(), 0, 0, {}, 0, true};
+  const LoadFailure failure = GetLoadFailure();
+  LintDataFile(input.bytes.data(), input.bytes.size(), &failure, &report);
+  FileCheck c{input.name, input.path, &input.bytes, true, "", false, failure, 0, 0, {}, 0, true};
   for (const Diagnostic* d = report.first; d; d = d->next) c.diagnostics.push_back(d);
   std::string text;
   AppendErrors(c, true, &text);
