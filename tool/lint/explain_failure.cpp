@@ -28,7 +28,8 @@ void ExplainLoadFailure(const FileFacts&, const FileFacts& file, Reporter& repor
   Message m;
   m.Add(reason->text);
   if (file.haveFailingText && reason != &load_reason::kBodyTooLong) m.Add(" ").Quote(text);
-  Message note;
+  NoteId noteId = NoteId::kFirstDefinition;
+  Message noteDetail;
   std::uint32_t noteLine = 0;
   Location noteAt;
   const Diagnostic* cause = nullptr;
@@ -62,20 +63,20 @@ void ExplainLoadFailure(const FileFacts&, const FileFacts& file, Reporter& repor
     if (miss.line != 0) {
       noteLine = miss.line;
       noteAt = Location(miss.line, miss.column, miss.endColumn);
-      note.Add("this line would set ").Add(kHeaderKeyNames[static_cast<int>(missing)]);
+      noteId = NoteId::kWouldSetKey;
+      noteDetail.Add(kHeaderKeyNames[static_cast<int>(missing)]);
       if (miss.value != 0) {
-        note.Add(", but it is read as value ").Number(static_cast<long long>(miss.value)).Add(" of timing ");
-        note.Quote(std::string_view(miss.timing, miss.timingLength)).Add(": end the timing with an empty line");
+        noteDetail.Add(", but it is read as value ").Number(static_cast<long long>(miss.value)).Add(" of timing ");
+        noteDetail.Quote(std::string_view(miss.timing, miss.timingLength)).Add(": end the timing with an empty line");
       } else {
-        note.Add(" but for ").Add(miss.why);
+        noteDetail.Add(" but for ").Add(miss.why);
       }
     }
   }
-  if (noteLine != 0 && note.length == 0) note.Add("first defined here");
   const Location at =
       file.haveFailingText ? Span(file.failure.line, file.failingColumn, text.size()) : Location(file.failure.line);
   const Diagnostic* error = cause ? report.ReportUnder(cause, rule->id, at, m) : report.Report(rule->id, at, m);
   if (!suggestion.empty() && error && !error->parent) report.Fix(error, suggestion, false);
   // Under a cause, where the name was first given explains nothing more.
-  if (noteLine != 0 && error && !error->parent) report.Note(error, noteAt.line ? noteAt : Location(noteLine), note);
+  if (noteLine != 0 && error && !error->parent) report.Note(error, noteAt.line ? noteAt : Location(noteLine), noteId, noteDetail);
 }

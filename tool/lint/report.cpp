@@ -184,8 +184,10 @@ const Diagnostic* Reporter::ReportUnder(const Diagnostic* cause, RuleId rule, Lo
   return note ? &note->d : nullptr;
 }
 
-void Reporter::Note(const Diagnostic* parent, Location at, const Message& message) {
+void Reporter::Note(const Diagnostic* parent, Location at, NoteId note, const Message& detail) {
   if (!parent) return;
+  Message message;
+  message.Add(NoteText(note)).Add(std::string_view(detail.text, detail.length));
   auto* entry = reinterpret_cast<ReportEntry*>(const_cast<Diagnostic*>(parent));
   while (entry->d.parent) entry = reinterpret_cast<ReportEntry*>(const_cast<Diagnostic*>(entry->d.parent));
   Make(Severity::kNote, entry->d.rule, at, message, entry);
@@ -240,8 +242,7 @@ void Reporter::Finish() {
     if (cause->leftOut == 0) continue;
     Message m;
     m.Number(static_cast<long long>(cause->leftOut));
-    m.Add(cause->leftOut == 1 ? " warning on these lines follows from this and is left out"
-                              : " warnings on these lines follow from this and are left out");
+    m.Add(NoteText(NoteId::kLeftOut, cause->leftOut));
     Make(Severity::kNote, cause->d.rule, Location(cause->d.line), m, cause);
   }
   report_->complete = !outOfMemory_;

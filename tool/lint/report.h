@@ -37,7 +37,8 @@ class Reporter {
   // A consequence of cause: its note when there is a cause, else a diagnostic of its own.
   const Diagnostic* ReportUnder(const Diagnostic* cause, RuleId rule, Location at, const Message& message);
   // A note that only explains its parent; it carries the parent's code.
-  void Note(const Diagnostic* parent, Location at, const Message& message);
+  // Its text is the note's row, then detail.
+  void Note(const Diagnostic* parent, Location at, NoteId note, const Message& detail = Message());
 
   // Gives a diagnostic just reported a fix: the span's bytes become the
   // replacement. Without a span, the diagnostic's own.

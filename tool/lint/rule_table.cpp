@@ -34,6 +34,32 @@ const Rule* FindRuleAlias(std::string_view code) {
   return nullptr;
 }
 
+namespace {
+
+struct NoteRow {
+  const char* text;
+  const char* pluralText;
+};
+constexpr NoteRow kNotes[] = {
+#define TQ_RULE(id, code, severity, offByDefault, group, order, check, summary, explanation, fix)
+#define TQ_CHECK(id, group, order, check)
+#define TQ_ALIAS(id, oldCode)
+#define TQ_NOTE(id, text, pluralText) {text, pluralText},
+#include "tool/lint/rules.def"
+#undef TQ_NOTE
+#undef TQ_ALIAS
+#undef TQ_CHECK
+#undef TQ_RULE
+};
+static_assert(sizeof kNotes / sizeof kNotes[0] == static_cast<std::size_t>(NoteId::kNoteIdCount), "one row per note");
+
+}  // namespace
+
+const char* NoteText(NoteId id, std::size_t count) {
+  const NoteRow& row = kNotes[static_cast<std::size_t>(id)];
+  return count == 1 ? row.text : row.pluralText;
+}
+
 const Rule& RuleOf(RuleId id) { return kRules[static_cast<std::size_t>(id)]; }
 
 const Rule* FindRule(std::string_view code) {

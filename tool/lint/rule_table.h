@@ -50,6 +50,22 @@ extern const std::size_t kRuleAliasCount;
 // The rule whose old name the code is, or nullptr.
 const Rule* FindRuleAlias(std::string_view code);
 
+// The notes that explain a diagnostic, in table order.
+enum class NoteId {
+#define TQ_RULE(id, code, severity, offByDefault, group, order, check, summary, explanation, fix)
+#define TQ_CHECK(id, group, order, check)
+#define TQ_ALIAS(id, oldCode)
+#define TQ_NOTE(id, text, pluralText) id,
+#include "tool/lint/rules.def"
+#undef TQ_NOTE
+#undef TQ_ALIAS
+#undef TQ_CHECK
+#undef TQ_RULE
+  kNoteIdCount,  // not a note: how many there are
+};
+// The note's text, for a count of one or of more.
+const char* NoteText(NoteId id, std::size_t count = 1);
+
 struct LoadReason;
 // The rule of a reason the reader fails with, by the reason itself, never
 // by its text; nullptr for one that is no failure.
