@@ -1,9 +1,11 @@
 // check's report for people: the location, the message and its code, and in
 // the full form the source line with a caret under the span.
 #include <algorithm>
+#include <optional>
 
 #include "tool/output/diagnostic_output.h"
 #include "tool/output/shown.h"
+#include "tool/text/line_index.h"
 #include "tool/text/text_form.h"
 
 namespace {
@@ -25,41 +27,23 @@ const char* SeverityColour(Severity severity) {
   return severity == Severity::kError ? kRed : severity == Severity::kWarning ? kMagenta : kCyan;
 }
 
-// The starts of the file's lines as the reader numbers them: at each LF, up to a Ctrl-Z.
+// The file's lines, indexed when the first source line is shown.
 class SourceLines {
  public:
   explicit SourceLines(const std::string* bytes) : bytes_(bytes) {}
   // Line `line` without its line end; false when the file has no such line.
   bool Get(std::uint32_t line, std::string_view* text) {
     if (!bytes_ || line == 0) return false;
-    if (!indexed_) Index();
-    if (line > starts_.size()) return false;
-    const std::size_t start = starts_[line - 1];
-    std::size_t end = line < starts_.size() ? starts_[line] - 1 : contentEnd_;
-    if (end > start && (*bytes_)[end - 1] == '\n') --end;  // the last line's own line feed
-    // The CR of a CR LF is no part of the line as the reader reads it.
-    if (end > start && (*bytes_)[end - 1] == '\r' && end < bytes_->size() && (*bytes_)[end] == '\n') --end;
-    *text = std::string_view(bytes_->data() + start, end - start);
+    if (!index_) index_.emplace(*bytes_, LineSpan::kContent);
+    // Line 1 is there even in a file with no content, where a Ctrl-Z comes first.
+    if (line > std::max<std::size_t>(index_->Count(), 1)) return false;
+    *text = index_->Content(line);
     return true;
   }
 
  private:
-  void Index() {
-    indexed_ = true;
-    const std::size_t mark = bytes_->find('\x1a');
-    contentEnd_ = mark == std::string::npos ? bytes_->size() : mark;
-    starts_.push_back(0);
-    for (std::size_t at = bytes_->find('\n'); at != std::string::npos && at < contentEnd_;
-         at = bytes_->find('\n', at + 1)) {
-      starts_.push_back(at + 1);
-    }
-    if (starts_.back() == contentEnd_ && starts_.size() > 1) starts_.pop_back();
-  }
-
   const std::string* bytes_;
-  bool indexed_ = false;
-  std::size_t contentEnd_ = 0;
-  std::vector<std::size_t> starts_;
+  std::optional<LineIndex> index_;
 };
 
 void AppendLocation(const std::string& name, std::uint32_t line, std::uint32_t column, std::string* text) {

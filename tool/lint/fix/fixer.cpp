@@ -2,20 +2,13 @@
 
 #include <algorithm>
 
+#include "tool/text/line_index.h"
+
 namespace {
 
 constexpr std::size_t kDiffContext = 3;
 // Past this many the search would cost more than showing the lines replaced.
 constexpr int kMostDiffEdits = 1000;
-
-// Where each line starts, as the reader numbers lines: at each LF.
-std::vector<std::size_t> LineStarts(const std::string& bytes) {
-  std::vector<std::size_t> starts{0};
-  for (std::size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1)) {
-    starts.push_back(at + 1);
-  }
-  return starts;
-}
 
 // Every CR CR LF's extra CR: the reader keeps it at the end of its line.
 void AddCrCrEdits(const std::string& bytes, std::vector<FixEdit>* edits) {
@@ -28,13 +21,10 @@ void AddCrCrEdits(const std::string& bytes, std::vector<FixEdit>* edits) {
 
 // The lines of text, each with its line feed.
 std::vector<std::string_view> SplitLines(const std::string& text) {
+  const LineIndex index(text, LineSpan::kWholeText);
   std::vector<std::string_view> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find('\n', at);
-    const std::size_t next = end == std::string::npos ? text.size() : end + 1;
-    lines.emplace_back(text.data() + at, next - at);
-    at = next;
-  }
+  lines.reserve(index.Count());
+  for (std::uint32_t n = 1; n <= index.Count(); ++n) lines.push_back(index.Line(n));
   return lines;
 }
 
@@ -118,7 +108,7 @@ void AppendDiffLine(char mark, std::string_view line, std::string* diff) {
 std::vector<FixEdit> CollectFixes(const std::string& bytes, const LintReport& report, bool unsafe,
                                   std::size_t* unsafeLeft) {
   *unsafeLeft = 0;
-  const std::vector<std::size_t> starts = LineStarts(bytes);
+  const LineIndex lines(bytes, LineSpan::kContent);
   std::vector<FixEdit> edits;
   for (const Diagnostic* d = report.first; d; d = d->next) {
     if (!d->fixText || d->parent) continue;
@@ -130,9 +120,10 @@ std::vector<FixEdit> CollectFixes(const std::string& bytes, const LintReport& re
       AddCrCrEdits(bytes, &edits);
       continue;
     }
-    if (d->fixLine == 0 || d->fixLine > starts.size() || d->fixColumn == 0) continue;
-    const std::size_t start = starts[d->fixLine - 1] + d->fixColumn - 1;
-    const std::size_t end = starts[d->fixLine - 1] + std::max(d->fixEndColumn, d->fixColumn) - 1;
+    std::size_t lineStart;
+    if (d->fixColumn == 0 || !lines.Start(d->fixLine, &lineStart)) continue;
+    const std::size_t start = lineStart + d->fixColumn - 1;
+    const std::size_t end = lineStart + std::max(d->fixEndColumn, d->fixColumn) - 1;
     if (end > bytes.size()) continue;
     edits.push_back(FixEdit{start, end, d->fixText});
   }
