@@ -137,7 +137,7 @@ CommitPlan PlanCommitValues(const Selections& chosen, const char* busType) {
   text.step = CommitStep::kMonitortype;
   text.type = REG_SZ;
   std::memcpy(text.data, chosen.monitorType, kMonitorTypeSize);
-  text.data[kMonitorTypeSize - 1] = '\0';
+  text.data[kLongestMonitorType] = '\0';
   text.size = static_cast<DWORD>(std::strlen(reinterpret_cast<const char*>(text.data)) + 1);
   return plan;
 }

@@ -10,7 +10,9 @@
 #include "settings/device_key.h"
 #include "settings/timing_record.h"
 
-constexpr std::size_t kMonitorTypeSize = 256;  // 255 characters and the terminator
+constexpr std::size_t kMonitorTypeSize = 256;
+// The longest monitor type kept, read or committed: the buffer less its terminator.
+constexpr std::size_t kLongestMonitorType = kMonitorTypeSize - 1;
 
 // The user's four choices; 0 or empty until read or chosen. A stored value
 // that no button stands for is kept as read.

@@ -24,7 +24,7 @@ bool ReadStoredChoices(Selections* selections, StoredChoices* read) {
   DWORD size = sizeof text;
   if (RegQueryValueExA(key, kMonitortypeValue, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size) ==
       ERROR_SUCCESS) {
-    text[kMonitorTypeSize - 1] = '\0';
+    text[kLongestMonitorType] = '\0';
     std::memcpy(selections->monitorType, text, sizeof text);
     read->monitorType = true;
   }

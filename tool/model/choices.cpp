@@ -9,9 +9,6 @@
 
 namespace {
 
-// What OK reads back from the monitor display: at most 254 characters.
-constexpr std::size_t kDisplayReadBack = kMonitorTypeSize - 2;
-
 constexpr int kDecimal = 10;
 constexpr int kHex = 16;
 
@@ -57,7 +54,7 @@ bool MakeSelections(const ChoiceOptions& o, Selections* selections, std::string*
   } else if (!monitor) {
     refuse(NoMonitorNamed(o.monitor));
   } else {
-    std::strncpy(selections->monitorType, monitor->name, kDisplayReadBack);
+    std::strncpy(selections->monitorType, monitor->name, kLongestMonitorType);
   }
 
   std::uint32_t value = 0;
