@@ -66,7 +66,7 @@ std::string ClockText(std::uint32_t clockKhz) {
 
 std::string Describe(const StandardTiming& t) {
   std::string text = TimingMethodName(t.method);
-  if (t.method == TimingMethod::kDmt) text += Printf(" 0x%02X", static_cast<unsigned>(t.dmtId));
+  if (t.method == TimingMethod::kDmt) text += " " + Printf(kDmtIdFormat, static_cast<unsigned>(t.dmtId));
   return text + ", " + Hertz(t.Rate());
 }
 
@@ -102,11 +102,12 @@ std::string DmtList() {
     const StandardTiming t = DmtTiming(e);
     const std::string mode =
         Printf("%ux%u%s", static_cast<unsigned>(e.width), static_cast<unsigned>(e.height), e.interlaced ? "i" : "");
-    text += Printf("0x%02X  %-17s  %9.3f Hz  %8.3f MHz%s\n", static_cast<unsigned>(e.id), mode.c_str(),
-                   t.Rate() * (e.interlaced ? 0.5 : 1.0), e.clockKhz / 1000.0,
-                   e.interlaced        ? "  interlaced"
-                   : e.reducedBlanking ? "  reduced blanking"
-                                       : "");
+    text += Printf(kDmtIdFormat, static_cast<unsigned>(e.id)) + Printf("  %-17s  %9.3f Hz  %8.3f MHz%s\n", mode.c_str(),
+                                                                       t.Rate() * (e.interlaced ? 0.5 : 1.0),
+                                                                       e.clockKhz / 1000.0,
+                                                                       e.interlaced        ? "  interlaced"
+                                                                       : e.reducedBlanking ? "  reduced blanking"
+                                                                                           : "");
   }
   return text;
 }
@@ -131,8 +132,6 @@ std::string NearestDmtEntries(std::uint32_t width, std::uint32_t height) {
   return text;
 }
 
-constexpr int kHexBase = 16;
-
 int Timing(const ParsedArguments& arguments, const ToolStreams& streams) {
   const MethodOption* chosen = nullptr;
   for (const MethodOption& m : kMethodOptions) {
@@ -153,8 +152,8 @@ int Timing(const ParsedArguments& arguments, const ToolStreams& streams) {
   // A DMT entry may be named by its ID, as the list shows it.
   const DmtEntry* byId = nullptr;
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    std::uint32_t id = 0;
-    if (!ReadWholeNumber(text, kHexBase, &id)) {
+    unsigned id = 0;
+    if (!ReadDmtId(text, &id)) {
       return UsageError(kSpec, Quoted(text) + " is not a DMT ID: hex digits after 0x, such as 0x55", streams);
     }
     byId = FindDmtEntryById(id);
@@ -191,8 +190,8 @@ int Timing(const ParsedArguments& arguments, const ToolStreams& streams) {
                      streams);
     }
     if (entry->interlaced) {
-      return Failure(Printf("%s is DMT 0x%02X, which is interlaced: the driver's record has no interlace", text.c_str(),
-                            static_cast<unsigned>(entry->id)),
+      return Failure(text + " is DMT " + Printf(kDmtIdFormat, static_cast<unsigned>(entry->id)) +
+                         ", which is interlaced: the driver's record has no interlace",
                      streams);
     }
     t = DmtTiming(*entry);

@@ -78,5 +78,6 @@ void ExplainLoadFailure(const FileFacts&, const FileFacts& file, Reporter& repor
   const Diagnostic* error = cause ? report.ReportUnder(cause, rule->id, at, m) : report.Report(rule->id, at, m);
   if (!suggestion.empty() && error && !error->parent) report.Fix(error, suggestion, false);
   // Under a cause, where the name was first given explains nothing more.
-  if (noteLine != 0 && error && !error->parent) report.Note(error, noteAt.line ? noteAt : Location(noteLine), noteId, noteDetail);
+  if (noteLine != 0 && error && !error->parent)
+    report.Note(error, noteAt.line ? noteAt : Location(noteLine), noteId, noteDetail);
 }

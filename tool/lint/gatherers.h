@@ -123,4 +123,3 @@ struct TimingBeingRead {
   }
   std::string_view Name() const { return std::string_view(name, nameLength); }
 };
-

@@ -74,4 +74,3 @@ bool CountLineEnds(const unsigned char* data, std::size_t size, LineEndFacts* fa
   facts->crCrRangeCount = ranges->count;
   return true;
 }
-

@@ -388,8 +388,10 @@ bool StandardOf(const TimingFacts& t, std::uint32_t width, std::uint32_t height,
   // "DMT 0x55" names the entry, where a size and rate has two (with and without reduced blanking).
   const DmtEntry* entry = nullptr;
   unsigned id = 0;
-  if (names("DMT") && comment.size() > 6 && comment.substr(4, 2) == "0x" &&
-      std::from_chars(comment.data() + 6, comment.data() + comment.size(), id, 16).ec == std::errc()) {
+  constexpr std::size_t kIdAt = sizeof "DMT " - 1;
+  const std::size_t idEnd = comment.find_first_of(", ", kIdAt);
+  if (names("DMT") && comment.size() > kIdAt &&
+      ReadDmtId(comment.substr(kIdAt, idEnd == std::string_view::npos ? idEnd : idEnd - kIdAt), &id)) {
     entry = FindDmtEntryById(id);
     if (entry && (entry->width != width || entry->height != height)) entry = nullptr;
   }

@@ -1,5 +1,6 @@
 #include "tool/timings/standard_timing.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -67,6 +68,17 @@ const char* TimingMethodName(TimingMethod method) {
 StandardTiming DmtTiming(const DmtEntry& e) {
   return StandardTiming{TimingMethod::kDmt, e.id,    e.width, e.hFront,   e.hSync,     e.hBack,    e.height,
                         e.vFront,           e.vSync, e.vBack, e.clockKhz, e.hPositive, e.vPositive};
+}
+
+bool ReadDmtId(std::string_view text, unsigned* id) {
+  constexpr int kHex = 16;
+  if (text.size() < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return false;
+  unsigned read = 0;
+  const char* const end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data() + 2, end, read, kHex);
+  if (error != std::errc() || stop != end) return false;
+  *id = read;
+  return true;
 }
 
 const DmtEntry* FindDmtEntryById(unsigned id) {

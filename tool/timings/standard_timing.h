@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "settings/timing_record.h"
 
@@ -57,6 +58,12 @@ const DmtEntry* FindDmtEntry(std::uint32_t width, std::uint32_t height, std::uin
 
 // The DMT entry of that ID, or nullptr.
 const DmtEntry* FindDmtEntryById(unsigned id);
+
+// A DMT entry's ID as the list and a section's comment write it: "0x55".
+constexpr const char* kDmtIdFormat = "0x%02X";
+// True when text is a DMT ID as written ("0x", either case, and hex
+// digits), with its value in *id.
+bool ReadDmtId(std::string_view text, unsigned* id);
 
 StandardTiming DmtTiming(const DmtEntry& entry);
 // False when the mode is too small or the rate too low for the formula.
