@@ -63,6 +63,9 @@ TEST(CheckColumns, EveryCodePointsAtItsSpan) {
       {"nul-in-line", Replace(kClean, "BusType=PCI", std::string("BusType=PCI\0x", 13)), 3, 12, 13},
       {"bad-defmode", Replace(kClean, "DefMode=640x480x60", "DefMode=640*480"), 1, 9, 16},
       {"negative-count", Replace(kClean, "=96\n", "=-96\n"), 12, 2, 5},
+      {"bad-clock", Replace(kClean, "c=25.175", "c=25175000"), 9, 3, 11},
+      {"zero-size", Replace(kClean, "=96\n", "=0\n"), 12, 2, 3},
+      {"refresh-out-of-range", Replace(kClean, "=60\n", "=600\n"), 16, 2, 5},
       {"comment-as-mode", Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60\n;Mode=T:640x480x60\n"), 7, 1, 19},
       {"foreign-comment", Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60\n# Mode=T:640x480x60\n"), 7, 1, 20},
       {"missing-memsize", Replace(kClean, "MemSize=2\n", ""), 0, 0, 0},
@@ -111,8 +114,8 @@ TEST(CheckText, ShowsTheLineWithACaretUnderTheSpan) {
                          "  5 | Name=\\tCaf\xC3\xA9 \xE2\x82\xAC  \n"
                          "    |              ^~\n" +
                          file +
-                         ":9:3: warning: value 1 (pixel clock x 100) \"25,175\" is not a number such as "
-                         "25.175, and word 1 becomes 2500 [bad-number]\n"
+                         ":9:3: warning: PixelClock (value 1) \"25,175\" is not a number such as "
+                         "25.175, and the commit writes 25.00 MHz [bad-number]\n"
                          "  9 | c=25,175\n"
                          "    |   ^~~~~~\n" +
                          file + ": ok: 1 monitor, 1 timing, 2 warnings\n");

@@ -28,8 +28,8 @@ void PrintKey(const char* heading) {
       std::printf("  %-28s REG_DWORD  0x%08lX (%lu)\n", name.c_str(), static_cast<unsigned long>(v),
                   static_cast<unsigned long>(v));
     } else if (value.type == REG_SZ) {
-      std::printf("  %-28s REG_SZ     \"%.*s\"\n", name.c_str(), static_cast<int>(std::strlen(
-                      reinterpret_cast<const char*>(value.data.data()))), value.data.data());
+      std::printf("  %-28s REG_SZ     \"%.*s\"\n", name.c_str(),
+                  static_cast<int>(std::strlen(reinterpret_cast<const char*>(value.data.data()))), value.data.data());
     } else if (value.type == REG_BINARY) {
       std::printf("  %-28s REG_BINARY %u bytes\n", name.c_str(), static_cast<unsigned>(value.data.size()));
     } else {

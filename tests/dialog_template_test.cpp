@@ -142,8 +142,6 @@ TEST_F(DialogTemplate, EveryFieldAsLaidOut) {
   }
 }
 
-TEST_F(DialogTemplate, CarriesAVersion) {
-  EXPECT_NE(FindResourceA(module, MAKEINTRESOURCEA(1), RT_VERSION), nullptr);
-}
+TEST_F(DialogTemplate, CarriesAVersion) { EXPECT_NE(FindResourceA(module, MAKEINTRESOURCEA(1), RT_VERSION), nullptr); }
 
 }  // namespace

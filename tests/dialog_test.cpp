@@ -45,9 +45,9 @@ class Dialog : public ::testing::Test {
 TEST_F(Dialog, TypicalRun) {
   Utility app;
   ASSERT_TRUE(app.Start());
-  EXPECT_EQ(app.ListEntries(), (std::vector<std::string>{"Fixed Frequency 800x600", "Multisync 1024x768",
-                                                          "Multisync 1280x1024", "Standard VGA 640x480",
-                                                          "Super VGA 800x600"}));
+  EXPECT_EQ(app.ListEntries(),
+            (std::vector<std::string>{"Fixed Frequency 800x600", "Multisync 1024x768", "Multisync 1280x1024",
+                                      "Standard VGA 640x480", "Super VGA 800x600"}));
   EXPECT_EQ(app.CurrentEntry(), LB_ERR);
   EXPECT_TRUE(app.CheckedButtons().empty());
   EXPECT_EQ(app.Display(), "");
@@ -328,8 +328,8 @@ TEST_F(Dialog, OkEqualsAnImportOfTheExportedFile) {
     const Snapshot byOk = TakeSnapshot();
 
     const std::string file = WriteScratchFile(std::string("ok_") + row.name + ".reg", "");
-    const std::string mode = std::to_string(row.width) + "x" + std::to_string(row.height) + "x" +
-                             std::to_string(row.refresh);
+    const std::string mode =
+        std::to_string(row.width) + "x" + std::to_string(row.height) + "x" + std::to_string(row.refresh);
     const ToolRun exported = Tool({"export", FixturePath("sample.dat"), "--mode", mode, "--monitor", row.monitor,
                                    "--memsize", row.memsize, "--membase", row.membase, "--font", row.font, "-o", file});
     ASSERT_EQ(exported.code, 0) << exported.err;

@@ -178,15 +178,15 @@ INSTANTIATE_TEST_SUITE_P(
                              "[M]\nName=Late\n",
                     "after-end-mark", 24, "never read"},
         WarningCase{"clock_with_comma", Replace(kClean, "c=25.175", "c=25,175"), "bad-number", 9,
-                    "\"25,175\" is not a number such as 25.175, and word 1 becomes 2500"},
+                    "PixelClock (value 1) \"25,175\" is not a number such as 25.175, and the commit writes 25.00 MHz"},
         WarningCase{"integer_with_letters", Replace(kClean, "=800\n", "=800px\n"), "bad-number", 14,
-                    "value 6 (first group 5) \"800px\" is not a whole number"},
+                    "HTotal (value 6) \"800px\" is not a whole number, and the commit writes 800"},
         WarningCase{"clock_with_two_points", Replace(kClean, "c=25.175", "c=25.1.75"), "bad-number", 9,
-                    "\"25.1.75\" is not a number such as 25.175, and word 1 becomes 2510"},
+                    "\"25.1.75\" is not a number such as 25.175, and the commit writes 25.10 MHz"},
         WarningCase{"integer_with_a_blank", Replace(kClean, "=800\n", "=8 00\n"), "bad-number", 14,
-                    "value 6 (first group 5) \"8 00\" is not a whole number"},
+                    "HTotal (value 6) \"8 00\" is not a whole number"},
         WarningCase{"empty_value", Replace(kClean, "=16\n", "=\n16\n"), "bad-number", 11,
-                    "value 3 (first group 2) has no number on its line"},
+                    "HFrontPorch (value 3) has no number on its line"},
         WarningCase{"polarity_with_blank", Replace(kClean, "=negative\n=60", "= positive\n=60"), "bad-polarity", 15,
                     "polarity \" positiv\" (value 7)"},
         WarningCase{"no_default_mode", Replace(kClean, "DefMode=640x480x60", "DefMode=800x600"), "no-default-mode", 4,
@@ -288,8 +288,8 @@ TEST(Check, JsonHasOneObjectPerFile) {
                             {"severity", "warning"},
                             {"code", "bad-number"},
                             {"message",
-                             "value 1 (pixel clock x 100) \"25,175\" is not a number such as 25.175, and "
-                             "word 1 becomes 2500"}}));
+                             "PixelClock (value 1) \"25,175\" is not a number such as 25.175, and "
+                             "the commit writes 25.00 MHz"}}));
   EXPECT_EQ(all[1]["loaded"], false);
   EXPECT_EQ(all[1]["status"], 2);
   EXPECT_EQ(all[1]["line"], 25);

@@ -77,9 +77,12 @@ TEST(RadioGroups, ButtonsAndValuesBothWays) {
     const RadioGroup& group;
     int id;
     std::uint32_t value;
-  } rows[] = {{kMemorySizeGroup, IDC_MEMORY_1MEG, 1},          {kMemorySizeGroup, IDC_MEMORY_4MEG, 4},
-              {kMemoryBaseGroup, IDC_BASE_C0000000, 0xC0000000u}, {kMemoryBaseGroup, IDC_BASE_D0000000, 0xD0000000u},
-              {kMemoryBaseGroup, IDC_BASE_E0000000, 0xE0000000u}, {kFontSizeGroup, IDC_FONT_SMALL, 0},
+  } rows[] = {{kMemorySizeGroup, IDC_MEMORY_1MEG, 1},
+              {kMemorySizeGroup, IDC_MEMORY_4MEG, 4},
+              {kMemoryBaseGroup, IDC_BASE_C0000000, 0xC0000000u},
+              {kMemoryBaseGroup, IDC_BASE_D0000000, 0xD0000000u},
+              {kMemoryBaseGroup, IDC_BASE_E0000000, 0xE0000000u},
+              {kFontSizeGroup, IDC_FONT_SMALL, 0},
               {kFontSizeGroup, IDC_FONT_BIG, 1}};
   for (const auto& row : rows) {
     SCOPED_TRACE("button " + std::to_string(row.id));

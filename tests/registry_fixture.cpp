@@ -36,9 +36,9 @@ bool Snapshot::operator==(const Snapshot& other) const {
 }
 
 Snapshot TakeSnapshot() {
-  static const char* const kNames[] = {kMemsizeValue,   kMembaseValue,  kFontsizeValue, kMonitortypeValue,
-                                       kBustypeValue,   kCrttimingValue, kDefaultXValue, kDefaultYValue,
-                                       kDefaultRefreshValue};
+  static const char* const kNames[] = {kMemsizeValue,     kMembaseValue,  kFontsizeValue,
+                                       kMonitortypeValue, kBustypeValue,  kCrttimingValue,
+                                       kDefaultXValue,    kDefaultYValue, kDefaultRefreshValue};
   Snapshot s;
   for (const char* name : kNames) {
     StoredValue v;
@@ -89,7 +89,7 @@ SeenMessageBox SeenFromStyle(const std::string& text, const std::string& caption
     bool cancel;
   };
   // MB_OK, MB_OKCANCEL, MB_ABORTRETRYIGNORE, MB_YESNOCANCEL, MB_YESNO, MB_RETRYCANCEL
-  constexpr ButtonSet kButtonSets[] = {{0, true, false}, {1, true, true},  {2, false, false},
+  constexpr ButtonSet kButtonSets[] = {{0, true, false}, {1, true, true},   {2, false, false},
                                        {3, false, true}, {4, false, false}, {5, false, true}};
   for (const ButtonSet& set : kButtonSets) {
     if (set.style == (style & kButtonSetMask)) return SeenMessageBox{text, caption, set.ok, set.cancel};

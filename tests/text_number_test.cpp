@@ -32,20 +32,20 @@ TEST_P(WholeNumbers, ReadAsBothForms) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WholeNumbers,
-    ::testing::Values(
-        WholeCase{"plain", "640x480", 640, 640, 3}, WholeCase{"white_space_and_plus", " \t\n\v\f\r+12;", 12, 12, 9},
-        WholeCase{"minus_five", "-5", -5, 0xFFFFFFFBu, 2}, WholeCase{"no_digits", "x480", 0, 0, 0},
-        WholeCase{"sign_without_digits_stops_at_start", " +x", 0, 0, 0}, WholeCase{"empty", "", 0, 0, 0},
-        WholeCase{"int32_max", "2147483647", 2147483647, 2147483647u, 10},
-        WholeCase{"int32_saturates", "2147483648", 2147483647, 2147483648u, 10},
-        WholeCase{"int32_min", "-2147483648", INT32_MIN, 2147483648u, 11},
-        WholeCase{"int32_min_saturates", "-99999999999", INT32_MIN, 1u, 12},
-        WholeCase{"uint32_max", "4294967295", 2147483647, 4294967295u, 10},
-        WholeCase{"uint32_saturates_then_negates", "-4294967296", INT32_MIN, 1u, 11},
-        WholeCase{"minus_one", "-1", -1, 4294967295u, 2},
-        WholeCase{"very_long", "000000000000000000000000000000000000000042", 42, 42u, 42},
-        WholeCase{"huge", "99999999999999999999999999999999", 2147483647, 4294967295u, 32},
-        WholeCase{"high_bytes_stop", "7\xE9", 7, 7u, 1}),
+    ::testing::Values(WholeCase{"plain", "640x480", 640, 640, 3},
+                      WholeCase{"white_space_and_plus", " \t\n\v\f\r+12;", 12, 12, 9},
+                      WholeCase{"minus_five", "-5", -5, 0xFFFFFFFBu, 2}, WholeCase{"no_digits", "x480", 0, 0, 0},
+                      WholeCase{"sign_without_digits_stops_at_start", " +x", 0, 0, 0}, WholeCase{"empty", "", 0, 0, 0},
+                      WholeCase{"int32_max", "2147483647", 2147483647, 2147483647u, 10},
+                      WholeCase{"int32_saturates", "2147483648", 2147483647, 2147483648u, 10},
+                      WholeCase{"int32_min", "-2147483648", INT32_MIN, 2147483648u, 11},
+                      WholeCase{"int32_min_saturates", "-99999999999", INT32_MIN, 1u, 12},
+                      WholeCase{"uint32_max", "4294967295", 2147483647, 4294967295u, 10},
+                      WholeCase{"uint32_saturates_then_negates", "-4294967296", INT32_MIN, 1u, 11},
+                      WholeCase{"minus_one", "-1", -1, 4294967295u, 2},
+                      WholeCase{"very_long", "000000000000000000000000000000000000000042", 42, 42u, 42},
+                      WholeCase{"huge", "99999999999999999999999999999999", 2147483647, 4294967295u, 32},
+                      WholeCase{"high_bytes_stop", "7\xE9", 7, 7u, 1}),
     CaseName());
 
 TEST(WholeNumbers, NeverReadPastEnd) {
@@ -83,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RealCase{"letter_sign_without_digits", "1e+", 1.0, 1},
                       RealCase{"letter_then_text", "3dx", 3.0, 1}, RealCase{"stops_at_second_point", "1.2.3", 1.2, 3},
                       RealCase{"many_leading_zeros", "0000000000000000000000000000.000000000000000000001", 1e-21, 50},
-                      RealCase{"zero", "0.0", 0.0, 3}, RealCase{"smallest_normal", "2.2250738585072014e-308",
-                                                                 2.2250738585072014e-308, 23},
+                      RealCase{"zero", "0.0", 0.0, 3},
+                      RealCase{"smallest_normal", "2.2250738585072014e-308", 2.2250738585072014e-308, 23},
                       RealCase{"largest", "1.7976931348623157e308", 1.7976931348623157e308, 22},
                       // Halfway between two doubles; only digits far out decide the rounding.
                       RealCase{"halfway_rounds_even", "9007199254740993", 9007199254740992.0, 16},
@@ -123,7 +123,7 @@ TEST(AsciiCase, FoldsOnlyAsciiLetters) {
   EXPECT_TRUE(EqualsIgnoreCase("PoSiTiVe", "positive"));
   EXPECT_FALSE(EqualsIgnoreCase("positive", "positiv"));
   EXPECT_FALSE(EqualsIgnoreCase("\xC9", "\xE9"));  // Latin-1 E acute pair: no folding outside A-Z
-  EXPECT_FALSE(EqualsIgnoreCase("[", "{"));          // 0x5B and 0x7B differ by the case bit only
+  EXPECT_FALSE(EqualsIgnoreCase("[", "{"));        // 0x5B and 0x7B differ by the case bit only
   EXPECT_TRUE(StartsWithIgnoreCase("memsize=3", "MemSize"));
   EXPECT_FALSE(StartsWithIgnoreCase("Mem", "MemSize"));
 }

@@ -12,8 +12,9 @@ namespace {
 // Fourteen values in the usual key=value lines.
 std::string Block(const std::string& clock, const std::string& polarity1, const std::string& refresh,
                   const std::string& polarity2 = "negative") {
-  return "PixelClock=" + clock + "\nHActive=640\nHFrontPorch=16\nHSync=96\nHBackPorch=48\nHTotal=800\nHPolarity=" +
-         polarity1 + "\nRefresh=" + refresh +
+  return "PixelClock=" + clock +
+         "\nHActive=640\nHFrontPorch=16\nHSync=96\nHBackPorch=48\nHTotal=800\nHPolarity=" + polarity1 +
+         "\nRefresh=" + refresh +
          "\nVActive=480\nVFrontPorch=10\nVSync=2\nVBackPorch=33\nVTotal=525\nVPolarity=" + polarity2 + "\n";
 }
 

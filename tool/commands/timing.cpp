@@ -49,21 +49,6 @@ const CommandSpec kSpec{"timing",
 
 std::string Hertz(double rate) { return Printf("%.2f Hz", rate); }
 
-// The clock as the data file writes it: MHz to the kHz, so that the record
-// keeps its 10 kHz. Where the commit's decimal reading would come out one
-// below (556.18 reads as 556.17999...), half a kHz more makes it exact.
-std::string ClockText(std::uint32_t clockKhz) {
-  std::string text =
-      Printf("%lu.%03lu", static_cast<unsigned long>(clockKhz / 1000), static_cast<unsigned long>(clockKhz % 1000));
-  while (text.back() == '0') text.pop_back();
-  if (text.back() == '.') text.pop_back();
-  if (ReadClockHundredths(text.data(), text.data() + text.size()) != clockKhz / 10) {
-    text =
-        Printf("%lu.%03lu5", static_cast<unsigned long>(clockKhz / 1000), static_cast<unsigned long>(clockKhz % 1000));
-  }
-  return text;
-}
-
 std::string Describe(const StandardTiming& t) {
   std::string text = TimingMethodName(t.method);
   if (t.method == TimingMethod::kDmt) text += " " + Printf(kDmtIdFormat, static_cast<unsigned>(t.dmtId));

@@ -139,6 +139,7 @@ struct Seen {
   std::uint32_t cause;  // for a would-be mode text: its empty monitor's line
   ValueShift shift;     // for a timing: what shifted its values, and where
   std::uint32_t shiftLine;
+  const Diagnostic* rejection;  // for a timing: why the commit takes it at no rate its name gives
 };
 
 // Why a header key did not count, for the notes of a missing key.
@@ -167,6 +168,7 @@ struct FileFacts {
   const Location* monitorLines;  // every monitor's header line, in order, when loaded
   std::size_t monitorLineCount;
   bool anyShift;             // some timing's values are shifted
+  bool anyRejection;         // some timing has a rejection
   const Seen* timings;       // every timing's full name, in file order (distinct when not loaded)
   const Seen* modeTexts;     // the distinct mode texts, when not loaded
   const Seen* wouldBeModes;  // would-be mode lines after empty monitors

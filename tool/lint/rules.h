@@ -60,6 +60,11 @@ bool NamesSwallowedSection(const FileFacts& file, std::string_view text);
 // *explained when another section's lines explain it whole (rules_timings.cpp).
 const Diagnostic* ShiftCause(ValueShift shift, std::uint32_t line, const Reporter& report, bool* explained);
 
+// The diagnostic that says why the commit takes the timing at no rate
+// its name gives (too few values, a refresh value of another rate), once
+// its rules have run; nullptr when there is none (rules_timings.cpp).
+const Diagnostic* RejectionOf(const TimingFacts& t, const Reporter& report);
+
 // The timing name nearest to text, when one is near enough to be a slip;
 // empty otherwise (rules_monitors.cpp).
 std::string_view NearestTimingName(const FileFacts& file, std::string_view text);

@@ -227,17 +227,29 @@ struct TimingSeen {
 };
 
 // What shifted the values of one of the monitor's timings of that size.
+// The rate after a full timing name's last lower-case x; 0 when none reads.
+std::uint32_t NamedRate(std::string_view name) {
+  const std::size_t x = name.rfind('x');
+  if (x == std::string_view::npos) return 0;
+  const char* stop = nullptr;
+  return ReadUnsignedDecimal(name.data() + x + 1, name.data() + name.size(), &stop);
+}
+
 const Diagnostic* DefaultModeCause(const MonitorEntry& monitor, const ModeText& mode, const TimingSeen* timings,
                                    std::size_t count, const Reporter& report, bool* explained) {
   *explained = false;
-  if (count == 0) return nullptr;  // no timing had its values shifted
+  if (count == 0) return nullptr;  // no timing had its values shifted or rejected
   for (const ModeRef* r = monitor.modes.first; r; r = r->next) {
     const TimingResolution size = ReadTimingResolution(r->timing->name);
     if (size.width != mode.width || size.height != mode.height) continue;
     const TimingSeen* found = std::lower_bound(timings, timings + count, r->timing,
                                                [](const TimingSeen& a, const TimingEntry* b) { return a.timing < b; });
-    if (found == timings + count || found->timing != r->timing || found->seen->shift == ValueShift::kNone) continue;
-    return ShiftCause(found->seen->shift, found->seen->shiftLine, report, explained);
+    if (found == timings + count || found->timing != r->timing) continue;
+    if (found->seen->shift != ValueShift::kNone) {
+      return ShiftCause(found->seen->shift, found->seen->shiftLine, report, explained);
+    }
+    // A timing named for the default mode that the commit does not take at it.
+    if (found->seen->rejection && NamedRate(found->seen->text) == mode.refresh) return found->seen->rejection;
   }
   return nullptr;
 }
@@ -250,10 +262,10 @@ void CheckNoDefaultMode(const FileFacts&, const FileFacts& file, Reporter& repor
   const char* defMode = GetHeaderValue(HeaderKey::kDefMode);
   ModeText mode;
   if (!file.loaded || !defMode || !ParseModeText(defMode, &mode)) return;
-  // Which timings had their values shifted, looked up by the Catalogue's entry.
+  // Which timings had their values shifted or were rejected, looked up by the Catalogue's entry.
   TimingSeen* timings = nullptr;
   std::size_t count = 0;
-  if (file.anyShift) {
+  if (file.anyShift || file.anyRejection) {
     std::size_t all = 0;
     for (const TimingEntry* t = FirstTiming(); t; t = t->next) ++all;
     timings = static_cast<TimingSeen*>(HeapTake((all ? all : 1) * sizeof(TimingSeen)));

@@ -20,6 +20,16 @@ constexpr std::size_t kVerticalTotal = 13;
 constexpr long long kHertzPerClockUnit = 10000;              // word 1 holds the clock in units of 10 kHz
 constexpr long long kMostRefreshDifferenceHundredths = 100;  // 1 Hz
 constexpr std::size_t kLongestPlainClock = 30;               // digits
+constexpr std::size_t kHorizontalSync = 4;
+constexpr std::size_t kVerticalSync = 11;
+// What a monitor can show: refresh rates in Hz, and the clock in MHz past
+// which a value was typed in kHz (or, a thousand times more, in Hz).
+constexpr long long kLowestRefresh = 1;
+constexpr long long kHighestRefresh = 500;
+constexpr double kHighestClockMhz = 1000.0;
+constexpr double kUnitStep = 1000.0;
+constexpr double kHundredthsPerMhz = 100.0;
+constexpr double kWordLimit = 4294967296.0;  // 2^32: past it the commit's word wraps
 
 std::int32_t Word(const TimingFacts& t, std::size_t value) {
   return static_cast<std::int32_t>(t.record.words[value - 1]);
@@ -67,14 +77,33 @@ Location ValueSpan(const TimingFacts& t, std::size_t value) {
   return text.empty() ? Span(LineOf(t, t.values[value - 1]), ColumnOf(t, t.values[value - 1] - 1), 1) : SpanOf(t, text);
 }
 
+// "HSync (value 4)": a value by its key and its place.
+Message& AddValueName(Message& m, std::size_t value) {
+  return m.Add(kTimingValueNames[value - 1]).Add(" (value ").Number(static_cast<long long>(value)).Add(")");
+}
+
+// The clock word as a clock: "25.17 MHz".
+Message& AddClockWord(Message& m, std::uint32_t hundredths) {
+  m.Number(hundredths / 100).Add(".");
+  if (hundredths % 100 < 10) m.Add("0");
+  return m.Number(hundredths % 100).Add(" MHz");
+}
+
+// The diagnostic of rule on the line of value `value`, that a consequence
+// of the same value goes under.
+const Diagnostic* CauseOnValue(const TimingFacts& t, const Reporter& report, RuleId rule, std::size_t value) {
+  return value <= t.valueCount ? report.Find(rule, LineOf(t, t.values[value - 1])) : nullptr;
+}
+
 // Reports a diagnostic about value `value` (from 1) of the body: under the
 // mistake that shifted the values, when one reaches it; left out when
 // another section's lines explain it whole.
+// Under valueCause, when there is no shift to go under.
 void Consequence(const TimingFacts& t, Reporter& report, std::size_t value, RuleId rule, Location line,
-                 const Message& m) {
+                 const Message& m, const Diagnostic* valueCause = nullptr) {
   bool explained = false;
   const Diagnostic* cause = value >= t.shiftValue ? ShiftCause(t.shift, t.shiftLine, report, &explained) : nullptr;
-  if (!explained) report.ReportUnder(cause, rule, line, m);
+  if (!explained) report.ReportUnder(cause ? cause : valueCause, rule, line, m);
 }
 
 // What a timing's name says: the name the rename gives it, the size that
@@ -122,6 +151,20 @@ bool IsPlainNumber(std::string_view text, bool clock) {
   }
   // A clock's digits stay far below what a double cannot hold.
   return digits != 0 && (!clock || digits <= kLongestPlainClock);
+}
+
+// Whether a number value reads whole as its number, as the commit reads it.
+bool ReadsWhole(const TimingFacts& t, std::size_t value) {
+  const bool clock = KindOfTimingValue(value) == TimingValueKind::kClock;
+  const std::string_view text = ValueText(t, value);
+  if (IsPlainNumber(text, clock)) return true;
+  if (text.empty()) return false;
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  const char* stop = first;
+  if (clock) return ReadRealDecimal(first, last, &stop).status == RealStatus::kNumber && stop == last;
+  ReadSignedDecimal(first, last, &stop);
+  return stop != first && stop == last;
 }
 
 }  // namespace
@@ -223,27 +266,21 @@ void CheckBadNumbers(const TimingFacts& t, const FileFacts&, Reporter& report) {
   for (std::size_t value = 1; value <= t.valueCount; ++value) {
     const TimingValueKind kind = KindOfTimingValue(value);
     if (kind == TimingValueKind::kPolarity) continue;
+    if (ReadsWhole(t, value)) continue;
     const std::string_view text = ValueText(t, value);
-    if (IsPlainNumber(text, kind == TimingValueKind::kClock)) continue;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    const char* stop = first;
-    bool whole;
-    if (kind == TimingValueKind::kClock) {
-      whole = ReadRealDecimal(first, last, &stop).status == RealStatus::kNumber && stop == last;
-    } else {
-      ReadSignedDecimal(first, last, &stop);
-      whole = stop != first && stop == last;
-    }
-    if (whole && !text.empty()) continue;
     Message m;
-    m.Add("value ").Number(static_cast<long long>(value)).Add(" (").Add(kCrtTimingWordMeanings[value - 1]).Add(") ");
+    AddValueName(m, value).Add(" ");
     if (text.empty()) {
       m.Add("has no number on its line: it reads from what follows");
     } else {
       m.Quote(text).Add(kind == TimingValueKind::kClock ? " is not a number such as 25.175" : " is not a whole number");
     }
-    m.Add(", and word ").Number(static_cast<long long>(value)).Add(" becomes ").Number(Word(t, value));
+    m.Add(", and the commit writes ");
+    if (kind == TimingValueKind::kClock) {
+      AddClockWord(m, t.record.words[value - 1]);
+    } else {
+      m.Number(Word(t, value));
+    }
     // A decimal comma in the clock, between digits, is meant as its point.
     const std::size_t comma = text.find(',');
     const bool decimalComma = kind == TimingValueKind::kClock && comma != std::string_view::npos && comma > 0 &&
@@ -278,11 +315,85 @@ void CheckNegativeCounts(const TimingFacts& t, const FileFacts&, Reporter& repor
   for (std::size_t value = 1; value <= t.valueCount; ++value) {
     if (!IsCount(value) || Word(t, value) >= 0) continue;
     Message m;
-    m.Add("value ").Number(static_cast<long long>(value)).Add(" (").Add(kCrtTimingWordMeanings[value - 1]);
-    m.Add(") is ").Number(Word(t, value)).Add(": pixels and lines cannot be negative, and the driver reads word ");
-    m.Number(static_cast<long long>(value)).Add(" as ").Number(static_cast<long long>(t.record.words[value - 1]));
+    AddValueName(m, value).Add(" is ").Number(Word(t, value));
+    m.Add(": pixels and lines cannot be negative, and the driver reads it as ");
+    m.Number(static_cast<long long>(t.record.words[value - 1]));
     Consequence(t, report, value, RuleId::kNegativeCount, ValueSpan(t, value), m);
   }
+}
+
+void CheckBadClock(const TimingFacts& t, const FileFacts&, Reporter& report) {
+  if (t.valueCount < kClockValue) return;
+  const std::string_view text = ValueText(t, kClockValue);
+  const char* stop = text.data();
+  const RealResult clock = ReadRealDecimal(text.data(), text.data() + text.size(), &stop);
+  // What does not read whole as a number is bad-number's.
+  if (text.empty() || clock.status == RealStatus::kNoNumber || stop != text.data() + text.size()) return;
+  const double mhz = clock.status == RealStatus::kNumber ? clock.value : kWordLimit;
+  const std::uint32_t written = t.record.words[kClockValue - 1];
+  Message m;
+  AddValueName(m, kClockValue).Add(" is ").Quote(text);
+  // A clock in Hz or kHz, when what it means in MHz is one a monitor takes.
+  double meant = 0;
+  const char* unit = nullptr;
+  if (mhz >= kUnitStep * kUnitStep && mhz / (kUnitStep * kUnitStep) <= kHighestClockMhz) {
+    meant = mhz / (kUnitStep * kUnitStep);
+    unit = "Hz";
+  } else if (mhz >= kHighestClockMhz && mhz / kUnitStep <= kHighestClockMhz) {
+    meant = mhz / kUnitStep;
+    unit = "kHz";
+  }
+  std::string meantText;
+  if (unit) {
+    meantText = ClockText(static_cast<std::uint32_t>(meant * kUnitStep + 0.5));
+    m.Add(": a clock in ").Add(unit).Add(", where the data file takes MHz (").Add(meantText).Add(")");
+  } else if (mhz == 0) {
+    m.Add(": the driver gets no pixel clock");
+  } else if (mhz < 0) {
+    m.Add(": a clock cannot be below 0");
+  } else if (mhz * kHundredthsPerMhz >= kWordLimit) {
+    m.Add(": more than the record's word holds");
+  } else if (mhz > kHighestClockMhz) {
+    m.Add(": far past any monitor's pixel clock");
+  } else {
+    return;
+  }
+  if (mhz != 0) AddClockWord(m.Add(", and the commit writes "), written);
+  const Diagnostic* d = nullptr;
+  bool explained = false;
+  const Diagnostic* cause = t.shift != ValueShift::kNone && kClockValue >= t.shiftValue
+                                ? ShiftCause(t.shift, t.shiftLine, report, &explained)
+                                : nullptr;
+  if (explained) return;
+  d = report.ReportUnder(cause, RuleId::kBadClock, ValueSpan(t, kClockValue), m);
+  if (unit && !cause) report.Fix(d, meantText, false);
+}
+
+void CheckZeroSizes(const TimingFacts& t, const FileFacts&, Reporter& report) {
+  static const struct {
+    std::size_t value;
+    const char* what;
+  } kSizes[] = {{kHorizontalActive, "a mode of no pixels across"},
+                {kHorizontalSync, "no horizontal sync pulse for the monitor to lock to"},
+                {kVerticalActive, "a mode of no lines"},
+                {kVerticalSync, "no vertical sync pulse for the monitor to lock to"}};
+  for (const auto& size : kSizes) {
+    if (t.valueCount < size.value || Word(t, size.value) != 0 || !ReadsWhole(t, size.value)) continue;
+    Message m;
+    AddValueName(m, size.value).Add(" is 0: ").Add(size.what);
+    Consequence(t, report, size.value, RuleId::kZeroSize, ValueSpan(t, size.value), m);
+  }
+}
+
+void CheckRefreshRange(const TimingFacts& t, const FileFacts&, Reporter& report) {
+  if (t.valueCount < kRefreshValue || !ReadsWhole(t, kRefreshValue)) return;
+  const std::int32_t refresh = Word(t, kRefreshValue);
+  if (refresh >= kLowestRefresh && refresh <= kHighestRefresh) return;
+  Message m;
+  AddValueName(m, kRefreshValue).Add(" is ").Number(refresh).Add(" Hz: a monitor takes ");
+  m.Number(kLowestRefresh).Add(" to ").Number(kHighestRefresh).Add(" Hz, and no default rate of the driver picks ");
+  m.Add(refresh < kLowestRefresh ? "it" : "so high a rate");
+  Consequence(t, report, kRefreshValue, RuleId::kRefreshOutOfRange, ValueSpan(t, kRefreshValue), m);
 }
 
 void CheckRefreshMismatch(const TimingFacts& t, const FileFacts&, Reporter& report) {
@@ -299,7 +410,8 @@ void CheckRefreshMismatch(const TimingFacts& t, const FileFacts&, Reporter& repo
       .Add(" Hz, but its refresh value (value 8) is ");
   m.Number(refresh).Add(": the driver's default rate is tested against value 8, so it is chosen for ");
   m.Number(refresh).Add(" Hz");
-  Consequence(t, report, kRefreshValue, RuleId::kRefreshMismatch, NameSpan(t), m);
+  Consequence(t, report, kRefreshValue, RuleId::kRefreshMismatch, NameSpan(t), m,
+              CauseOnValue(t, report, RuleId::kRefreshOutOfRange, kRefreshValue));
 }
 
 void CheckNameSizeMismatch(const TimingFacts& t, const FileFacts&, Reporter& report) {
@@ -316,7 +428,9 @@ void CheckNameSizeMismatch(const TimingFacts& t, const FileFacts&, Reporter& rep
   m.Add("timing ").Quote(t.fullName).Add(" is named for ").Number(size.width).Add("x").Number(size.height);
   m.Add(", but its body is ").Number(width).Add("x").Number(height);
   m.Add(" (values 2 and 9): the commit chooses it for the name's size, and the driver gets the body's");
-  Consequence(t, report, kVerticalActive, RuleId::kNameSizeMismatch, NameSpan(t), m);
+  const Diagnostic* valueCause =
+      CauseOnValue(t, report, RuleId::kZeroSize, width == 0 ? kHorizontalActive : kVerticalActive);
+  Consequence(t, report, kVerticalActive, RuleId::kNameSizeMismatch, NameSpan(t), m, valueCause);
 }
 
 void CheckTotalMismatch(const TimingFacts& t, const FileFacts&, Reporter& report) {
@@ -335,7 +449,12 @@ void CheckTotalMismatch(const TimingFacts& t, const FileFacts&, Reporter& report
     m.Number(Word(t, total)).Add(", but active, front porch, sync and back porch (values ");
     m.Number(static_cast<long long>(direction.active)).Add(" to ").Number(static_cast<long long>(total - 1));
     m.Add(") add up to ").Number(sum);
-    Consequence(t, report, total, RuleId::kTotalMismatch, ValueSpan(t, total), m);
+    const Diagnostic* wrongValue = nullptr;
+    for (std::size_t v = direction.active; v < total && !wrongValue; ++v) {
+      wrongValue = CauseOnValue(t, report, RuleId::kZeroSize, v);
+      if (!wrongValue) wrongValue = CauseOnValue(t, report, RuleId::kNegativeCount, v);
+    }
+    Consequence(t, report, total, RuleId::kTotalMismatch, ValueSpan(t, total), m, wrongValue);
   }
 }
 
@@ -357,7 +476,17 @@ void CheckClockRefreshMismatch(const TimingFacts& t, const FileFacts&, Reporter&
   m.Number(rate / 100).Add(".");
   if (rate % 100 < 10) m.Add("0");
   m.Number(rate % 100).Add(" Hz, but value 8 says ").Number(refresh).Add(": the monitor sees the clock's rate");
-  Consequence(t, report, kRefreshValue, RuleId::kClockRefreshMismatch, NameSpan(t), m);
+  // The mistake in the clock, or in value 8 when it says another rate than the name.
+  const Diagnostic* valueCause = CauseOnValue(t, report, RuleId::kBadClock, kClockValue);
+  if (!valueCause) valueCause = CauseOnValue(t, report, RuleId::kRefreshOutOfRange, kRefreshValue);
+  if (!valueCause) valueCause = report.Find(RuleId::kRefreshMismatch, t.headerLine);
+  Consequence(t, report, kRefreshValue, RuleId::kClockRefreshMismatch, NameSpan(t), m, valueCause);
+}
+
+const Diagnostic* RejectionOf(const TimingFacts& t, const Reporter& report) {
+  if (const Diagnostic* few = report.Find(RuleId::kTooFewValues, t.headerLine)) return few;
+  if (const Diagnostic* range = CauseOnValue(t, report, RuleId::kRefreshOutOfRange, kRefreshValue)) return range;
+  return report.Find(RuleId::kRefreshMismatch, t.headerLine);
 }
 
 void CheckTimingCutOffLine(const TimingFacts& t, const FileFacts& file, Reporter& report) {

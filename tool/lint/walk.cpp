@@ -147,6 +147,7 @@ Seen* FactSink::Keep(std::string_view text, std::uint32_t line, std::uint32_t ca
   seen->cause = cause;
   seen->shift = ValueShift::kNone;
   seen->shiftLine = 0;
+  seen->rejection = nullptr;
   return seen;
 }
 
@@ -497,9 +498,13 @@ bool FactSink::TimingEnd(SectionEnd end, const Piece& last) {
   facts.shiftLine = timing_.shiftLine;
   facts.end = end;
   RunRules(kTimingRules, facts, file_, reporter_);
+  // A file that loads keeps every timing, so the last one kept is this one.
+  if (file_.loaded && lastTiming_) {
+    lastTiming_->rejection = RejectionOf(facts, reporter_);
+    file_.anyRejection = file_.anyRejection || lastTiming_->rejection;
+  }
   if (timing_.shift != ValueShift::kNone) {
     file_.anyShift = true;
-    // A file that loads keeps every timing, so the last one kept is this one.
     if (file_.loaded && lastTiming_) {
       lastTiming_->shift = timing_.shift;
       lastTiming_->shiftLine = timing_.shiftLine;

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "tool/text/text_form.h"
+
 namespace {
 
 constexpr double kCellGranularity = 8;
@@ -185,4 +187,16 @@ bool GtfTiming(std::uint32_t width, std::uint32_t height, std::uint32_t rate, St
                       false,
                       true};
   return true;
+}
+
+std::string ClockText(std::uint32_t clockKhz) {
+  std::string text =
+      Printf("%lu.%03lu", static_cast<unsigned long>(clockKhz / 1000), static_cast<unsigned long>(clockKhz % 1000));
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  if (ReadClockHundredths(text.data(), text.data() + text.size()) != clockKhz / 10) {
+    text =
+        Printf("%lu.%03lu5", static_cast<unsigned long>(clockKhz / 1000), static_cast<unsigned long>(clockKhz % 1000));
+  }
+  return text;
 }

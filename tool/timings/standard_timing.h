@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "settings/timing_record.h"
@@ -45,6 +46,11 @@ struct StandardTiming {
 constexpr const char* kTimingValueNames[kCrtTimingWordCount] = {
     "PixelClock", "HActive", "HFrontPorch", "HSync", "HBackPorch", "HTotal", "HPolarity",
     "Refresh",    "VActive", "VFrontPorch", "VSync", "VBackPorch", "VTotal", "VPolarity"};
+
+// The clock as the data file writes it: MHz to the kHz, so that the record
+// keeps its 10 kHz. Where the commit's decimal reading would come out one
+// below (556.18 reads as 556.17999...), half a kHz more makes it exact.
+std::string ClockText(std::uint32_t clockKhz);
 
 // The record's fourteen words for the timing at a whole rate.
 void StandardWords(const StandardTiming& timing, std::uint32_t rate, std::uint32_t (&words)[kCrtTimingWordCount]);
