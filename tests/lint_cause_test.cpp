@@ -201,6 +201,53 @@ TEST(Causes, ATooLongBodyIsNamedByItsOwnTiming) {
   EXPECT_NE(run.out.find(": error: timing body too long: the body of \"T:640x480x60\" "), std::string::npos) << run.out;
 }
 
+// Each line that would stop the load is an error in the same run; the
+// load's first failure stays the file's status, line and reason.
+TEST(Causes, EveryStopOfTheLoadIsNamedInOneRun) {
+  const struct {
+    const char* name;
+    std::string text;
+    const char* code;
+    unsigned firstLine;  // the load's failure
+    unsigned laterLine;  // a stop after it
+    int firstDefinedAt;  // of the later one's note; 0: it has none
+  } cases[] = {
+      {"unlinked", Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60\nMode=T:800x60x60\nMode=T:1024x76x60\n"),
+       "unlinked-mode", 7, 8, 0},
+      {"duplicate_timing", kClean + kTiming + kTiming, "duplicate-timing", 24, 40, 8},
+      {"duplicate_monitor", kHeader + kMonitor + Replace(kMonitor, "Vga", "VGA") + Replace(kMonitor, "Vga", "vga"),
+       "duplicate-monitor", 9, 13, 5},
+      {"duplicate_mode",
+       Replace(kClean, "Mode=T:640x480x60\n",
+               "Mode=T:640x480x60\nMode=T:800x600x60\nMode=T:640x480x60\nMode=T:800x600x60\n"),
+       "duplicate-mode", 8, 9, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = WriteScratchFile(std::string("stops_") + c.name + ".dat", c.text);
+    const nlohmann::json all = nlohmann::json::parse(Tool({"check", "--json", file}).out)[0];
+    EXPECT_EQ(all["loaded"], false);
+    EXPECT_EQ(all["line"], c.firstLine) << all.dump(1);
+    std::vector<unsigned> errors;
+    for (std::size_t i = 0; i < all["diagnostics"].size(); ++i) {
+      const nlohmann::json& d = all["diagnostics"][i];
+      if (d["severity"] != "error") continue;
+      EXPECT_EQ(d["code"], c.code) << d.dump();
+      errors.push_back(d["line"].get<unsigned>());
+      const bool later = d["line"] != c.firstLine;
+      EXPECT_EQ(d["message"].get<std::string>().find("this too stops the load") != std::string::npos, later)
+          << d.dump();
+      if (later && c.firstDefinedAt) {
+        ASSERT_LT(i + 1, all["diagnostics"].size());
+        EXPECT_EQ(all["diagnostics"][i + 1]["message"], "first defined here");
+        EXPECT_EQ(all["diagnostics"][i + 1]["line"], c.firstDefinedAt);
+        EXPECT_FALSE(all["diagnostics"][i + 1]["column"].is_null());
+      }
+    }
+    EXPECT_EQ(errors, (std::vector<unsigned>{c.firstLine, c.laterLine})) << all.dump(1);
+  }
+}
+
 // What a cause leaves out is counted in words that agree with the count.
 TEST(Causes, OneWarningLeftOutIsSaidInTheSingular) {
   const std::string one = WriteScratchFile("left_out_one.dat", "DefMode=640x480x60\rMemSize=2 \r[M]\rName=M\r");

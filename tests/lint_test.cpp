@@ -297,8 +297,8 @@ TEST(Check, JsonHasOneObjectPerFile) {
   EXPECT_EQ(all[1]["diagnostics"][0]["severity"], "error");
   EXPECT_EQ(all[1]["diagnostics"][0]["code"], "duplicate-monitor");
   EXPECT_EQ(all[1]["diagnostics"][1], nlohmann::json({{"line", 5},
-                                                      {"column", nullptr},
-                                                      {"end_column", nullptr},
+                                                      {"column", 6},
+                                                      {"end_column", 9},
                                                       {"severity", "note"},
                                                       {"code", "duplicate-monitor"},
                                                       {"message", "first defined here"},

@@ -1,6 +1,8 @@
 // The reader's first failure, explained in the words of the file: the
 // text it failed on, where a name was first given, what would have set a
 // missing key; under the mistake that caused it, when the lint found one.
+#include <cstring>
+
 #include "common/text_number.h"
 #include "tool/lint/rules.h"
 
@@ -13,6 +15,19 @@ const Diagnostic* SwallowedCause(const FileFacts& file, Reporter& report, std::s
     if (EqualsIgnoreCase(TimingNameOf(swallowed->text), text)) {
       return report.Find(RuleId::kUnendedSection, swallowed->line);
     }
+  }
+  return nullptr;
+}
+
+// The name given twice that the load failed on, with where it was first given.
+const Seen* FailingDuplicate(const FileFacts& file) {
+  const LoadReason* reason = file.failure.reason;
+  const Seen* list = reason == &load_reason::kDuplicateMonitor  ? file.duplicateMonitors
+                     : reason == &load_reason::kDuplicateTiming ? file.duplicateTimings
+                     : reason == &load_reason::kDuplicateMode   ? file.duplicateModes
+                                                                : nullptr;
+  for (const Seen* d = list; d; d = d->next) {
+    if (d->line == file.failure.line) return d;
   }
   return nullptr;
 }
@@ -46,12 +61,10 @@ void ExplainLoadFailure(const FileFacts&, const FileFacts& file, Reporter& repor
       if (!suggestion.empty()) m.Add(" (did you mean ").Quote(suggestion).Add("?)");
     }
     cause = SwallowedCause(file, report, text);
-  } else if (reason == &load_reason::kDuplicateMode && file.haveFailingText) {
-    m.Add(" in monitor ").Quote(file.failingSection);
-    noteLine = file.firstDefinition(file.context, text);
-  } else if ((reason == &load_reason::kDuplicateMonitor || reason == &load_reason::kDuplicateTiming) &&
-             file.haveFailingText) {
-    noteLine = file.firstDefinition(file.context, text);
+  } else if (const Seen* duplicate = FailingDuplicate(file)) {
+    if (reason == &load_reason::kDuplicateMode) m.Add(" in monitor ").Quote(file.failingSection);
+    noteLine = duplicate->cause;
+    noteAt = Span(duplicate->cause, duplicate->causeColumn, std::strlen(duplicate->text));
   } else if (reason == &load_reason::kUnknownSection) {
     m.Add(": sections begin \"[M\" (monitor) or \"[T\" (timing), in upper case");
   } else if (reason == &load_reason::kBodyTooLong) {

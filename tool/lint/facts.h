@@ -136,8 +136,9 @@ struct Seen {
   std::uint32_t line;
   std::uint32_t column;  // of the text, for a timing its name's
   Seen* next;
-  std::uint32_t cause;  // for a would-be mode text: its empty monitor's line
-  ValueShift shift;     // for a timing: what shifted its values, and where
+  std::uint32_t cause;  // for a would-be mode text: its empty monitor's line; for a duplicate: its first's
+  std::uint32_t causeColumn;
+  ValueShift shift;  // for a timing: what shifted its values, and where
   std::uint32_t shiftLine;
   const Diagnostic* rejection;  // for a timing: why the commit takes it at no rate its name gives
 };
@@ -173,7 +174,12 @@ struct FileFacts {
   const Seen* modeTexts;     // the distinct mode texts, when not loaded
   const Seen* wouldBeModes;  // would-be mode lines after empty monitors
   const Seen* swallowed;     // sections read as another's lines: their header texts
-  bool endMark;              // a Ctrl-Z ended the content
+  // When not loaded: each monitor name, timing name and mode text (within
+  // its monitor) given a second time, with its first line as its cause.
+  const Seen* duplicateMonitors;
+  const Seen* duplicateTimings;
+  const Seen* duplicateModes;
+  bool endMark;  // a Ctrl-Z ended the content
   bool textAfterEndMark;
   std::uint32_t endMarkLine;
   // The text the reader failed on, the monitor it stood in, and the timing being read.
@@ -185,6 +191,4 @@ struct FileFacts {
   bool (*hasTiming)(const void* context, std::string_view name);
   bool (*hasModeText)(const void* context, std::string_view text);
   const void* context;
-  // Where a name the reader met twice was first given; 0 when not found.
-  std::uint32_t (*firstDefinition)(const void* context, std::string_view text);
 };

@@ -381,3 +381,52 @@ void CheckNoSuchTiming(const FileFacts&, const FileFacts& file, Reporter& report
     if (!nearest.empty()) report.Fix(d, nearest, false);
   }
 }
+
+namespace {
+
+// A name given twice that stops the load as well, once the first stop is
+// mended: an error of its rule, with where the name was first given.
+void ReportFurtherDuplicates(const Seen* duplicates, const LoadReason& reason, RuleId rule, const FileFacts& file,
+                             Reporter& report) {
+  for (const Seen* d = duplicates; d; d = d->next) {
+    if (d->line == file.failure.line) continue;  // the load's own failure, explained with it
+    Message m;
+    m.Add(reason.text).Add(" ").Quote(d->text).Add(": this too stops the load");
+    const Diagnostic* error = report.Report(rule, Span(d->line, d->column, std::strlen(d->text)), m);
+    report.Note(error, Span(d->cause, d->causeColumn, d->causeColumn ? std::strlen(d->text) : 0),
+                NoteId::kFirstDefinition);
+  }
+}
+
+}  // namespace
+
+void CheckFurtherDuplicateMonitors(const FileFacts&, const FileFacts& file, Reporter& report) {
+  ReportFurtherDuplicates(file.duplicateMonitors, load_reason::kDuplicateMonitor, RuleId::kDuplicateMonitor, file,
+                          report);
+}
+
+void CheckFurtherDuplicateTimings(const FileFacts&, const FileFacts& file, Reporter& report) {
+  ReportFurtherDuplicates(file.duplicateTimings, load_reason::kDuplicateTiming, RuleId::kDuplicateTiming, file, report);
+}
+
+void CheckFurtherDuplicateModes(const FileFacts&, const FileFacts& file, Reporter& report) {
+  ReportFurtherDuplicates(file.duplicateModes, load_reason::kDuplicateMode, RuleId::kDuplicateMode, file, report);
+}
+
+// A load that stopped at a mode text naming no timing: the others that would stop it too.
+void CheckFurtherUnlinkedModes(const FileFacts&, const FileFacts& file, Reporter& report) {
+  if (file.loaded || file.failure.reason != &load_reason::kUnlinkedMode) return;
+  for (const Seen* mode = file.modeTexts; mode; mode = mode->next) {
+    const std::string_view text = mode->text;
+    if (mode->line == file.failure.line || file.hasTiming(file.context, text) || NamesSwallowedSection(file, text)) {
+      continue;
+    }
+    Message m;
+    m.Add(load_reason::kUnlinkedMode.text).Add(" ").Quote(text);
+    const std::string_view nearest = NearestTimingName(file, text);
+    if (!nearest.empty()) m.Add(" (did you mean ").Quote(nearest).Add("?)");
+    m.Add(": this too stops the load");
+    const Diagnostic* d = report.Report(RuleId::kUnlinkedMode, Span(mode->line, mode->column, text.size()), m);
+    if (!nearest.empty()) report.Fix(d, nearest, false);
+  }
+}

@@ -9,7 +9,6 @@
 #include "resdata/data_file.h"
 #include "resdata/name_index.h"
 #include "resdata/reader.h"
-#include "tool/lint/first_definition.h"
 #include "tool/lint/gatherers.h"
 #include "tool/lint/growable.h"
 #include "tool/lint/line_ends.h"
@@ -36,13 +35,12 @@ class FactSink : public WalkSink {
     file_.hasModeText = [](const void* self, std::string_view text) {
       return static_cast<const FactSink*>(self)->Indexed(static_cast<const FactSink*>(self)->modeTexts_, text);
     };
-    file_.firstDefinition = [](const void* self, std::string_view text) {
-      return static_cast<const FactSink*>(self)->FirstDefinition(text);
-    };
   }
   ~FactSink() {
     IndexRelease(modeTexts_);
     IndexRelease(timingNames_);
+    IndexRelease(monitorNames_);
+    IndexRelease(monitorModes_);
     crCrRanges_.Release();
     monitorLines_.Release();
     pending_.Release();
@@ -78,9 +76,12 @@ class FactSink : public WalkSink {
   bool Indexed(const NameIndex& index, std::string_view text) const {
     return IndexFind(const_cast<NameIndex&>(index), text, 0, HashName(text, 0)) != nullptr;
   }
-  std::uint32_t FirstDefinition(std::string_view text) const;
   Seen* Keep(std::string_view text, std::uint32_t line, std::uint32_t cause = 0, std::uint32_t column = 0);
-  Seen* Remember(NameIndex& index, std::string_view text, std::uint32_t line, std::uint32_t column, bool* added);
+  Seen* Remember(NameIndex& index, std::string_view text, std::uint32_t line, std::uint32_t column, bool* added,
+                 IndexOwner owner = 0);
+  // A name given before, at first's line: a further stop of the load.
+  void KeepDuplicate(const Seen* first, std::string_view text, std::uint32_t line, std::uint32_t column,
+                     const Seen*& list, Seen*& last);
   void Append(Seen*& first, Seen*& last, Seen* seen);
   bool KeepSectionText(std::string_view text, std::size_t* start);
 
@@ -107,8 +108,13 @@ class FactSink : public WalkSink {
     return physical_.pieceColumn + static_cast<std::uint32_t>(at - piece.text);
   }
 
-  NameIndex modeTexts_;    // every mode text, first occurrence, when not loaded
-  NameIndex timingNames_;  // every timing's full name, first occurrence, when not loaded
+  NameIndex modeTexts_;     // every mode text, first occurrence, when not loaded
+  NameIndex timingNames_;   // every timing's full name, first occurrence, when not loaded
+  NameIndex monitorNames_;  // every monitor name, first occurrence, when not loaded
+  NameIndex monitorModes_;  // each monitor's mode texts, the monitor's number as owner, when not loaded
+  Seen* lastDuplicateMonitor_ = nullptr;
+  Seen* lastDuplicateTiming_ = nullptr;
+  Seen* lastDuplicateMode_ = nullptr;
   Seen* lastTiming_ = nullptr;
   Growable<Location> monitorLines_;
   Seen* lastMode_ = nullptr;
@@ -145,6 +151,7 @@ Seen* FactSink::Keep(std::string_view text, std::uint32_t line, std::uint32_t ca
   seen->column = column;
   seen->next = nullptr;
   seen->cause = cause;
+  seen->causeColumn = 0;
   seen->shift = ValueShift::kNone;
   seen->shiftLine = 0;
   seen->rejection = nullptr;
@@ -152,21 +159,31 @@ Seen* FactSink::Keep(std::string_view text, std::uint32_t line, std::uint32_t ca
 }
 
 // The first text of its kind in the index, added when it is new.
-Seen* FactSink::Remember(NameIndex& index, std::string_view text, std::uint32_t line, std::uint32_t column,
-                         bool* added) {
+Seen* FactSink::Remember(NameIndex& index, std::string_view text, std::uint32_t line, std::uint32_t column, bool* added,
+                         IndexOwner owner) {
   *added = false;
   if (!Going()) return nullptr;
-  const std::uint32_t hash = HashName(text, 0);
-  if (IndexSlot* slot = IndexFind(index, text, 0, hash)) return static_cast<Seen*>(slot->entry);
+  const std::uint32_t hash = HashName(text, owner);
+  if (IndexSlot* slot = IndexFind(index, text, owner, hash)) return static_cast<Seen*>(slot->entry);
   if (!IndexReserve(index, 1)) {
     OutOfMemory();
     return nullptr;
   }
   Seen* seen = Keep(text, line, 0, column);
   if (!seen) return nullptr;
-  IndexInsert(index, seen, 0, hash);
+  IndexInsert(index, seen, owner, hash);
   *added = true;
   return seen;
+}
+
+void FactSink::KeepDuplicate(const Seen* first, std::string_view text, std::uint32_t line, std::uint32_t column,
+                             const Seen*& list, Seen*& last) {
+  Seen* duplicate = Keep(text, line, first->line, column);
+  if (!duplicate) return;
+  duplicate->causeColumn = first->column;
+  Seen* head = const_cast<Seen*>(list);
+  Append(head, last, duplicate);
+  list = head;
 }
 
 void FactSink::Append(Seen*& first, Seen*& last, Seen* seen) {
@@ -334,6 +351,12 @@ bool FactSink::MonitorName(const Piece& piece, bool hasName, std::string_view na
   monitor_.named = true;
   std::memcpy(monitor_.name, name.data(), name.size());
   monitor_.nameLength = name.size();
+  if (!file_.loaded) {
+    bool added;
+    const std::uint32_t column = ColumnOf(piece, name.data());
+    const Seen* first = Remember(monitorNames_, name, piece.line, column, &added);
+    if (first && !added) KeepDuplicate(first, name, piece.line, column, file_.duplicateMonitors, lastDuplicateMonitor_);
+  }
   return Going();
 }
 
@@ -363,12 +386,17 @@ bool FactSink::ModeLine(const Piece& piece, bool hasText, std::string_view text)
   // which timings are named, and no text needs keeping.
   if (file_.loaded) return Going();
   bool added;
-  Seen* seen = Remember(modeTexts_, text, piece.line, ColumnOf(piece, text.data()), &added);
+  const std::uint32_t column = ColumnOf(piece, text.data());
+  Seen* seen = Remember(modeTexts_, text, piece.line, column, &added);
   if (seen && added) {
     Seen* first = const_cast<Seen*>(file_.modeTexts);
     Append(first, lastMode_, seen);
     file_.modeTexts = first;
   }
+  // Within its monitor: the monitors are counted as they end, so this one's number is one more.
+  const Seen* inMonitor =
+      Remember(monitorModes_, text, piece.line, column, &added, static_cast<IndexOwner>(file_.monitors + 1));
+  if (inMonitor && !added) KeepDuplicate(inMonitor, text, piece.line, column, file_.duplicateModes, lastDuplicateMode_);
   return Going();
 }
 
@@ -426,6 +454,8 @@ bool FactSink::TimingHeader(const Piece& piece, std::string_view fullName) {
     Seen* first = const_cast<Seen*>(file_.timings);
     Append(first, lastTiming_, seen);
     file_.timings = first;
+  } else if (seen && !file_.loaded) {
+    KeepDuplicate(seen, fullName, piece.line, column, file_.duplicateTimings, lastDuplicateTiming_);
   }
   return Going();
 }
@@ -511,10 +541,6 @@ bool FactSink::TimingEnd(SectionEnd end, const Piece& last) {
     }
   }
   return Going();
-}
-
-std::uint32_t FactSink::FirstDefinition(std::string_view text) const {
-  return FindFirstDefinition(data_, size_, file_.failure, text);
 }
 
 void FactSink::Begin() {
