@@ -162,8 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "BusType \"PCI \" is none of OPTI, VESA, PCI"},
         WarningCase{"trailing_blank_name", Replace(kClean, "Name=Vga", "Name=Vga "), "trailing-blank", 5,
                     "monitor name \"Vga \" ends in blanks"},
-        WarningCase{"trailing_blank_mode", Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60 ;x\n"),
-                    "trailing-blank", 6, "mode text \"T:640x480x60 \""},
+        WarningCase{"trailing_blank_name", Replace(kClean, "Name=Vga", "Name=Vga "), "trailing-blank", 5,
+                    "monitor name \"Vga \" ends in blanks"},
+        WarningCase{"no_break_space_name", Replace(kClean, "Name=Vga", "Name=Vga\xA0"), "trailing-blank", 5,
+                    "ends in a no-break space (0xA0): it looks like a space"},
         WarningCase{"key_typo", Replace(kClean, "MemSize=2\n", "MemSize=2\nMemSze=4\n"), "ignored-line", 3,
                     "\"MemSze=4\" is ignored: outside the sections the reader takes only comments (\";\"), section "
                     "headers and the "
@@ -234,9 +236,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Errors,
     ::testing::Values(
         ErrorCase{"mode_with_trailing_blank", Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60 ;\n"),
-                  ":6: error: mode line names no timing \"T:640x480x60 \" (trailing blank: the timing is "
-                  "\"T:640x480x60\")",
-                  ""},
+                  ":6: error: mode text \"T:640x480x60 \" ends in blanks, which the value keeps",
+                  ":6: note: so the file does not load: mode line names no timing \"T:640x480x60 \" (it ends in a "
+                  "blank: the timing is \"T:640x480x60\")"},
+        ErrorCase{"mode_with_no_break_space", Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60\xA0\n"),
+                  ":6: error: mode text \"T:640x480x60\xC2\xA0\" ends in a no-break space (0xA0): it looks like a "
+                  "space, and the value keeps it",
+                  ":6: note: so the file does not load: mode line names no timing \"T:640x480x60\xC2\xA0\" (it ends "
+                  "in a no-break space (0xA0), which looks like a space: the timing is \"T:640x480x60\")"},
         ErrorCase{"duplicate_timing", kClean + "[T:640X480x60]\n" + kBody + "\n",
                   ":24: error: duplicate timing name \"T:640X480x60\"", ":8: note: first defined here"},
         ErrorCase{"duplicate_mode", Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60\nM=t:640x480x60\n"),

@@ -50,17 +50,21 @@ void ExplainLoadFailure(const FileFacts&, const FileFacts& file, Reporter& repor
   const Diagnostic* cause = nullptr;
   std::string_view suggestion;
   if (reason == &load_reason::kUnlinkedMode && file.haveFailingText) {
-    const std::string_view trimmed = TrimBlanks(text);
+    const std::string_view trimmed = TrimLookalikes(text);
     if (trimmed.size() != text.size()) {
-      const bool named = file.hasTiming(file.context, trimmed);
-      m.Add(named ? " (trailing blank: the timing is " : " (blanks around it");
-      if (named) m.Quote(trimmed);
-      m.Add(")");
+      const std::string_view unseen =
+          trimmed.empty() ? text : text.substr(trimmed.data() - text.data() + trimmed.size());
+      if (file.hasTiming(file.context, trimmed)) {
+        m.Add(" (it ends in ").Add(UnseenWords(unseen)).Add(": the timing is ").Quote(trimmed).Add(")");
+        cause = report.Find(RuleId::kTrailingBlank, file.failure.line);
+      } else {
+        m.Add(" (").Add(UnseenWords(text)).Add(" around it)");
+      }
     } else {
       suggestion = NearestTimingName(file, text);
       if (!suggestion.empty()) m.Add(" (did you mean ").Quote(suggestion).Add("?)");
     }
-    cause = SwallowedCause(file, report, text);
+    if (!cause) cause = SwallowedCause(file, report, text);
   } else if (const Seen* duplicate = FailingDuplicate(file)) {
     if (reason == &load_reason::kDuplicateMode) m.Add(" in monitor ").Quote(file.failingSection);
     noteLine = duplicate->cause;

@@ -168,12 +168,13 @@ struct FileFacts {
   std::size_t monitors;
   const Location* monitorLines;  // every monitor's header line, in order, when loaded
   std::size_t monitorLineCount;
-  bool anyShift;             // some timing's values are shifted
-  bool anyRejection;         // some timing has a rejection
-  const Seen* timings;       // every timing's full name, in file order (distinct when not loaded)
-  const Seen* modeTexts;     // the distinct mode texts, when not loaded
-  const Seen* wouldBeModes;  // would-be mode lines after empty monitors
-  const Seen* swallowed;     // sections read as another's lines: their header texts
+  bool anyShift;                // some timing's values are shifted
+  bool anyRejection;            // some timing has a rejection
+  const Seen* timings;          // every timing's full name, in file order (distinct when not loaded)
+  const Seen* modeTexts;        // the distinct mode texts, when not loaded
+  const Seen* blankEndedModes;  // those of them with unseen bytes at an end
+  const Seen* wouldBeModes;     // would-be mode lines after empty monitors
+  const Seen* swallowed;        // sections read as another's lines: their header texts
   // When not loaded: each monitor name, timing name and mode text (within
   // its monitor) given a second time, with its first line as its cause.
   const Seen* duplicateMonitors;

@@ -36,7 +36,7 @@ void CheckHeaderTrailingBlank(const HeaderFacts& header, const FileFacts&, Repor
   if (!header.hasValue || !EndsInBlank(header.value)) return;
   Message m;
   m.Add(kHeaderKeyNames[static_cast<int>(header.key)]).Add(" ").Quote(header.value);
-  m.Add(" ends in blanks, which the value keeps");
+  AddEndsInBlanks(m, header.value);
   report.Fix(report.Report(RuleId::kTrailingBlank, TrailingBlanks(header.line, ValueColumn(header), header.value), m),
              "", false);
 }

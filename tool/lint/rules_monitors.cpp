@@ -144,7 +144,7 @@ void CheckEmptyName(const MonitorFacts& monitor, const FileFacts&, Reporter& rep
 void CheckNameTrailingBlank(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
   if (!monitor.named || !EndsInBlank(monitor.name)) return;
   Message m;
-  m.Add("monitor name ").Quote(monitor.name).Add(" ends in blanks, which the value keeps");
+  AddEndsInBlanks(m.Add("monitor name ").Quote(monitor.name), monitor.name);
   report.Fix(
       report.Report(RuleId::kTrailingBlank, TrailingBlanks(monitor.nameLine, monitor.nameColumn, monitor.name), m), "",
       false);
@@ -203,7 +203,7 @@ void CheckModeTrailingBlank(const MonitorFacts& monitor, const FileFacts&, Repor
     const ModeLineFacts& line = monitor.lines[i];
     if (!line.hasText || !EndsInBlank(line.text)) continue;
     Message m;
-    m.Add("mode text ").Quote(line.text).Add(" ends in blanks, which the value keeps");
+    AddEndsInBlanks(m.Add("mode text ").Quote(line.text), line.text);
     report.Fix(report.Report(RuleId::kTrailingBlank, TrailingBlanks(line.line, line.textColumn, line.text), m), "",
                false);
   }
@@ -345,7 +345,13 @@ void ReportUnused(const Seen& timing, const FileFacts& file, Reporter& report) {
 void CheckUnusedTimings(const FileFacts&, const FileFacts& file, Reporter& report) {
   if (!file.loaded) {
     for (const Seen* timing = file.timings; timing; timing = timing->next) {
-      if (!file.hasModeText(file.context, timing->text)) ReportUnused(*timing, file, report);
+      if (file.hasModeText(file.context, timing->text)) continue;
+      // Named but for an unseen byte at an end: that mode line's diagnostic says so.
+      bool namedButForBlanks = false;
+      for (const Seen* mode = file.blankEndedModes; mode && !namedButForBlanks; mode = mode->next) {
+        namedButForBlanks = EqualsIgnoreCase(TrimLookalikes(mode->text), timing->text);
+      }
+      if (!namedButForBlanks) ReportUnused(*timing, file, report);
     }
     return;
   }

@@ -118,6 +118,7 @@ class FactSink : public WalkSink {
   Seen* lastTiming_ = nullptr;
   Growable<Location> monitorLines_;
   Seen* lastMode_ = nullptr;
+  Seen* lastBlankEnded_ = nullptr;
   Seen* lastWouldBe_ = nullptr;
   Seen* lastSwallowed_ = nullptr;
   std::uint32_t afterEmptyMonitor_ = 0;
@@ -392,6 +393,11 @@ bool FactSink::ModeLine(const Piece& piece, bool hasText, std::string_view text)
     Seen* first = const_cast<Seen*>(file_.modeTexts);
     Append(first, lastMode_, seen);
     file_.modeTexts = first;
+    if (TrimLookalikes(text).size() != text.size()) {
+      Seen* blankEnded = const_cast<Seen*>(file_.blankEndedModes);
+      Append(blankEnded, lastBlankEnded_, Keep(text, piece.line, 0, column));
+      file_.blankEndedModes = blankEnded;
+    }
   }
   // Within its monitor: the monitors are counted as they end, so this one's number is one more.
   const Seen* inMonitor =
