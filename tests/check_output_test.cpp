@@ -43,7 +43,7 @@ TEST(CheckColumns, EveryCodePointsAtItsSpan) {
       {"ignored-line", Replace(kClean, "MemSize=2\n", "MemSize=2\n  MemAddr=1\n"), 3, 1, 3},
       {"byte-order-mark", "\xEF\xBB\xBF" + kClean, 1, 1, 4},
       {"long-line", kClean + longComment, 24, 256, 303},
-      {"after-end-mark", kClean + "\x1A[M]\n", 24, 0, 0},
+      {"after-end-mark", kClean + "\x1A[M]\n", 24, 1, 2},
       {"bad-number", Replace(kClean, "c=25.175", "c=25,175"), 9, 3, 9},
       {"bad-polarity", Replace(kClean, "=negative\n=60", "=negativ\n=60"), 15, 2, 10},
       {"no-default-mode", Replace(kClean, "DefMode=640x480x60", "DefMode=800x600"), 4, 1, 4},

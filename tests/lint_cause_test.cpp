@@ -132,6 +132,22 @@ INSTANTIATE_TEST_SUITE_P(
                   16, 1, "gives 59.93 Hz, but value 8 says 1000"},
         CauseCase{"refresh_of_another_rate", Replace(kClean, "=60\n", "=72\n"), "refresh-mismatch", "warning", 8, 1,
                   "lists no timing that the commit accepts for DefMode"},
+        // What cannot be seen, named at the line that holds it.
+        CauseCase{
+            "blanks_between_monitors",
+            Replace(kClean, "Mode=T:640x480x60\n\n", "Mode=T:640x480x60\n   \n[M]\nName=B\nMode=T:640x480x60\n\n"),
+            "unended-section", "error", 7, 1, "a line of only blanks ends no section"},
+        CauseCase{"blanks_after_a_body",
+                  kClean.substr(0, kClean.size() - 1) + " \t\n[M]\nName=B\nMode=T:640x480x60\n\n", "unended-section",
+                  "warning", 23, 1, "a line of only blanks ends no section"},
+        CauseCase{"end_mark_hides_a_timing",
+                  Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60\nMode=T:800x600x60\n") +
+                      "\x1A\n[T:800x600x60]\n=40\n\n",
+                  "after-end-mark", "error", 25, 1, "its timing stands after the end-of-file mark"},
+        CauseCase{"unclosed_quote_in_a_name", Replace(kClean, "Name=Vga", "Name=\"Vga"), "unclosed-quote", "warning", 5,
+                  1, "monitor name \"Vga\\n\" has no closing quote"},
+        CauseCase{"unclosed_quote_in_a_mode", Replace(kClean, "Mode=T:640x480x60", "Mode=\"T:640x480x60"),
+                  "unclosed-quote", "error", 6, 1, "an unclosed quote keeps the line end"},
         CauseCase{"hash_comment_as_mode",
                   Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60\n# Mode=T:640x480x60\n"), "foreign-comment",
                   "error", 7, 1, "duplicate mode line"},

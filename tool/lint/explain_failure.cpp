@@ -60,6 +60,11 @@ void ExplainLoadFailure(const FileFacts&, const FileFacts& file, Reporter& repor
       } else {
         m.Add(" (").Add(UnseenWords(text)).Add(" around it)");
       }
+    } else if (!text.empty() && text.back() == '\n') {
+      m.Add(" (an unclosed quote keeps the line end)");
+      cause = report.Find(RuleId::kUnclosedQuote, file.failure.line);
+    } else if ((cause = HiddenByEndMark(file, report, text)) != nullptr) {
+      m.Add(" (its timing stands after the end-of-file mark)");
     } else {
       suggestion = NearestTimingName(file, text);
       if (!suggestion.empty()) m.Add(" (did you mean ").Quote(suggestion).Add("?)");

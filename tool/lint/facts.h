@@ -172,7 +172,7 @@ struct FileFacts {
   bool anyRejection;            // some timing has a rejection
   const Seen* timings;          // every timing's full name, in file order (distinct when not loaded)
   const Seen* modeTexts;        // the distinct mode texts, when not loaded
-  const Seen* blankEndedModes;  // those of them with unseen bytes at an end
+  const Seen* blankEndedModes;  // those of them with unseen bytes or a kept line end at an end
   const Seen* wouldBeModes;     // would-be mode lines after empty monitors
   const Seen* swallowed;        // sections read as another's lines: their header texts
   // When not loaded: each monitor name, timing name and mode text (within
@@ -183,6 +183,8 @@ struct FileFacts {
   bool endMark;  // a Ctrl-Z ended the content
   bool textAfterEndMark;
   std::uint32_t endMarkLine;
+  std::uint32_t endMarkColumn;
+  const Seen* timingsAfterEndMark;  // the timing sections after it, which the reader never sees
   // The text the reader failed on, the monitor it stood in, and the timing being read.
   std::string_view failingText;
   std::uint32_t failingColumn;

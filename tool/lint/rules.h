@@ -65,6 +65,10 @@ const Diagnostic* ShiftCause(ValueShift shift, std::uint32_t line, const Reporte
 // its rules have run; nullptr when there is none (rules_timings.cpp).
 const Diagnostic* RejectionOf(const TimingFacts& t, const Reporter& report);
 
+// The end-of-file mark's diagnostic, when it hides a timing of that full
+// name, which a mode text then names in vain (rules_lines.cpp).
+const Diagnostic* HiddenByEndMark(const FileFacts& file, const Reporter& report, std::string_view text);
+
 // The timing name nearest to text, when one is near enough to be a slip;
 // empty otherwise (rules_monitors.cpp).
 std::string_view NearestTimingName(const FileFacts& file, std::string_view text);

@@ -117,5 +117,16 @@ void CheckAfterEndMark(const FileFacts&, const FileFacts& file, Reporter& report
   if (!file.textAfterEndMark) return;
   Message m;
   m.Add("text after the end-of-file mark (Ctrl-Z) is never read");
-  report.Report(RuleId::kAfterEndMark, file.endMarkLine, m);
+  if (file.timingsAfterEndMark) {
+    m.Add(", timing ").Quote(file.timingsAfterEndMark->text).Add(file.timingsAfterEndMark->next ? " and more" : "");
+    m.Add(" among it");
+  }
+  report.Report(RuleId::kAfterEndMark, Span(file.endMarkLine, file.endMarkColumn, 1), m);
+}
+
+const Diagnostic* HiddenByEndMark(const FileFacts& file, const Reporter& report, std::string_view text) {
+  for (const Seen* timing = file.timingsAfterEndMark; timing; timing = timing->next) {
+    if (EqualsIgnoreCase(timing->text, text)) return report.Find(RuleId::kAfterEndMark, file.endMarkLine);
+  }
+  return nullptr;
 }

@@ -107,11 +107,23 @@ void CheckUnendedMonitor(const MonitorFacts& monitor, const FileFacts&, Reporter
   for (std::size_t i = 0; i < monitor.lineCount; ++i) {
     const ModeLineFacts& line = monitor.lines[i];
     if (line.laterPiece || !IsSectionHeader(line.raw)) continue;
+    const std::uint32_t last = monitor.cutOffLine ? monitor.cutOffLine : monitor.lines[monitor.lineCount - 1].line;
     Message m;
+    // A line of blanks just before, meant as the empty line, is the mistake.
+    const ModeLineFacts* blanks = i > 0 ? &monitor.lines[i - 1] : nullptr;
+    if (blanks && !blanks->laterPiece && blanks->line + 1 == line.line && !blanks->raw.empty() &&
+        IsBlankLine(blanks->raw)) {
+      m.Add("a line of only blanks ends no section: ").Quote(line.raw).Add(" after it is read as a mode line of ");
+      m.Add("monitor ").Quote(monitor.name).Add(", and every line of its section with it: make the line empty");
+      const Diagnostic* d =
+          report.Report(RuleId::kUnendedSection, Span(blanks->line, blanks->column, blanks->raw.size()), m);
+      report.Fix(d, "", false);
+      report.Claim(d, blanks->line, last, ClaimKind::kErrorsOnly);
+      return;
+    }
     m.Quote(line.raw).Add(" is read as a mode line of monitor ").Quote(monitor.name);
     m.Add(", and every line of its section with it: only an empty line ends a section");
     m.Add(": end the monitor with an empty line");
-    const std::uint32_t last = monitor.cutOffLine ? monitor.cutOffLine : monitor.lines[monitor.lineCount - 1].line;
     report.Claim(report.Report(RuleId::kUnendedSection, Span(line.line, line.column, line.raw.size()), m), line.line,
                  last, ClaimKind::kErrorsOnly);
     return;
@@ -148,6 +160,25 @@ void CheckNameTrailingBlank(const MonitorFacts& monitor, const FileFacts&, Repor
   report.Fix(
       report.Report(RuleId::kTrailingBlank, TrailingBlanks(monitor.nameLine, monitor.nameColumn, monitor.name), m), "",
       false);
+}
+
+void CheckNameUnclosedQuote(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
+  if (!monitor.named || monitor.name.empty() || monitor.name.back() != '\n') return;
+  Message m;
+  m.Add("monitor name ").Quote(monitor.name).Add(" has no closing quote: it keeps the line end, which the list shows");
+  report.Report(RuleId::kUnclosedQuote,
+                Span(monitor.nameLine, monitor.nameColumn - 1, WithoutLineEnd(monitor.name).size() + 1), m);
+}
+
+void CheckModeUnclosedQuote(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
+  for (std::size_t i = 0; i < monitor.lineCount; ++i) {
+    const ModeLineFacts& line = monitor.lines[i];
+    if (!line.hasText || line.text.empty() || line.text.back() != '\n') continue;
+    Message m;
+    m.Add("mode text ").Quote(line.text).Add(" has no closing quote: it keeps the line end, and names no timing");
+    report.Report(RuleId::kUnclosedQuote, Span(line.line, line.textColumn - 1, WithoutLineEnd(line.text).size() + 1),
+                  m);
+  }
 }
 
 void CheckUtf8Name(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
@@ -349,7 +380,7 @@ void CheckUnusedTimings(const FileFacts&, const FileFacts& file, Reporter& repor
       // Named but for an unseen byte at an end: that mode line's diagnostic says so.
       bool namedButForBlanks = false;
       for (const Seen* mode = file.blankEndedModes; mode && !namedButForBlanks; mode = mode->next) {
-        namedButForBlanks = EqualsIgnoreCase(TrimLookalikes(mode->text), timing->text);
+        namedButForBlanks = EqualsIgnoreCase(TrimLookalikes(WithoutLineEnd(mode->text)), timing->text);
       }
       if (!namedButForBlanks) ReportUnused(*timing, file, report);
     }
@@ -383,8 +414,10 @@ void CheckNoSuchTiming(const FileFacts&, const FileFacts& file, Reporter& report
     m.Add("mode text ").Quote(text).Add(" names no timing: once the error above is mended, loading stops here");
     const std::string_view nearest = NearestTimingName(file, text);
     if (!nearest.empty()) m.Add(" (did you mean ").Quote(nearest).Add("?)");
-    const Diagnostic* d = report.Report(RuleId::kNoSuchTiming, Span(mode->line, mode->column, text.size()), m);
-    if (!nearest.empty()) report.Fix(d, nearest, false);
+    const Diagnostic* hidden = HiddenByEndMark(file, report, text);
+    const Diagnostic* d =
+        report.ReportUnder(hidden, RuleId::kNoSuchTiming, Span(mode->line, mode->column, text.size()), m);
+    if (!nearest.empty() && !hidden) report.Fix(d, nearest, false);
   }
 }
 
@@ -432,7 +465,9 @@ void CheckFurtherUnlinkedModes(const FileFacts&, const FileFacts& file, Reporter
     const std::string_view nearest = NearestTimingName(file, text);
     if (!nearest.empty()) m.Add(" (did you mean ").Quote(nearest).Add("?)");
     m.Add(": this too stops the load");
-    const Diagnostic* d = report.Report(RuleId::kUnlinkedMode, Span(mode->line, mode->column, text.size()), m);
-    if (!nearest.empty()) report.Fix(d, nearest, false);
+    const Diagnostic* hidden = HiddenByEndMark(file, report, text);
+    const Diagnostic* d =
+        report.ReportUnder(hidden, RuleId::kUnlinkedMode, Span(mode->line, mode->column, text.size()), m);
+    if (!nearest.empty() && !hidden) report.Fix(d, nearest, false);
   }
 }

@@ -189,12 +189,20 @@ void CheckUnendedTiming(const TimingFacts& t, const FileFacts& file, Reporter& r
   if (t.shift != ValueShift::kSectionHeader) return;
   std::string_view header;
   Location where{};
-  for (std::size_t i = 0; i < t.lineCount; ++i) {
-    if (t.lines[i].line != t.shiftLine) continue;
+  std::string_view blanks;  // a line of only blanks just before it, meant as the empty line
+  const auto lineText = [&t](std::size_t i) {
     const char* start = t.body + t.lines[i].start;
     const char* end = static_cast<const char*>(std::memchr(start, '\n', t.used - t.lines[i].start));
-    header = std::string_view(start, end ? static_cast<std::size_t>(end - start) : t.used - t.lines[i].start);
+    return std::string_view(start, end ? static_cast<std::size_t>(end - start) : t.used - t.lines[i].start);
+  };
+  for (std::size_t i = 0; i < t.lineCount; ++i) {
+    if (t.lines[i].line != t.shiftLine) continue;
+    header = lineText(i);
     where = SpanOf(t, header);
+    if (i > 0 && t.lines[i - 1].line + 1 == t.shiftLine && !t.lines[i - 1].laterPiece) {
+      const std::string_view before = WithoutLineEnd(lineText(i - 1));
+      if (!before.empty() && IsBlankLine(before)) blanks = before;
+    }
     break;
   }
   // A header past the end of a body too long to keep is known by its own record.
@@ -204,10 +212,18 @@ void CheckUnendedTiming(const TimingFacts& t, const FileFacts& file, Reporter& r
     where = Span(s->line, s->column, header.size());
   }
   Message m;
+  const std::uint32_t last = t.cutOffLine ? t.cutOffLine : (t.lineCount ? t.lines[t.lineCount - 1].line : t.shiftLine);
+  if (!blanks.empty()) {
+    m.Add("a line of only blanks ends no section: ").Quote(header).Add(" after it is read as a line of timing ");
+    m.Quote(t.fullName).Add(", and every line of its section with it: make the line empty");
+    const Diagnostic* d = report.Report(RuleId::kUnendedSection, SpanOf(t, blanks), m);
+    report.Fix(d, "", false);
+    report.Claim(d, t.shiftLine - 1, last, ClaimKind::kErrorsOnly);
+    return;
+  }
   m.Quote(header).Add(" is read as a line of timing ").Quote(t.fullName);
   m.Add(", and every line of its section with it: only an empty line ends a section");
   m.Add(": end the timing with an empty line");
-  const std::uint32_t last = t.cutOffLine ? t.cutOffLine : (t.lineCount ? t.lines[t.lineCount - 1].line : t.shiftLine);
   report.Claim(report.Report(RuleId::kUnendedSection, where, m), t.shiftLine, last, ClaimKind::kErrorsOnly);
 }
 

@@ -56,6 +56,7 @@ class FactSink : public WalkSink {
   void WalkEnded(const LineSource& lines);
   // The checks over the whole file, and the report's order.
   void End();
+  void KeepTimingsAfterEndMark(const unsigned char* mark);
 
   // The walk's sink.
   bool TopLevelLine(const Piece& piece);
@@ -393,7 +394,7 @@ bool FactSink::ModeLine(const Piece& piece, bool hasText, std::string_view text)
     Seen* first = const_cast<Seen*>(file_.modeTexts);
     Append(first, lastMode_, seen);
     file_.modeTexts = first;
-    if (TrimLookalikes(text).size() != text.size()) {
+    if (TrimLookalikes(WithoutLineEnd(text)).size() != text.size()) {
       Seen* blankEnded = const_cast<Seen*>(file_.blankEndedModes);
       Append(blankEnded, lastBlankEnded_, Keep(text, piece.line, 0, column));
       file_.blankEndedModes = blankEnded;
@@ -577,15 +578,42 @@ void FactSink::Run() {
   End();
 }
 
+// The timing sections that the mark hides, by their full names.
+void FactSink::KeepTimingsAfterEndMark(const unsigned char* mark) {
+  const char* p = reinterpret_cast<const char*>(mark);
+  const char* const end = reinterpret_cast<const char*>(data_ + size_);
+  std::uint32_t line = file_.endMarkLine;
+  Seen* last = nullptr;
+  for (; p < end && Going(); ++line) {
+    const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    std::string_view text(p, static_cast<std::size_t>((lineEnd ? lineEnd : end) - p));
+    if (line == file_.endMarkLine && !text.empty()) text.remove_prefix(1);  // the mark itself
+    text = WithoutLineEnd(text);
+    if (text.size() < kLineBufferSize && IsSectionHeader(text) && text.substr(0, 2) == "[T") {
+      Seen* first = const_cast<Seen*>(file_.timingsAfterEndMark);
+      Append(first, last, Keep(TimingNameOf(text), line, 0, 2));
+      file_.timingsAfterEndMark = first;
+    }
+    if (!lineEnd) break;
+    p = lineEnd + 1;
+  }
+}
+
 void FactSink::End() {
   if (file_.endMark) {
-    const void* mark = std::memchr(data_, kCtrlZ, size_);
-    for (auto* p = static_cast<const unsigned char*>(mark); p && p < data_ + size_; ++p) {
+    const auto* mark = static_cast<const unsigned char*>(std::memchr(data_, kCtrlZ, size_));
+    for (const unsigned char* p = mark; p && p < data_ + size_; ++p) {
       if (*p != kCtrlZ && *p != '\r' && *p != '\n' && !IsBlank(static_cast<char>(*p))) {
         file_.textAfterEndMark = true;
         break;
       }
     }
+    if (mark) {
+      const unsigned char* lineStart = mark;
+      while (lineStart > data_ && lineStart[-1] != '\n') --lineStart;
+      file_.endMarkColumn = static_cast<std::uint32_t>(mark - lineStart + 1);
+    }
+    if (file_.textAfterEndMark) KeepTimingsAfterEndMark(mark);
   }
   RunRules(kEndRules, file_, file_, reporter_);
   // The load failure runs last: the causes it may belong to are all reported.
