@@ -162,6 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "BusType \"PCI \" is none of OPTI, VESA, PCI"},
         WarningCase{"trailing_blank_name", Replace(kClean, "Name=Vga", "Name=Vga "), "trailing-blank", 5,
                     "monitor name \"Vga \" ends in blanks"},
+        WarningCase{"stray_cr", Replace(kClean, "Name=Vga", "Name=V\rga"), "line-ends", 5,
+                    "a CR that ends no line (a stray CR)"},
         WarningCase{"no_break_space_name", Replace(kClean, "Name=Vga", "Name=Vga\xA0"), "trailing-blank", 5,
                     "ends in a no-break space (0xA0): it looks like a space"},
         WarningCase{"key_typo", Replace(kClean, "MemSize=2\n", "MemSize=2\nMemSze=4\n"), "ignored-line", 3,

@@ -29,8 +29,10 @@ struct LineEndFacts {
   std::size_t loneCrs;          // CR before neither LF nor CR LF
   const LineRange* crCrRanges;  // the lines that end in CR CR LF
   std::size_t crCrRangeCount;
-  std::uint32_t firstCrColumn;  // of the first CR CR LF's kept CR, or of a file of CR alone's first CR
-  std::size_t contentLength;    // up to a Ctrl-Z: without a LF, the one line the reader sees
+  std::uint32_t firstCrColumn;    // of the first CR CR LF's kept CR, or of a file of CR alone's first CR
+  std::size_t contentLength;      // up to a Ctrl-Z: without a LF, the one line the reader sees
+  std::uint32_t firstLoneCrLine;  // where the first lone CR stands
+  std::uint32_t firstLoneCrColumn;
 };
 
 // One physical line, once it is complete.

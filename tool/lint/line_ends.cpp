@@ -9,7 +9,7 @@
 // vectorise, counts both. Only a file with some other CR is scanned from CR
 // to CR, counting lines only to number a CR CR LF.
 bool CountLineEnds(const unsigned char* data, std::size_t size, LineEndFacts* facts, Growable<LineRange>* ranges) {
-  *facts = LineEndFacts{false, 0, 0, 0, nullptr, 0, 0, 0};
+  *facts = LineEndFacts{};
   const void* mark = std::memchr(data, kCtrlZ, size);
   const std::size_t end = mark ? static_cast<std::size_t>(static_cast<const unsigned char*>(mark) - data) : size;
   facts->anyLineFeed = std::memchr(data, '\n', end) != nullptr;
@@ -67,7 +67,18 @@ bool CountLineEnds(const unsigned char* data, std::size_t size, LineEndFacts* fa
       counted = i;
       continue;
     }
-    if (facts->loneCrs++ == 0 && facts->crCrLineFeeds == 0) facts->firstCrColumn = static_cast<std::uint32_t>(i + 1);
+    if (facts->loneCrs++ == 0) {
+      if (facts->crCrLineFeeds == 0) facts->firstCrColumn = static_cast<std::uint32_t>(i + 1);
+      for (const unsigned char* p = data + counted;
+           (p = static_cast<const unsigned char*>(std::memchr(p, '\n', i - static_cast<std::size_t>(p - data)))); ++p) {
+        ++line;
+      }
+      counted = i;
+      std::size_t start = i;
+      while (start > 0 && data[start - 1] != '\n') --start;
+      facts->firstLoneCrLine = line;
+      facts->firstLoneCrColumn = static_cast<std::uint32_t>(i - start + 1);
+    }
     ++i;
   }
   facts->crCrRanges = ranges->items;

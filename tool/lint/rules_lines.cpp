@@ -37,6 +37,18 @@ void CheckLineEnds(const FileFacts&, const FileFacts& file, Reporter& report) {
   }
 }
 
+// A CR that ends no line, in a file whose lines end at LF: the reader
+// keeps it in the text, where it shows as nothing.
+void CheckStrayCr(const FileFacts&, const FileFacts& file, Reporter& report) {
+  const LineEndFacts& ends = file.lineEnds;
+  if (ends.loneCrs == 0 || !ends.anyLineFeed) return;
+  Message m;
+  m.Add("a CR that ends no line (a stray CR): the reader ends lines only at LF and keeps it in the line's text, ");
+  m.Add("where it shows as nothing");
+  if (ends.loneCrs > 1) m.Add(" (").Number(static_cast<long long>(ends.loneCrs)).Add(" in the file)");
+  report.Report(RuleId::kLineEnds, Span(ends.firstLoneCrLine, ends.firstLoneCrColumn, 1), m);
+}
+
 void CheckByteOrderMark(const FileFacts&, const FileFacts& file, Reporter& report) {
   if (!file.byteOrderMark) return;
   Message m;
