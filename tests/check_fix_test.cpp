@@ -69,9 +69,22 @@ INSTANTIATE_TEST_SUITE_P(
                       FixCase{"clock_in_hz", Replace(kClean, "c=25.175", "c=25175000"), kClean, true},
                       FixCase{"clock_in_khz", Replace(kClean, "c=25.175", "c=25175"), kClean, true},
                       FixCase{"nearest_timing", Replace(kClean, "Mode=T:640x480x60", "Mode=T:640x48x60"), kClean, true},
+                      FixCase{"header_that_its_body_belies", Replace(kClean, "[T:640x480x60]", "[T:640x480x27]"),
+                              kClean, true},
                       FixCase{"equals_in_comment", Replace(kClean, "=16\n", "; sync=16\n=16\n"),
                               Replace(kClean, "=16\n", "; sync:16\n=16\n"), true}),
     CaseName());
+
+// A fix is offered only where it mends and makes nothing worse: never the
+// name of a timing that the monitor lists already.
+TEST(Fix, NeverOffersWhatTheMonitorListsAlready) {
+  const std::string text = Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60\nMode=T:640x480x61\n");
+  const std::string file = WriteScratchFile("fix_listed_already.dat", text);
+  const ToolRun check = Tool({"check", "--format", "concise", file});
+  EXPECT_EQ(check.out.find("did you mean"), std::string::npos) << check.out;
+  Tool({"check", "--fix", "--unsafe-fixes", file});
+  EXPECT_EQ(ReadWholeFile(file), text);
+}
 
 // Lines added or removed are shown where they are, as diff shows them, and
 // the rest as context: never a run of changed lines from there to the end.

@@ -16,15 +16,18 @@
 namespace {
 
 const std::string kSample = ReadFixture("sample.dat");
-constexpr char kTimesSign[] = "\xD7";  // "×" in Windows-1252
-constexpr char kTimesSignUtf8[] = "\u00D7";
+constexpr char kEAcute[] = "\xE9";  // "é" in Windows-1252
+constexpr char kEAcuteUtf8[] = "\u00E9";
 
 // The sample with one mistake the unsafe fixes mend with the file's own
-// 8-bit bytes: a timing named with "×" (0xD7), a mode line that misspells it.
+// 8-bit bytes: a timing whose full name ends in "é" (0xE9), which the
+// rename leaves out, named by its last mode line and misspelt by the others.
 std::string EightBitSample() {
   std::string text = kSample;
   const std::string header = "[T:640x480x60]";
-  text.replace(text.find(header), header.size(), std::string("[T:640") + kTimesSign + "480x60]");
+  text.replace(text.find(header), header.size(), std::string("[T:640x480x60") + kEAcute + "]");
+  const std::string mode = "Mode=T:640x480x60\r\n";
+  text.replace(text.rfind(mode), mode.size(), std::string("Mode=T:640x480x60") + kEAcute + "\r\n");
   return text;
 }
 
@@ -52,7 +55,7 @@ TEST(CheckTexts, EightBitBytesAndBadFileNamesGiveValidDocuments) {
   for (const nlohmann::json& result : run["results"]) {
     if (!result.contains("fixes")) continue;
     const auto& inserted = result["fixes"][0]["artifactChanges"][0]["replacements"][0]["insertedContent"]["text"];
-    if (inserted == std::string("T:640") + kTimesSignUtf8 + "480x60") fixShown = true;
+    if (inserted == std::string("T:640x480x60") + kEAcuteUtf8) fixShown = true;
     const std::string description = result["fixes"][0]["description"]["text"];
     EXPECT_EQ(description.find("(unsafe"), description.rfind("(unsafe")) << "said once: " << description;
   }

@@ -72,6 +72,7 @@ FileCheck CheckInput(const DataInput& input, const CheckOptions& o, LintReport* 
   check.timings = CountTimings();
   // The report holds all that is shown: the Catalogue's memory is free for it.
   ResetCatalogue();
+  KeepFixesThatMend(input.bytes, report, &options);
   check.lintComplete = report->complete;
   for (const Diagnostic* d = report->first; d; d = d->next) check.diagnostics.push_back(d);
   check.warnings = report->warnings;

@@ -48,7 +48,8 @@ void ExplainLoadFailure(const FileFacts&, const FileFacts& file, Reporter& repor
   std::uint32_t noteLine = 0;
   Location noteAt;
   const Diagnostic* cause = nullptr;
-  std::string_view suggestion;
+  TimingSuggestion suggestion{};
+  const Seen* unknown = nullptr;
   if (reason == &load_reason::kUnlinkedMode && file.haveFailingText) {
     const std::string_view trimmed = TrimLookalikes(text);
     if (trimmed.size() != text.size()) {
@@ -66,8 +67,8 @@ void ExplainLoadFailure(const FileFacts&, const FileFacts& file, Reporter& repor
     } else if ((cause = HiddenByEndMark(file, report, text)) != nullptr) {
       m.Add(" (its timing stands after the end-of-file mark)");
     } else {
-      suggestion = NearestTimingName(file, text);
-      if (!suggestion.empty()) m.Add(" (did you mean ").Quote(suggestion).Add("?)");
+      suggestion = SuggestTiming(file, text, MonitorOfModeText(file, file.failure.line));
+      AddSuggestion(m, suggestion, text);
     }
     if (!cause) cause = SwallowedCause(file, report, text);
   } else if (const Seen* duplicate = FailingDuplicate(file)) {
@@ -76,6 +77,7 @@ void ExplainLoadFailure(const FileFacts&, const FileFacts& file, Reporter& repor
     noteAt = Span(duplicate->cause, duplicate->causeColumn, std::strlen(duplicate->text));
   } else if (reason == &load_reason::kUnknownSection) {
     m.Add(": sections begin \"[M\" (monitor) or \"[T\" (timing), in upper case");
+    unknown = file.unknownSections && file.unknownSections->line == file.failure.line ? file.unknownSections : nullptr;
   } else if (reason == &load_reason::kBodyTooLong) {
     m.Add(": the body of ").Quote(file.failingSection);
     m.Add(" with its line ends is over ").Number(static_cast<long long>(kLongestBody)).Add(" bytes");
@@ -98,7 +100,13 @@ void ExplainLoadFailure(const FileFacts&, const FileFacts& file, Reporter& repor
   const Location at =
       file.haveFailingText ? Span(file.failure.line, file.failingColumn, text.size()) : Location(file.failure.line);
   const Diagnostic* error = cause ? report.ReportUnder(cause, rule->id, at, m) : report.Report(rule->id, at, m);
-  if (!suggestion.empty() && error && !error->parent) report.Fix(error, suggestion, false);
+  if (error && !error->parent) FixBySuggestion(report, error, suggestion, text);
+  if (unknown && error) {
+    const std::string_view letter = MeantSectionLetter(unknown->text);
+    if (!letter.empty() && !error->parent)
+      report.Fix(error, letter, false, Span(unknown->line, unknown->column + 1, 1));
+    NoteSectionLines(error, *unknown, report);
+  }
   // Under a cause, where the name was first given explains nothing more.
   if (noteLine != 0 && error && !error->parent)
     report.Note(error, noteAt.line ? noteAt : Location(noteLine), noteId, noteDetail);

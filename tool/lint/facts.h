@@ -54,6 +54,8 @@ struct TopLevelFacts {
   // The monitor whose section ended with an empty line right after its
   // name line, when this line follows it before the next empty line.
   std::uint32_t afterEmptyMonitor;
+  // The unknown section whose lines these are, up to an empty line.
+  std::uint32_t inUnknownSection;
 };
 
 struct HeaderFacts {
@@ -106,6 +108,9 @@ enum class ValueShift {
   kEqualsInComment,  // a comment's "=" counts as a value
   kLongLinePiece,    // a long line's later piece holds "="
   kSectionHeader,    // another section's lines are read as this body's
+  kMissingValue,     // the keys say a value is missing
+  kExtraValue,       // the keys say a line is no value of the record
+  kSwappedValues,    // the keys say two values stand in each other's places
 };
 
 struct TimingFacts {
@@ -124,6 +129,11 @@ struct TimingFacts {
   ValueShift shift;
   std::size_t shiftValue;   // the first shifted value, from 1; 0 when none
   std::uint32_t shiftLine;  // where the shift comes from
+  // For a shift the keys show: the line out of its place, and for a
+  // missing value which one.
+  std::uint32_t keyColumn;
+  std::string_view keyLine;
+  std::size_t missingValue;
   SectionEnd end;
   std::uint32_t cutOffLine;
   std::uint32_t cutOffColumn;
@@ -143,6 +153,15 @@ struct Seen {
   ValueShift shift;  // for a timing: what shifted its values, and where
   std::uint32_t shiftLine;
   const Diagnostic* rejection;  // for a timing: why the commit takes it at no rate its name gives
+};
+
+// A timing whose name says another size or rate than its body: what a
+// mode text naming the body's mode may have meant.
+struct BodyMode {
+  const Seen* timing;  // its full name, where it stands
+  std::uint32_t width;
+  std::uint32_t height;
+  std::uint32_t refresh;
 };
 
 // Why a header key did not count, for the notes of a missing key.
@@ -177,6 +196,7 @@ struct FileFacts {
   const Seen* blankEndedModes;  // those of them with unseen bytes or a kept line end at an end
   const Seen* wouldBeModes;     // would-be mode lines after empty monitors
   const Seen* swallowed;        // sections read as another's lines: their header texts
+  const Seen* unknownSections;  // their headers; each one's cause counts the lines read outside the sections
   // When not loaded: each monitor name, timing name and mode text (within
   // its monitor) given a second time, with its first line as its cause.
   const Seen* duplicateMonitors;
@@ -195,5 +215,10 @@ struct FileFacts {
   // Finds whether a timing's full name or a mode text was seen (A-Z folded).
   bool (*hasTiming)(const void* context, std::string_view name);
   bool (*hasModeText)(const void* context, std::string_view text);
+  // Whether monitor (counted from 1) lists the text, when not loaded.
+  bool (*monitorLists)(const void* context, std::string_view text, std::uint32_t monitor);
+  // When not loaded: the timings whose names say another mode than their bodies.
+  const BodyMode* bodyModes;
+  std::size_t bodyModeCount;
   const void* context;
 };

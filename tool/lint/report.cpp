@@ -184,10 +184,11 @@ const Diagnostic* Reporter::ReportUnder(const Diagnostic* cause, RuleId rule, Lo
   return note ? &note->d : nullptr;
 }
 
-void Reporter::Note(const Diagnostic* parent, Location at, NoteId note, const Message& detail) {
+void Reporter::Note(const Diagnostic* parent, Location at, NoteId note, const Message& detail, std::size_t count) {
   if (!parent) return;
   Message message;
-  message.Add(NoteText(note)).Add(std::string_view(detail.text, detail.length));
+  if (count != 0) message.Number(static_cast<long long>(count));
+  message.Add(NoteText(note, count == 0 ? 1 : count)).Add(std::string_view(detail.text, detail.length));
   auto* entry = reinterpret_cast<ReportEntry*>(const_cast<Diagnostic*>(parent));
   while (entry->d.parent) entry = reinterpret_cast<ReportEntry*>(const_cast<Diagnostic*>(entry->d.parent));
   Make(Severity::kNote, entry->d.rule, at, message, entry);

@@ -37,8 +37,10 @@ class Reporter {
   // A consequence of cause: its note when there is a cause, else a diagnostic of its own.
   const Diagnostic* ReportUnder(const Diagnostic* cause, RuleId rule, Location at, const Message& message);
   // A note that only explains its parent; it carries the parent's code.
-  // Its text is the note's row, then detail.
-  void Note(const Diagnostic* parent, Location at, NoteId note, const Message& detail = Message());
+  // Its text is the note's row, then detail; with a count, the count first
+  // and the row's text for that many.
+  void Note(const Diagnostic* parent, Location at, NoteId note, const Message& detail = Message(),
+            std::size_t count = 0);
 
   // Gives a diagnostic just reported a fix: the span's bytes become the
   // replacement. Without a span, the diagnostic's own.

@@ -13,8 +13,9 @@ namespace {
 #define TQ_FACTS_Monitors MonitorFacts
 #define TQ_FACTS_Timings TimingFacts
 #define TQ_FACTS_End FileFacts
+#define TQ_FACTS_AfterFailure FileFacts
 
-enum class Group { None, Start, Lines, TopLevel, Headers, Monitors, Timings, End };
+enum class Group { None, Start, Lines, TopLevel, Headers, Monitors, Timings, End, AfterFailure };
 
 }  // namespace
 
@@ -147,6 +148,7 @@ constexpr GroupRows<HeaderFacts> kHeaders = Collect<HeaderFacts>(Group::Headers)
 constexpr GroupRows<MonitorFacts> kMonitors = Collect<MonitorFacts>(Group::Monitors);
 constexpr GroupRows<TimingFacts> kTimings = Collect<TimingFacts>(Group::Timings);
 constexpr GroupRows<FileFacts> kEnd = Collect<FileFacts>(Group::End);
+constexpr GroupRows<FileFacts> kAfterFailure = Collect<FileFacts>(Group::AfterFailure);
 
 }  // namespace
 
@@ -157,3 +159,4 @@ const RuleGroup<HeaderFacts> kHeaderRules{kHeaders.rows, kHeaders.count};
 const RuleGroup<MonitorFacts> kMonitorRules{kMonitors.rows, kMonitors.count};
 const RuleGroup<TimingFacts> kTimingRules{kTimings.rows, kTimings.count};
 const RuleGroup<FileFacts> kEndRules{kEnd.rows, kEnd.count};
+const RuleGroup<FileFacts> kAfterFailureRules{kAfterFailure.rows, kAfterFailure.count};

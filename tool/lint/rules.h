@@ -41,6 +41,8 @@ extern const RuleGroup<MonitorFacts> kMonitorRules;
 extern const RuleGroup<TimingFacts> kTimingRules;
 // After the walk, over the whole file; then ExplainLoadFailure.
 extern const RuleGroup<FileFacts> kEndRules;
+// Then what may follow from the load's failure, which is reported by now.
+extern const RuleGroup<FileFacts> kAfterFailureRules;
 
 // The checks are declared from their rows in rule_groups.cpp and defined
 // in rules_lines.cpp, rules_header.cpp, rules_monitors.cpp and
@@ -69,6 +71,35 @@ const Diagnostic* RejectionOf(const TimingFacts& t, const Reporter& report);
 // name, which a mode text then names in vain (rules_lines.cpp).
 const Diagnostic* HiddenByEndMark(const FileFacts& file, const Reporter& report, std::string_view text);
 
+// The unknown section's diagnostic, when its header names a timing of that
+// full name but for case, or one of its lines would be a mode line naming
+// it (rules_monitors.cpp).
+const Diagnostic* HiddenByUnknownSection(const FileFacts& file, const Reporter& report, std::string_view text);
+
+// What an unknown section's header was meant to be, when it is a monitor
+// or timing header in the wrong case: "[M..." or "[T..."; empty otherwise.
+std::string_view MeantSectionLetter(std::string_view header);
+
+// The note under an unknown section's error: how many of its lines are
+// read outside the sections (rules_monitors.cpp).
+void NoteSectionLines(const Diagnostic* error, const Seen& section, Reporter& report);
+
 // The timing name nearest to text, when one is near enough to be a slip;
 // empty otherwise (rules_monitors.cpp).
 std::string_view NearestTimingName(const FileFacts& file, std::string_view text);
+
+// What a mode text that names no timing was meant to name, weighed by the
+// file: a timing that no mode line names, whose body is the text's mode,
+// is renamed for it; else the nearest name that the text's monitor does not
+// list already, one that no mode line names first (rules_monitors.cpp).
+struct TimingSuggestion {
+  std::string_view name;  // the timing meant; empty: none
+  const Seen* rename;     // when its header is to take the mode text
+};
+TimingSuggestion SuggestTiming(const FileFacts& file, std::string_view text, std::uint32_t monitor);
+// " (did you mean ...?)", or how the timing is to be renamed.
+void AddSuggestion(Message& m, const TimingSuggestion& suggestion, std::string_view text);
+// Its fix on d: the mode text becomes the name, or the header the text.
+void FixBySuggestion(Reporter& report, const Diagnostic* d, const TimingSuggestion& suggestion, std::string_view text);
+// The monitor, counted from 1, whose mode line gives the text first.
+std::uint32_t MonitorOfModeText(const FileFacts& file, std::uint32_t line);

@@ -75,8 +75,9 @@ void CheckNulInLine(const LineFacts& line, const FileFacts&, Reporter& report) {
 }
 
 void CheckIgnoredLine(const TopLevelFacts& line, const FileFacts& file, Reporter& report) {
-  // A long line's later pieces have their warning in long-line.
-  if (line.laterPiece) return;
+  // A long line's later pieces have their warning in long-line; an unknown
+  // section's lines, the section's error.
+  if (line.laterPiece || line.inUnknownSection) return;
   const IgnoredLineKind kind = ClassifyIgnoredLine(line.text, line.firstLine && file.byteOrderMark);
   if (kind.kind == IgnoredKind::kNothing || kind.kind == IgnoredKind::kAfterByteOrderMark) return;
   const std::string_view shown = WithoutLineEnd(line.text);

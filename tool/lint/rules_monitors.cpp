@@ -85,6 +85,67 @@ bool NamesSwallowedSection(const FileFacts& file, std::string_view text) {
   return false;
 }
 
+TimingSuggestion SuggestTiming(const FileFacts& file, std::string_view text, std::uint32_t monitor) {
+  const std::size_t colon = text.find(':');
+  ModeText mode{};
+  if (colon != std::string_view::npos && ParseModeText(text.substr(colon + 1), &mode) && mode.refresh != 0) {
+    for (std::size_t i = 0; i < file.bodyModeCount; ++i) {
+      const BodyMode& body = file.bodyModes[i];
+      if (body.width == mode.width && body.height == mode.height && body.refresh == mode.refresh &&
+          !file.hasModeText(file.context, body.timing->text)) {
+        return TimingSuggestion{body.timing->text, body.timing};
+      }
+    }
+  }
+  std::size_t candidates = 0;
+  for (const Seen* t = file.timings; t; t = t->next) {
+    if (++candidates > kMostSuggestionCandidates) return TimingSuggestion{};
+  }
+  // The nearest, by how far, then whether some mode line names it already.
+  const Seen* best = nullptr;
+  std::size_t bestDistance = 0;
+  bool bestUsed = false;
+  for (const Seen* t = file.timings; t; t = t->next) {
+    const std::size_t distance = FoldedEditDistance(text, t->text);
+    if (distance == 0 || !IsSlip(distance, text.size())) continue;
+    if (monitor != 0 && file.monitorLists(file.context, t->text, monitor)) continue;
+    const bool used = file.hasModeText(file.context, t->text);
+    if (!best || used < bestUsed || (used == bestUsed && distance < bestDistance)) {
+      best = t;
+      bestDistance = distance;
+      bestUsed = used;
+    }
+  }
+  return best ? TimingSuggestion{best->text, nullptr} : TimingSuggestion{};
+}
+
+void AddSuggestion(Message& m, const TimingSuggestion& suggestion, std::string_view text) {
+  if (suggestion.name.empty()) return;
+  if (suggestion.rename) {
+    m.Add(" (timing ").Quote(suggestion.name).Add(", which no mode line names, has that mode in its body: ");
+    m.Add("rename it ").Quote(text).Add("?)");
+  } else {
+    m.Add(" (did you mean ").Quote(suggestion.name).Add("?)");
+  }
+}
+
+void FixBySuggestion(Reporter& report, const Diagnostic* d, const TimingSuggestion& suggestion, std::string_view text) {
+  if (suggestion.name.empty()) return;
+  if (suggestion.rename) {
+    const Seen& timing = *suggestion.rename;
+    report.Fix(d, text, false, Span(timing.line, timing.column, std::strlen(timing.text)));
+  } else {
+    report.Fix(d, suggestion.name, false);
+  }
+}
+
+std::uint32_t MonitorOfModeText(const FileFacts& file, std::uint32_t line) {
+  for (const Seen* mode = file.modeTexts; mode; mode = mode->next) {
+    if (mode->line == line) return mode->cause;
+  }
+  return 0;
+}
+
 std::string_view NearestTimingName(const FileFacts& file, std::string_view text) {
   std::size_t candidates = 0;
   for (const Seen* t = file.timings; t; t = t->next) {
@@ -358,12 +419,27 @@ void ReportUnused(const Seen& timing, const FileFacts& file, Reporter& report) {
   // Named only by a mode line that an empty line cut off from its monitor.
   for (const Seen* wouldBe = file.wouldBeModes; wouldBe; wouldBe = wouldBe->next) {
     if (!EqualsIgnoreCase(wouldBe->text, timing.text)) continue;
-    if (const Diagnostic* cause = report.Find(RuleId::kEmptyMonitor, wouldBe->cause)) {
+    const Diagnostic* cause = report.Find(RuleId::kEmptyMonitor, wouldBe->cause);
+    if (!cause) cause = report.Find(RuleId::kUnknownSection, wouldBe->cause);
+    if (cause) {
       Message note;
       note.Add("so timing ").Quote(timing.text).Add(" is named by no mode line");
       report.ReportUnder(cause, RuleId::kUnusedTiming, Span(timing.line, timing.column, std::strlen(timing.text)),
                          note);
       return;
+    }
+  }
+  // The timing the load's failing mode text is to be renamed for: that error says so.
+  if (!file.loaded && file.failure.reason == &load_reason::kUnlinkedMode && file.haveFailingText) {
+    const TimingSuggestion meant = SuggestTiming(file, file.failingText, MonitorOfModeText(file, file.failure.line));
+    if (meant.rename == &timing) {
+      if (const Diagnostic* cause = report.Find(RuleId::kUnlinkedMode, file.failure.line)) {
+        Message note;
+        note.Add("so timing ").Quote(timing.text).Add(" is named by no mode line");
+        report.ReportUnder(cause, RuleId::kUnusedTiming, Span(timing.line, timing.column, std::strlen(timing.text)),
+                           note);
+        return;
+      }
     }
   }
   report.Report(RuleId::kUnusedTiming, Span(timing.line, timing.column, std::strlen(timing.text)), m);
@@ -412,12 +488,13 @@ void CheckNoSuchTiming(const FileFacts&, const FileFacts& file, Reporter& report
     if (file.hasTiming(file.context, text) || NamesSwallowedSection(file, text)) continue;
     Message m;
     m.Add("mode text ").Quote(text).Add(" names no timing: once the error above is mended, loading stops here");
-    const std::string_view nearest = NearestTimingName(file, text);
-    if (!nearest.empty()) m.Add(" (did you mean ").Quote(nearest).Add("?)");
     const Diagnostic* hidden = HiddenByEndMark(file, report, text);
+    if (!hidden) hidden = HiddenByUnknownSection(file, report, text);
+    const TimingSuggestion suggestion = hidden ? TimingSuggestion{} : SuggestTiming(file, text, mode->cause);
+    AddSuggestion(m, suggestion, text);
     const Diagnostic* d =
         report.ReportUnder(hidden, RuleId::kNoSuchTiming, Span(mode->line, mode->column, text.size()), m);
-    if (!nearest.empty() && !hidden) report.Fix(d, nearest, false);
+    FixBySuggestion(report, d, suggestion, text);
   }
 }
 
@@ -462,12 +539,45 @@ void CheckFurtherUnlinkedModes(const FileFacts&, const FileFacts& file, Reporter
     }
     Message m;
     m.Add(load_reason::kUnlinkedMode.text).Add(" ").Quote(text);
-    const std::string_view nearest = NearestTimingName(file, text);
-    if (!nearest.empty()) m.Add(" (did you mean ").Quote(nearest).Add("?)");
-    m.Add(": this too stops the load");
     const Diagnostic* hidden = HiddenByEndMark(file, report, text);
+    const TimingSuggestion suggestion = hidden ? TimingSuggestion{} : SuggestTiming(file, text, mode->cause);
+    AddSuggestion(m, suggestion, text);
+    m.Add(": this too stops the load");
     const Diagnostic* d =
         report.ReportUnder(hidden, RuleId::kUnlinkedMode, Span(mode->line, mode->column, text.size()), m);
-    if (!nearest.empty() && !hidden) report.Fix(d, nearest, false);
+    FixBySuggestion(report, d, suggestion, text);
+  }
+}
+
+std::string_view MeantSectionLetter(std::string_view header) {
+  if (header.size() < 2 || header[0] != '[') return std::string_view();
+  if (header[1] == 'm') return "M";
+  if (header[1] == 't') return "T";
+  return std::string_view();
+}
+
+const Diagnostic* HiddenByUnknownSection(const FileFacts& file, const Reporter& report, std::string_view text) {
+  for (const Seen* section = file.unknownSections; section; section = section->next) {
+    if (EqualsIgnoreCase(TimingNameOf(section->text), text)) return report.Find(RuleId::kUnknownSection, section->line);
+  }
+  return nullptr;
+}
+
+// The lines an unknown section's header takes out of the sections, as a note.
+void NoteSectionLines(const Diagnostic* error, const Seen& section, Reporter& report) {
+  if (section.cause == 0) return;
+  report.Note(error, Location(section.line + 1), NoteId::kSectionLinesIgnored, Message(), section.cause);
+}
+
+void CheckFurtherUnknownSections(const FileFacts&, const FileFacts& file, Reporter& report) {
+  for (const Seen* section = file.unknownSections; section; section = section->next) {
+    if (section->line == file.failure.line) continue;  // the load's own failure, explained with it
+    Message m;
+    m.Add(load_reason::kUnknownSection.text).Add(" ").Quote(section->text).Add(": this too stops the load");
+    const Diagnostic* d =
+        report.Report(RuleId::kUnknownSection, Span(section->line, section->column, std::strlen(section->text)), m);
+    const std::string_view letter = MeantSectionLetter(section->text);
+    if (!letter.empty()) report.Fix(d, letter, false, Span(section->line, section->column + 1, 1));
+    NoteSectionLines(d, *section, report);
   }
 }

@@ -179,6 +179,10 @@ const Diagnostic* ShiftCause(ValueShift shift, std::uint32_t line, const Reporte
       return report.Find(RuleId::kEqualsInComment, line);
     case ValueShift::kLongLinePiece:
       return report.Find(RuleId::kLongLine, line);
+    case ValueShift::kMissingValue:
+    case ValueShift::kExtraValue:
+    case ValueShift::kSwappedValues:
+      return report.Find(RuleId::kMisplacedValue, line);
     case ValueShift::kNone:
       break;
   }
@@ -225,6 +229,27 @@ void CheckUnendedTiming(const TimingFacts& t, const FileFacts& file, Reporter& r
   m.Add(", and every line of its section with it: only an empty line ends a section");
   m.Add(": end the timing with an empty line");
   report.Claim(report.Report(RuleId::kUnendedSection, where, m), t.shiftLine, last, ClaimKind::kErrorsOnly);
+}
+
+void CheckMisplacedValue(const TimingFacts& t, const FileFacts&, Reporter& report) {
+  if (t.shift != ValueShift::kMissingValue && t.shift != ValueShift::kExtraValue &&
+      t.shift != ValueShift::kSwappedValues) {
+    return;
+  }
+  Message m;
+  const std::size_t value = t.shiftValue;
+  if (t.shift == ValueShift::kMissingValue) {
+    m.Add("the keys say ");
+    AddValueName(m, t.missingValue).Add(" is missing: ").Quote(t.keyLine).Add(" is read as value ");
+    m.Number(static_cast<long long>(value)).Add(", and every value after it one place early");
+  } else if (t.shift == ValueShift::kExtraValue) {
+    m.Quote(t.keyLine).Add(" is no value of the record here: it is read as ");
+    AddValueName(m, value).Add(", and every value after it one place late");
+  } else {
+    m.Quote(t.keyLine).Add(" stands in the place of ");
+    AddValueName(m, value).Add(", and the line after it in its own: the two trade their values");
+  }
+  report.Report(RuleId::kMisplacedValue, Span(t.shiftLine, t.keyColumn, t.keyLine.size()), m);
 }
 
 void CheckEqualsInComment(const TimingFacts& t, const FileFacts&, Reporter& report) {

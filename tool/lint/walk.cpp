@@ -16,6 +16,8 @@
 #include "tool/lint/reader_tee.h"
 #include "tool/lint/rules.h"
 #include "tool/lint/text_facts.h"
+#include "tool/lint/value_keys.h"
+#include "tool/timings/mode_text.h"
 
 namespace {
 
@@ -35,6 +37,10 @@ class FactSink : public WalkSink {
     file_.hasModeText = [](const void* self, std::string_view text) {
       return static_cast<const FactSink*>(self)->Indexed(static_cast<const FactSink*>(self)->modeTexts_, text);
     };
+    file_.monitorLists = [](const void* self, std::string_view text, std::uint32_t monitor) {
+      auto& index = const_cast<NameIndex&>(static_cast<const FactSink*>(self)->monitorModes_);
+      return IndexFind(index, text, monitor, HashName(text, monitor)) != nullptr;
+    };
   }
   ~FactSink() {
     IndexRelease(modeTexts_);
@@ -44,6 +50,7 @@ class FactSink : public WalkSink {
     crCrRanges_.Release();
     monitorLines_.Release();
     pending_.Release();
+    bodyModes_.Release();
     modeLines_.Release();
     HeapRelease(sectionText_);
   }
@@ -57,6 +64,7 @@ class FactSink : public WalkSink {
   // The checks over the whole file, and the report's order.
   void End();
   void KeepTimingsAfterEndMark(const unsigned char* mark);
+  void KeepBodyMode(const TimingFacts& t);
 
   // The walk's sink.
   bool TopLevelLine(const Piece& piece);
@@ -123,6 +131,8 @@ class FactSink : public WalkSink {
   Seen* lastWouldBe_ = nullptr;
   Seen* lastSwallowed_ = nullptr;
   std::uint32_t afterEmptyMonitor_ = 0;
+  std::uint32_t inUnknownSection_ = 0;  // its header's line, while its lines are read
+  Seen* lastUnknown_ = nullptr;
 
   // The section being read: its texts kept whole, its mode lines, and what
   // it is, a monitor or a timing.
@@ -130,6 +140,7 @@ class FactSink : public WalkSink {
   std::size_t sectionTextUsed_ = 0;
   std::size_t sectionTextCapacity_ = 0;
   Growable<PendingMode> pending_;
+  Growable<BodyMode> bodyModes_;
   Growable<ModeLineFacts> modeLines_;
   MonitorBeingRead monitor_;
   TimingBeingRead timing_;
@@ -285,14 +296,20 @@ bool FactSink::TopLevelLine(const Piece& piece) {
                    Location(piece.line, physical_.pieceColumn, physical_.pieceColumn + shown));
     }
   }
+  if (IsBlankLine(text)) inUnknownSection_ = 0;
   std::string_view value;
-  if (afterEmptyMonitor_ && !laterPiece && FindValue(text, &value)) {
-    Seen* seen = Keep(value, piece.line, afterEmptyMonitor_, ColumnOf(piece, value.data()));
+  // A line with a value after an empty monitor, or in an unknown section, may be a mode line that
+  // the reader never sees.
+  const std::uint32_t wouldBeCause = afterEmptyMonitor_ ? afterEmptyMonitor_ : inUnknownSection_;
+  if (inUnknownSection_ && !laterPiece && !IsBlankLine(text)) ++lastUnknown_->cause;
+  if (wouldBeCause && !laterPiece && FindValue(text, &value)) {
+    Seen* seen = Keep(value, piece.line, wouldBeCause, ColumnOf(piece, value.data()));
     Seen* first = const_cast<Seen*>(file_.wouldBeModes);
     Append(first, lastWouldBe_, seen);
     file_.wouldBeModes = first;
   }
-  const TopLevelFacts facts{piece.line, physical_.pieceColumn, text, laterPiece, piece.line == 1, afterEmptyMonitor_};
+  const TopLevelFacts facts{piece.line,         physical_.pieceColumn, text, laterPiece, piece.line == 1,
+                            afterEmptyMonitor_, inUnknownSection_};
   RunRules(kTopLevelRules, facts, file_, reporter_);
   if (IsBlankLine(text)) afterEmptyMonitor_ = 0;
   return Going();
@@ -300,6 +317,7 @@ bool FactSink::TopLevelLine(const Piece& piece) {
 
 bool FactSink::HeaderLine(const Piece& piece, HeaderKey key, bool hasValue, std::string_view value) {
   Observe(piece);
+  inUnknownSection_ = 0;
   const int k = static_cast<int>(key);
   const std::string_view text = TextOf(piece);
   if (!hasValue) {
@@ -331,11 +349,17 @@ bool FactSink::UnknownSection(const Piece& piece) {
   Observe(piece);
   afterEmptyMonitor_ = 0;
   CaptureFailingText(piece, WithoutLineEnd(TextOf(piece)));
+  // Its lines, up to an empty line, are read outside the sections.
+  Seen* first = const_cast<Seen*>(file_.unknownSections);
+  Append(first, lastUnknown_, Keep(WithoutLineEnd(TextOf(piece)), piece.line, 0, physical_.pieceColumn));
+  file_.unknownSections = first;
+  inUnknownSection_ = lastUnknown_ && lastUnknown_->line == piece.line ? piece.line : 0;
   return Going();
 }
 
 bool FactSink::MonitorHeader(const Piece& piece) {
   Observe(piece);
+  inUnknownSection_ = 0;
   afterEmptyMonitor_ = 0;
   monitor_.Start(piece.line, WithoutLineEnd(TextOf(piece)).size());
   sectionTextUsed_ = 0;
@@ -391,6 +415,7 @@ bool FactSink::ModeLine(const Piece& piece, bool hasText, std::string_view text)
   const std::uint32_t column = ColumnOf(piece, text.data());
   Seen* seen = Remember(modeTexts_, text, piece.line, column, &added);
   if (seen && added) {
+    seen->cause = static_cast<std::uint32_t>(file_.monitors + 1);
     Seen* first = const_cast<Seen*>(file_.modeTexts);
     Append(first, lastMode_, seen);
     file_.modeTexts = first;
@@ -444,6 +469,7 @@ bool FactSink::MonitorEnd(SectionEnd end, const Piece& last) {
 
 bool FactSink::TimingHeader(const Piece& piece, std::string_view fullName) {
   Observe(piece);
+  inUnknownSection_ = 0;
   afterEmptyMonitor_ = 0;
   CaptureFailingText(piece, fullName);
   const std::string_view line = WithoutLineEnd(TextOf(piece));
@@ -530,11 +556,22 @@ bool FactSink::TimingEnd(SectionEnd end, const Piece& last) {
   for (std::size_t value = 1; value <= facts.valueCount; ++value) {
     facts.record.words[value - 1] = ReadTimingWord(value, facts.values[value - 1], timing_.body + timing_.used);
   }
+  // Failing any other shift, what the keys say.
+  if (timing_.shift == ValueShift::kNone) {
+    const KeyedShift keyed = FindKeyedShift(facts);
+    if (keyed.kind != ValueShift::kNone) {
+      NoteShift(keyed.kind, keyed.line, keyed.value);
+      facts.keyColumn = keyed.column;
+      facts.keyLine = keyed.lineText;
+      facts.missingValue = keyed.meant;
+    }
+  }
   facts.shift = timing_.shift;
   facts.shiftValue = timing_.shiftValue;
   facts.shiftLine = timing_.shiftLine;
   facts.end = end;
   RunRules(kTimingRules, facts, file_, reporter_);
+  if (!file_.loaded && lastTiming_ && lastTiming_->line == timing_.headerLine) KeepBodyMode(facts);
   // A file that loads keeps every timing, so the last one kept is this one.
   if (file_.loaded && lastTiming_) {
     lastTiming_->rejection = RejectionOf(facts, reporter_);
@@ -548,6 +585,25 @@ bool FactSink::TimingEnd(SectionEnd end, const Piece& last) {
     }
   }
   return Going();
+}
+
+// A timing whose name says another mode than its body.
+void FactSink::KeepBodyMode(const TimingFacts& t) {
+  constexpr std::size_t kWidthWord = 1, kRefreshWord = 7, kHeightWord = 8;  // indexes into the words
+  if (t.valueCount <= kHeightWord) return;
+  const std::string_view name = t.fullName;
+  const std::size_t colon = name.find(':');
+  ModeText named{};
+  const bool reads = colon != std::string_view::npos && ParseModeText(name.substr(colon + 1), &named);
+  const BodyMode body{lastTiming_, t.record.words[kWidthWord], t.record.words[kHeightWord],
+                      t.record.words[kRefreshWord]};
+  if (reads && named.width == body.width && named.height == body.height && named.refresh == body.refresh) return;
+  if (!bodyModes_.Add(body)) {
+    OutOfMemory();
+    return;
+  }
+  file_.bodyModes = bodyModes_.items;
+  file_.bodyModeCount = bodyModes_.count;
 }
 
 void FactSink::Begin() {
@@ -616,8 +672,10 @@ void FactSink::End() {
     if (file_.textAfterEndMark) KeepTimingsAfterEndMark(mark);
   }
   RunRules(kEndRules, file_, file_, reporter_);
-  // The load failure runs last: the causes it may belong to are all reported.
+  // The load failure comes once the causes it may belong to are reported,
+  // and before what may follow from it.
   if (!reporter_.OutOfMemory()) ExplainLoadFailure(file_, file_, reporter_);
+  RunRules(kAfterFailureRules, file_, file_, reporter_);
   reporter_.Finish();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "resdata/catalogue.h"
 #include "tool/text/line_index.h"
 
 namespace {
@@ -103,6 +104,33 @@ void AppendDiffLine(char mark, std::string_view line, std::string* diff) {
   if (line.empty() || line.back() != '\n') *diff += "\n\\ No newline at end of file\n";
 }
 
+// The edits of one diagnostic's fix.
+void AddEditsOf(const std::string& bytes, const LineIndex& lines, const Diagnostic& d, std::vector<FixEdit>* edits) {
+  if (d.rule == RuleId::kLineEnds) {
+    AddCrCrEdits(bytes, edits);
+    return;
+  }
+  std::size_t lineStart;
+  if (d.fixColumn == 0 || !lines.Start(d.fixLine, &lineStart)) return;
+  const std::size_t start = lineStart + d.fixColumn - 1;
+  const std::size_t end = lineStart + std::max(d.fixEndColumn, d.fixColumn) - 1;
+  if (end > bytes.size()) return;
+  edits->push_back(FixEdit{start, end, d.fixText});
+}
+
+void SortEdits(std::vector<FixEdit>* edits) {
+  std::stable_sort(edits->begin(), edits->end(), [](const FixEdit& a, const FixEdit& b) { return a.start < b.start; });
+}
+
+// The diagnostics of each rule, notes left out.
+std::vector<std::size_t> CountByRule(const LintReport& report) {
+  std::vector<std::size_t> counts(kRuleSlots, 0);
+  for (const Diagnostic* d = report.first; d; d = d->next) {
+    if (!d->parent) ++counts[static_cast<std::size_t>(d->rule)];
+  }
+  return counts;
+}
+
 }  // namespace
 
 std::vector<FixEdit> CollectFixes(const std::string& bytes, const LintReport& report, bool unsafe,
@@ -116,19 +144,47 @@ std::vector<FixEdit> CollectFixes(const std::string& bytes, const LintReport& re
       ++*unsafeLeft;
       continue;
     }
-    if (d->rule == RuleId::kLineEnds) {
-      AddCrCrEdits(bytes, &edits);
+    AddEditsOf(bytes, lines, *d, &edits);
+  }
+  SortEdits(&edits);
+  return edits;
+}
+
+void KeepFixesThatMend(const std::string& bytes, LintReport* report, const LintOptions* options) {
+  if (!report->complete) return;
+  const LineIndex lines(bytes, LineSpan::kContent);
+  const std::vector<std::size_t> before = CountByRule(*report);
+  std::size_t tried = 0;
+  for (Diagnostic* d = report->first; d; d = d->next) {
+    if (!d->fixText || d->parent) continue;
+    if (tried == kMostFixesTried) {
+      if (!d->fixSafe) d->fixText = nullptr;
       continue;
     }
-    std::size_t lineStart;
-    if (d->fixColumn == 0 || !lines.Start(d->fixLine, &lineStart)) continue;
-    const std::size_t start = lineStart + d->fixColumn - 1;
-    const std::size_t end = lineStart + std::max(d->fixEndColumn, d->fixColumn) - 1;
-    if (end > bytes.size()) continue;
-    edits.push_back(FixEdit{start, end, d->fixText});
+    ++tried;
+    std::vector<FixEdit> edits;
+    AddEditsOf(bytes, lines, *d, &edits);
+    SortEdits(&edits);
+    std::size_t applied = 0;
+    const std::string mended = ApplyFixes(bytes, edits, &applied);
+    LintReport after{};
+    LoadAndLintDataFile(mended.data(), mended.size(), &after, options);
+    // Its diagnostic is gone from its line, and no rule has more than it had
+    // (its own may show the same mistake again further on).
+    bool mends = after.complete && applied != 0;
+    for (const Diagnostic* a = after.first; a && mends; a = a->next) {
+      mends = a->parent || a->rule != d->rule || a->line != d->line;
+    }
+    if (mends) {
+      const std::vector<std::size_t> counts = CountByRule(after);
+      const auto rule = static_cast<std::size_t>(d->rule);
+      for (std::size_t r = 0; r < kRuleSlots && mends; ++r) mends = r == rule || counts[r] <= before[r];
+      mends = mends && counts[rule] <= before[rule];
+    }
+    ReleaseLintReport(&after);
+    if (!mends) d->fixText = nullptr;
   }
-  std::stable_sort(edits.begin(), edits.end(), [](const FixEdit& a, const FixEdit& b) { return a.start < b.start; });
-  return edits;
+  ResetCatalogue();
 }
 
 std::string ApplyFixes(const std::string& bytes, const std::vector<FixEdit>& edits, std::size_t* applied) {

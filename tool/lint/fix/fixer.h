@@ -21,6 +21,13 @@ struct FixEdit {
 std::vector<FixEdit> CollectFixes(const std::string& bytes, const LintReport& report, bool unsafe,
                                   std::size_t* unsafeLeft);
 
+// Keeps a diagnostic's fix only where applying it alone removes the
+// diagnostic and adds none, as the mended text linted again shows. So many
+// fixes are tried at most; past them a safe fix is kept and an unsafe one
+// dropped. Empties the Catalogue.
+constexpr std::size_t kMostFixesTried = 64;
+void KeepFixesThatMend(const std::string& bytes, LintReport* report, const LintOptions* options);
+
 // The bytes with the edits made; an edit that overlaps one before it waits
 // for the next turn. *applied counts those made.
 std::string ApplyFixes(const std::string& bytes, const std::vector<FixEdit>& edits, std::size_t* applied);
