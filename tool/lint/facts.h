@@ -135,6 +135,12 @@ struct TimingFacts {
   std::string_view keyLine;
   std::size_t missingValue;
   SectionEnd end;
+  // A body cut short by an empty line, with lines of values after it that
+  // the reader takes for lines outside the sections: the empty line, and
+  // how many such lines follow it.
+  std::uint32_t emptyLine;
+  std::uint32_t valueLinesAfter;
+  bool emptyIsLongLinesEnd;  // the empty line is a long line's last piece
   std::uint32_t cutOffLine;
   std::uint32_t cutOffColumn;
   std::size_t cutOffLength;

@@ -29,7 +29,8 @@ struct PendingMode {
 struct PhysicalLine {
   std::uint32_t line = 0;
   std::size_t length = 0;
-  std::size_t pieces = 0;
+  std::size_t pieces = 0;       // taken of the line not yet finished
+  std::size_t pieceOfLine = 0;  // which piece of its line the last one taken is, from 1
   bool nul = false;
   std::uint32_t nulColumn = 0;
   std::uint32_t pieceColumn = 1;  // of the current piece's first byte
@@ -50,7 +51,7 @@ struct PhysicalLine {
       nulColumn = static_cast<std::uint32_t>(length + piece.textLength + 1);
     }
     length += content;
-    ++pieces;
+    pieceOfLine = ++pieces;
     return another;
   }
   // The line taken last, once: false when there is none.

@@ -287,6 +287,22 @@ void CheckUnrenamedTiming(const TimingFacts& t, const FileFacts&, Reporter& repo
 
 void CheckTooFewValues(const TimingFacts& t, const FileFacts&, Reporter& report) {
   if (t.valueCount >= kCrtTimingWordCount) return;
+  if (t.valueLinesAfter != 0) {
+    // The empty line is the mistake; the lines after it follow from it.
+    Message empty;
+    empty.Add(t.emptyIsLongLinesEnd ? "its last piece is read as an empty line, which ends timing "
+                                    : "an empty line ends timing ");
+    empty.Quote(t.fullName).Add(" after ");
+    empty.Number(static_cast<long long>(t.valueCount)).Add(" of its ");
+    empty.Number(static_cast<long long>(kCrtTimingWordCount)).Add(" values: the ");
+    empty.Number(static_cast<long long>(t.valueLinesAfter)).Add(t.valueLinesAfter == 1 ? " line" : " lines");
+    empty.Add(" of values after it are read outside the sections, and the commit never accepts the timing");
+    // A line of 255 characters ends in a piece that is read as an empty line.
+    const Diagnostic* longLine = t.emptyIsLongLinesEnd ? report.Find(RuleId::kLongLine, t.emptyLine) : nullptr;
+    const Diagnostic* d = report.ReportUnder(longLine, RuleId::kTooFewValues, Location(t.emptyLine), empty);
+    report.Claim(longLine ? longLine : d, t.emptyLine + 1, t.emptyLine + t.valueLinesAfter, ClaimKind::kErrorsOnly);
+    return;
+  }
   Message m;
   m.Add("timing ").Quote(t.fullName).Add(" has ").Number(static_cast<long long>(t.valueCount));
   m.Add(t.valueCount == 1 ? " value" : " values").Add(" of the ").Number(static_cast<long long>(kCrtTimingWordCount));
@@ -526,6 +542,10 @@ void CheckClockRefreshMismatch(const TimingFacts& t, const FileFacts&, Reporter&
 
 const Diagnostic* RejectionOf(const TimingFacts& t, const Reporter& report) {
   if (const Diagnostic* few = report.Find(RuleId::kTooFewValues, t.headerLine)) return few;
+  if (t.emptyLine != 0) {
+    if (const Diagnostic* empty = report.Find(RuleId::kTooFewValues, t.emptyLine)) return empty;
+    if (t.emptyIsLongLinesEnd) return report.Find(RuleId::kLongLine, t.emptyLine);
+  }
   if (const Diagnostic* range = CauseOnValue(t, report, RuleId::kRefreshOutOfRange, kRefreshValue)) return range;
   return report.Find(RuleId::kRefreshMismatch, t.headerLine);
 }

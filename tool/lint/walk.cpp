@@ -18,6 +18,7 @@
 #include "tool/lint/text_facts.h"
 #include "tool/lint/value_keys.h"
 #include "tool/timings/mode_text.h"
+#include "tool/timings/standard_timing.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ class FactSink : public WalkSink {
   void End();
   void KeepTimingsAfterEndMark(const unsigned char* mark);
   void KeepBodyMode(const TimingFacts& t);
+  std::uint32_t ValueLinesAfter(std::uint32_t line);
 
   // The walk's sink.
   bool TopLevelLine(const Piece& piece);
@@ -141,6 +143,10 @@ class FactSink : public WalkSink {
   std::size_t sectionTextCapacity_ = 0;
   Growable<PendingMode> pending_;
   Growable<BodyMode> bodyModes_;
+  std::size_t lastPieces_ = 0;  // of the line whose line feed came last
+  // Where ValueLinesAfter has read to: the start of line scanLine_ (from 1).
+  std::uint32_t scanLine_ = 1;
+  std::size_t scanOffset_ = 0;
   Growable<ModeLineFacts> modeLines_;
   MonitorBeingRead monitor_;
   TimingBeingRead timing_;
@@ -228,6 +234,12 @@ bool FactSink::KeepSectionText(std::string_view text, std::size_t* start) {
 void FactSink::Observe(const Piece& piece) {
   LineFacts done;
   if (physical_.Take(piece, &done)) RunRules(kLineRules, done, file_, reporter_);
+  // A line is whole at its line feed: its diagnostics come before what its
+  // section makes of it.
+  if (piece.newline) {
+    lastPieces_ = physical_.pieceOfLine;
+    FinishPhysicalLine();
+  }
 }
 
 void FactSink::FinishPhysicalLine() {
@@ -287,7 +299,7 @@ void FactSink::NoteShift(ValueShift shift, std::uint32_t line, std::size_t value
 bool FactSink::TopLevelLine(const Piece& piece) {
   Observe(piece);
   const std::string_view text = TextOf(piece);
-  const bool laterPiece = physical_.pieces > 1;
+  const bool laterPiece = physical_.pieceOfLine > 1;
   if (!laterPiece) {
     const IgnoredLineKind kind = ClassifyIgnoredLine(text, piece.line == 1 && file_.byteOrderMark);
     const auto shown = static_cast<std::uint32_t>(WithoutLineEnd(text).size());
@@ -391,7 +403,7 @@ bool FactSink::ModeLine(const Piece& piece, bool hasText, std::string_view text)
   const std::string_view line = TextOf(piece);
   CaptureFailingText(piece, hasText ? text : WithoutLineEnd(line));
   CaptureFailingSection(piece, monitor_.Name());
-  const bool laterPiece = physical_.pieces > 1;
+  const bool laterPiece = physical_.pieceOfLine > 1;
   if (!laterPiece && IsSectionHeader(line)) {
     Seen* first = const_cast<Seen*>(file_.swallowed);
     Append(first, lastSwallowed_, Keep(WithoutLineEnd(line), piece.line, monitor_.headerLine, physical_.pieceColumn));
@@ -496,7 +508,7 @@ bool FactSink::TimingHeader(const Piece& piece, std::string_view fullName) {
 bool FactSink::BodyLine(const Piece& piece) {
   Observe(piece);
   const std::string_view text = TextOf(piece);
-  const bool laterPiece = physical_.pieces > 1;
+  const bool laterPiece = physical_.pieceOfLine > 1;
   std::size_t equalsHere = 0;
   const char* const end = text.data() + text.size();
   for (const char* p = text.data(); p < end && (p = static_cast<const char*>(std::memchr(p, '=', end - p))); ++p) {
@@ -570,6 +582,11 @@ bool FactSink::TimingEnd(SectionEnd end, const Piece& last) {
   facts.shiftValue = timing_.shiftValue;
   facts.shiftLine = timing_.shiftLine;
   facts.end = end;
+  if (end == SectionEnd::kEmptyLine && facts.valueCount < kCrtTimingWordCount && facts.shift == ValueShift::kNone) {
+    facts.emptyLine = last.line;
+    facts.valueLinesAfter = ValueLinesAfter(last.line);
+    facts.emptyIsLongLinesEnd = lastPieces_ > 1;
+  }
   RunRules(kTimingRules, facts, file_, reporter_);
   if (!file_.loaded && lastTiming_ && lastTiming_->line == timing_.headerLine) KeepBodyMode(facts);
   // A file that loads keeps every timing, so the last one kept is this one.
@@ -604,6 +621,34 @@ void FactSink::KeepBodyMode(const TimingFacts& t) {
   }
   file_.bodyModes = bodyModes_.items;
   file_.bodyModeCount = bodyModes_.count;
+}
+
+// The lines of body values right after line `line`, up to an empty line,
+// a section header or the end. The file is scanned forward from where the
+// last call left off, so that all calls together read it once.
+std::uint32_t FactSink::ValueLinesAfter(std::uint32_t line) {
+  const char* const text = reinterpret_cast<const char*>(data_);
+  const auto nextLine = [this, text]() {
+    const void* lf = std::memchr(text + scanOffset_, '\n', size_ - scanOffset_);
+    scanOffset_ = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text) + 1 : size_;
+    ++scanLine_;
+  };
+  while (scanLine_ <= line && scanOffset_ < size_) nextLine();
+  std::uint32_t count = 0;
+  while (scanOffset_ < size_) {
+    const void* lf = std::memchr(text + scanOffset_, '\n', size_ - scanOffset_);
+    const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text) : size_;
+    const std::string_view content = WithoutLineEnd(std::string_view(text + scanOffset_, end - scanOffset_));
+    const std::size_t equals = content.find('=');
+    if (IsBlankLine(content) || IsSectionHeader(content) || equals == std::string_view::npos) break;
+    const std::string_view key = TrimBlanks(content.substr(0, equals));
+    bool valueKey = key.empty();
+    for (const char* name : kTimingValueNames) valueKey = valueKey || EqualsIgnoreCase(key, name);
+    if (!valueKey) break;
+    ++count;
+    nextLine();
+  }
+  return count;
 }
 
 void FactSink::Begin() {
