@@ -120,14 +120,16 @@ TEST(CheckText, ShowsTheLineWithACaretUnderTheSpan) {
   const ToolRun run = Tool({"check", "--no-warn", "no-default-mode", file});
   EXPECT_EQ(run.out, file +
                          ":5:13: warning: monitor name \"Caf\xC3\xA9 \xE2\x82\xAC  \" ends in blanks, which "
-                         "the value keeps [trailing-blank]\n"
+                         "the value keeps [trailing-blank] [*]\n"
                          "  5 | Name=\\tCaf\xC3\xA9 \xE2\x82\xAC  \n"
-                         "    |              ^~\n" +
+                         "    |              ^~\n"
+                         "  help: remove \"  \" (unsafe: with --unsafe-fixes)\n" +
                          file +
                          ":9:3: warning: PixelClock (value 1) \"25,175\" is not a number such as "
-                         "25.175, and the commit writes 25.00 MHz [bad-number]\n"
+                         "25.175, and the commit writes 25.00 MHz [bad-number] [*]\n"
                          "  9 | c=25,175\n"
-                         "    |   ^~~~~~\n" +
+                         "    |   ^~~~~~\n"
+                         "  help: replace \",\" with \".\" (unsafe: with --unsafe-fixes)\n" +
                          file + ": ok: 1 monitor, 1 timing, 2 warnings\n");
   // A long line is shown around its span.
   const std::string longFile = WriteScratchFile("caret_long.dat", kClean + "; " + std::string(400, 'x') + "\n");
@@ -157,7 +159,8 @@ TEST(CheckText, ColourOnlyWhereAskedOrOnATerminal) {
 TEST(CheckFormats, ConciseJsonAndGithub) {
   const std::string file = WriteScratchFile("formats, 100%.dat", Replace(kClean, "Name=Vga", "Name=V:g,a "));
   EXPECT_EQ(Tool({"check", "--format", "concise", "--no-warn", "no-default-mode", file}).out,
-            file + ":5:11: warning: monitor name \"V:g,a \" ends in blanks, which the value keeps [trailing-blank]\n" +
+            file +
+                ":5:11: warning: monitor name \"V:g,a \" ends in blanks, which the value keeps [trailing-blank] [*]\n" +
                 file + ": ok: 1 monitor, 1 timing, 1 warning\n");
   EXPECT_EQ(Tool({"check", "--json", file}).out, Tool({"check", "--format", "json", file}).out);
   EXPECT_EQ(Tool({"check", "--json", "--format", "sarif", file}).code, 2);
@@ -171,6 +174,14 @@ TEST(CheckFormats, ConciseJsonAndGithub) {
       << github;
   const std::string breaks = WriteScratchFile("formats_break.dat", Replace(kClean, "Name=Vga", "Name=A\rB "));
   EXPECT_NE(Tool({"check", "--format", "github", breaks}).out.find("::monitor name \"A\\rB \""), std::string::npos);
+  // Notes go into their diagnostic's message, each on a line of its own, and are no commands of their own.
+  const std::string noted = WriteScratchFile("formats_notes.dat", Replace(kClean, "Name=Vga\n", "Name=Vga\n\n"));
+  const std::string folded = Tool({"check", "--format", "github", noted}).out;
+  EXPECT_EQ(folded.find("::notice"), std::string::npos) << folded;
+  EXPECT_NE(folded.find("ends the section%0Aline 7: \"Mode=T:640x480x60\" would be a mode line of the monitor, "
+                        "but the reader skips it%0Aline 9: so timing"),
+            std::string::npos)
+      << folded;
 }
 
 TEST(CheckFormats, SarifHasTheRulesAndOneResultPerDiagnostic) {

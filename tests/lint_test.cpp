@@ -130,7 +130,12 @@ TEST_P(Warnings, NameTheirLineAndQuoteTheText) {
   const std::string tag = std::string(" [") + c.code + "]";
   std::string line;
   for (std::size_t at = run.out.find(prefix); at != std::string::npos; at = run.out.find(prefix, at + 1)) {
-    const std::string candidate = run.out.substr(at, run.out.find('\n', at) - at);
+    std::string candidate = run.out.substr(at, run.out.find('\n', at) - at);
+    const std::string fixable = " [*]";  // check --fix mends it
+    if (candidate.size() > fixable.size() &&
+        candidate.compare(candidate.size() - fixable.size(), fixable.size(), fixable) == 0) {
+      candidate.resize(candidate.size() - fixable.size());
+    }
     if (candidate.size() >= tag.size() && candidate.compare(candidate.size() - tag.size(), tag.size(), tag) == 0) {
       line = candidate;
     }
@@ -288,15 +293,24 @@ TEST(Check, JsonHasOneObjectPerFile) {
   EXPECT_TRUE(all[0]["line"].is_null());
   EXPECT_TRUE(all[0]["reason"].is_null());
   ASSERT_EQ(all[0]["diagnostics"].size(), 1u);
-  EXPECT_EQ(all[0]["diagnostics"][0],
-            nlohmann::json({{"line", 9},
-                            {"column", 3},
-                            {"end_column", 9},
-                            {"severity", "warning"},
-                            {"code", "bad-number"},
-                            {"message",
-                             "PixelClock (value 1) \"25,175\" is not a number such as 25.175, and "
-                             "the commit writes 25.00 MHz"}}));
+  EXPECT_EQ(
+      all[0]["diagnostics"][0],
+      nlohmann::json({{"line", 9},
+                      {"column", 3},
+                      {"end_column", 9},
+                      {"severity", "warning"},
+                      {"code", "bad-number"},
+                      {"message",
+                       "PixelClock (value 1) \"25,175\" is not a number such as 25.175, and "
+                       "the commit writes 25.00 MHz"},
+                      {"fix",
+                       {{"safe", false},
+                        {"description", "a decimal comma in the pixel clock to a point (unsafe: the record changes)"},
+                        {"line", 9},
+                        {"column", 5},
+                        {"end_column", 6},
+                        {"replaces", ","},
+                        {"replacement", "."}}}}));
   EXPECT_EQ(all[1]["loaded"], false);
   EXPECT_EQ(all[1]["status"], 2);
   EXPECT_EQ(all[1]["line"], 25);

@@ -2,6 +2,8 @@
 // changed lines.
 #include "tool/output/shown.h"
 
+#include <vector>
+
 namespace {
 
 // The escapes of the workflow commands: in a value, and more in a property.
@@ -27,12 +29,20 @@ std::string GithubEscaped(std::string_view text, bool property) {
 
 }  // namespace
 
-void AppendGithubCommand(const std::string& name, const Shown& d, std::string* text) {
+void AppendGithubCommand(const std::string& name, const Shown& d, const std::vector<const Shown*>& notes,
+                         std::string* text) {
   *text += d.severity == Severity::kError ? "::error" : d.severity == Severity::kWarning ? "::warning" : "::notice";
   *text += " file=" + GithubEscaped(name, true);
   if (d.line) *text += ",line=" + std::to_string(d.line);
   if (d.column) *text += ",col=" + std::to_string(d.column);
   if (d.endColumn > d.column && d.column) *text += ",endColumn=" + std::to_string(d.endColumn);
   if (d.code) *text += ",title=" + GithubEscaped(d.code, true);
-  *text += "::" + GithubEscaped(d.message, false) + "\n";
+  // Its notes go into its message, each on a line of its own with its place.
+  std::string message(d.message);
+  for (const Shown* note : notes) {
+    message += "\n";
+    if (note->line) message += "line " + std::to_string(note->line) + ": ";
+    message += std::string(note->message);
+  }
+  *text += "::" + GithubEscaped(message, false) + "\n";
 }

@@ -3,6 +3,26 @@
 
 #include "tool/output/diagnostic_output.h"
 #include "tool/output/shown.h"
+#include "tool/text/text_form.h"
+
+namespace {
+
+// What check --fix would do for it: the span it replaces and with what; the
+// line ends' fix mends every CR CR LF, and has no span.
+Json FixJson(const FileCheck& c, const Shown& d) {
+  const Diagnostic& source = *d.source;
+  const Rule& rule = RuleOf(source.rule);
+  Json fix = {{"safe", source.fixSafe}, {"description", rule.fix ? rule.fix : ""}};
+  if (source.rule == RuleId::kLineEnds) return fix;
+  fix["line"] = source.fixLine;
+  fix["column"] = source.fixColumn;
+  fix["end_column"] = std::max(source.fixEndColumn, source.fixColumn);
+  fix["replaces"] = Windows1252ToUtf8(FixedBytes(c, d));
+  fix["replacement"] = Windows1252ToUtf8(source.fixText);
+  return fix;
+}
+
+}  // namespace
 
 Json CheckJson(const FileCheck& c) {
   const bool failed = !c.read || !c.loaded;
@@ -20,6 +40,7 @@ Json CheckJson(const FileCheck& c) {
                  {"message", d.message}};
     // A note's "of" is its diagnostic's index in this list.
     if (d.note) item["of"] = parentIndex;
+    if (HasFix(d)) item["fix"] = FixJson(c, d);
     diagnostics.push_back(item);
   }
   Json file = Json::object();

@@ -1,5 +1,7 @@
 #include "tool/output/shown.h"
 
+#include "tool/text/line_index.h"
+
 std::vector<Shown> ShownDiagnostics(const FileCheck& c) {
   std::vector<Shown> shown;
   bool errorShown = false;
@@ -16,4 +18,13 @@ std::vector<Shown> ShownDiagnostics(const FileCheck& c) {
     shown.push_back(Shown{d->line, d->column, d->endColumn, d->severity, d->code, d->message, d->parent != nullptr, d});
   }
   return shown;
+}
+
+std::string_view FixedBytes(const FileCheck& c, const Shown& d) {
+  if (!HasFix(d) || !c.bytes || d.source->rule == RuleId::kLineEnds || d.source->fixColumn == 0) return {};
+  const LineIndex lines(*c.bytes, LineSpan::kContent);
+  const std::string_view line = lines.Content(d.source->fixLine);
+  const std::size_t from = d.source->fixColumn - 1;
+  const std::size_t to = d.source->fixEndColumn > d.source->fixColumn ? d.source->fixEndColumn - 1 : from;
+  return from <= line.size() && to <= line.size() ? line.substr(from, to - from) : std::string_view();
 }

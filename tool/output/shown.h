@@ -25,5 +25,14 @@ struct Shown {
 
 std::vector<Shown> ShownDiagnostics(const FileCheck& c);
 
-// One GitHub Actions workflow command for the diagnostic (github_report.cpp).
-void AppendGithubCommand(const std::string& name, const Shown& d, std::string* text);
+// Whether the diagnostic has a fix that check --fix can make.
+inline bool HasFix(const Shown& d) { return d.source && d.source->fixText && !d.note; }
+
+// What its fix replaces, as the file holds it: the bytes of its span on its
+// line, or empty (line-ends' fix mends every such line end, and has none).
+std::string_view FixedBytes(const FileCheck& c, const Shown& d);
+
+// One GitHub Actions workflow command for the diagnostic and its notes,
+// folded into its message (github_report.cpp).
+void AppendGithubCommand(const std::string& name, const Shown& d, const std::vector<const Shown*>& notes,
+                         std::string* text);

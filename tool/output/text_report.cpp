@@ -56,6 +56,29 @@ void AppendLocation(const std::string& name, std::uint32_t line, std::uint32_t c
   *text += std::to_string(column);
 }
 
+// What the fix does, under a fixable diagnostic: "  help: replace "25,175" with "25.175"".
+void AppendHelpLine(const FileCheck& c, const Shown& d, std::string* text) {
+  const Diagnostic& source = *d.source;
+  const Rule& rule = RuleOf(source.rule);
+  *text += "  help: ";
+  if (source.rule == RuleId::kLineEnds) {
+    *text += rule.fix ? rule.fix : "mend the line ends";
+  } else {
+    const std::string_view before = FixedBytes(c, d);
+    const std::string after = Escaped(source.fixText);
+    if (before.empty()) {
+      *text += "insert \"" + after + "\"";
+    } else if (after.empty()) {
+      *text += "remove \"" + Escaped(before) + "\"";
+    } else {
+      *text += "replace \"" + Escaped(before) + "\" with \"" + after + "\"";
+    }
+    if (source.fixLine != d.line) *text += " on line " + std::to_string(source.fixLine);
+  }
+  *text += source.fixSafe ? "" : " (unsafe: with --unsafe-fixes)";
+  *text += '\n';
+}
+
 void AppendHeadLine(const std::string& name, const Shown& d, bool colour, std::string* text) {
   if (colour) *text += kBold;
   AppendLocation(name, d.line, d.column, text);
@@ -69,6 +92,8 @@ void AppendHeadLine(const std::string& name, const Shown& d, bool colour, std::s
     *text += d.code;
     *text += "]";
   }
+  // check --fix mends it.
+  if (HasFix(d)) *text += " [*]";
   *text += '\n';
 }
 
@@ -121,12 +146,20 @@ void AppendErrors(const FileCheck& c, bool errorsOnly, std::string* text) {
 
 void AppendCheckText(const FileCheck& c, OutputFormat format, bool colour, std::string* text, OutputStream* passOn) {
   SourceLines lines(c.bytes);
-  for (const Shown& d : ShownDiagnostics(c)) {
+  const std::vector<Shown> shown = ShownDiagnostics(c);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const Shown& d = shown[i];
     if (format == OutputFormat::kGithub) {
-      AppendGithubCommand(c.name, d, text);
+      if (d.note) continue;
+      std::vector<const Shown*> notes;
+      for (std::size_t k = i + 1; k < shown.size() && shown[k].note; ++k) notes.push_back(&shown[k]);
+      AppendGithubCommand(c.name, d, notes, text);
     } else {
       AppendHeadLine(c.name, d, colour, text);
-      if (format == OutputFormat::kFull) AppendSourceLines(d, lines, colour, text);
+      if (format == OutputFormat::kFull) {
+        AppendSourceLines(d, lines, colour, text);
+        if (HasFix(d)) AppendHelpLine(c, d, text);
+      }
     }
     if (passOn) PassOn(passOn, kPassOnSize);
   }
