@@ -89,7 +89,7 @@ TEST(CheckTexts, Windows1252IsOneConversionThatCannotFail) {
   // The one way JSON leaves the tool takes even a text that is not UTF-8.
   const std::string document = JsonDocument(Json{{"name", "T:\xFF\xD7"}, {"cut", "\xE2\x82"}});
   EXPECT_TRUE(ParsesAsJson(document)) << document;
-  EXPECT_EQ(Tool({"timing", "800x600x60", "--json", "--name", "T:\xFF"}).code, 0);
+  EXPECT_EQ(Tool({"timing", "800x600x60", "--json", "--name", "T:800x600x60\xFF"}).code, 0);
 }
 
 // Where each thing goes, and the exit code, for every mode; a document is

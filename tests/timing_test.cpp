@@ -94,8 +94,25 @@ TEST(Timing, ChoosesDmtThenCvtAndRefusesWhatItCannotWrite) {
   EXPECT_EQ(Tool({"timing", "800x600x60"}).out.substr(0, 36), "[T:800x600x60] ; DMT 0x09, 60.32 Hz\n");
   EXPECT_EQ(Tool({"timing", "800x600x60", "--cvt"}).out.substr(0, 34), "[T:800x600x60] ; CVT, 59.86 Hz\nPix");
   EXPECT_EQ(Tool({"timing", "1000x700x60"}).out.substr(0, 32), "[T:1000x700x60] ; CVT, 59.81 Hz\n");
-  EXPECT_EQ(Tool({"timing", "800x600x60", "--name", "T:Svga"}).out.substr(0, 8), "[T:Svga]");
-  ToolRun run = Tool({"timing", "1024x768x87i"});
+  ToolRun run;
+  EXPECT_EQ(Tool({"timing", "800x600x60", "--name", "T:800x600x60 svga"}).out.substr(0, 19), "[T:800x600x60 svga]");
+  // A name the reader would not take for a timing of that size is refused, naming the form.
+  for (const char* name : {"Mode1080", "Full HD", "T:1920x1080", "T:1920X1080X60", "T:1920x1080x60]"}) {
+    SCOPED_TRACE(name);
+    run = Tool({"timing", "1920x1080x60", "--name", name});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find("T:WxHxR"), std::string::npos) << run.err;
+  }
+  // Reduced blanking only when asked: by default the normal entry, and a section of it says so.
+  for (const char* size : {"1280x800", "1440x900", "1366x768", "1680x1050", "1920x1200"}) {
+    SCOPED_TRACE(size);
+    const std::string section = Tool({"timing", std::string(size) + "x60"}).out;
+    EXPECT_EQ(section.find("reduced blanking"), std::string::npos) << section;
+    EXPECT_NE(section.find("; DMT 0x"), std::string::npos) << section;
+  }
+  run = Tool({"timing", "1024x768x87i"});
+  EXPECT_EQ(Tool({"timing", "0x1B"}).out.substr(0, 51), "[T:1280x800x60] ; DMT 0x1B, reduced blanking, 59.91");
+  EXPECT_NE(Tool({"timing", "--cvt-rb", "1280x800x60"}).out.find("; CVT-RB, reduced blanking, "), std::string::npos);
   EXPECT_EQ(run.code, 1);
   EXPECT_NE(run.err.find("is interlaced"), std::string::npos) << run.err;
   run = Tool({"timing", "0x0F"});
@@ -107,7 +124,11 @@ TEST(Timing, ChoosesDmtThenCvtAndRefusesWhatItCannotWrite) {
   EXPECT_EQ(Tool({"timing", "800x600"}).code, 2);
   run = Tool({"timing", "--dmt", "--list"});
   EXPECT_NE(run.out.find("0x04  640x480               59.940 Hz    25.175 MHz\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("interlaced"), std::string::npos);
+  // An interlaced entry at its field rate, which its frame rate halves.
+  EXPECT_NE(run.out.find("0x0F  1024x768i             86.958 Hz    44.900 MHz  interlaced: a field rate, 43.479 Hz "
+                         "a frame\n"),
+            std::string::npos)
+      << run.out;
 }
 
 // Off unless asked for; then it names each value that is not the standard's.

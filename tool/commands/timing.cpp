@@ -2,9 +2,13 @@
 // into a data file: DMT, CVT (normal or reduced blanking) or GTF.
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "resdata/catalogue.h"
+#include "resdata/line_source.h"
+#include "settings/settings_store.h"
 #include "settings/timing_record.h"
 #include "tool/cli/commands.h"
 #include "tool/output/format.h"
@@ -32,14 +36,16 @@ const OptionSpec kOptions[] = {
     {"--cvt-rb2", nullptr, OptionKind::kFlag, nullptr, "CVT with reduced blanking, version 2"},
     {"--gtf", nullptr, OptionKind::kFlag, nullptr, "The Generalized Timing Formula, default parameters"},
     {"--list", nullptr, OptionKind::kFlag, nullptr, "With --dmt: every entry of the list, with its ID"},
-    {"--name", nullptr, OptionKind::kValue, "NAME", "The section's name instead of T:WxHxR"},
+    {"--name", nullptr, OptionKind::kValue, "NAME",
+     "The section's name instead of T:WxHxR: one the reader renames to that size, such as T:1920x1080x60 or with a "
+     "suffix after the rate"},
     {"--json", nullptr, OptionKind::kFlag, nullptr, "Print JSON"},
 };
 
 const CommandSpec kSpec{"timing",
-                        "Write a timing section from the VESA standards: the DMT entry of a mode when there is one, "
-                        "else CVT; reduced blanking, where a monitor takes it, is the author's choice (--cvt-rb, "
-                        "--cvt-rb2)",
+                        "Write a timing section from the VESA standards: the DMT entry of normal blanking of a mode "
+                        "when there is one, else CVT; reduced blanking, where a monitor takes it, is the author's "
+                        "choice (--cvt-rb, --cvt-rb2, or a DMT entry's ID)",
                         kOptions,
                         sizeof kOptions / sizeof *kOptions,
                         "WxHxR",
@@ -51,7 +57,14 @@ std::string Hertz(double rate) { return Printf("%.2f Hz", rate); }
 
 std::string Describe(const StandardTiming& t) {
   std::string text = TimingMethodName(t.method);
-  if (t.method == TimingMethod::kDmt) text += " " + Printf(kDmtIdFormat, static_cast<unsigned>(t.dmtId));
+  bool reducedBlanking = t.method == TimingMethod::kCvtRb || t.method == TimingMethod::kCvtRb2;
+  if (t.method == TimingMethod::kDmt) {
+    text += " " + Printf(kDmtIdFormat, static_cast<unsigned>(t.dmtId));
+    const DmtEntry* entry = FindDmtEntryById(t.dmtId);
+    reducedBlanking = entry && entry->reducedBlanking;
+  }
+  // Reduced blanking suits only monitors that take it: the section says so.
+  if (reducedBlanking) text += ", reduced blanking";
   return text + ", " + Hertz(t.Rate());
 }
 
@@ -80,19 +93,42 @@ std::string Section(const std::string& name, const StandardTiming& t, std::uint3
   return text + "\n";
 }
 
+// A section name the reader takes for a timing and renames to a size:
+// "T:" and WxH before the rate's lower-case x; anything after the rate the
+// rename leaves out. *why says what is wrong with another.
+bool IsTimingNameTheReaderRenames(const std::string& name, const std::string& section, std::string* why) {
+  constexpr char kForm[] = "a timing section is named T:WxHxR, such as T:1920x1080x60 (a suffix after R is kept)";
+  std::string_view renamed;
+  char size[kLineBufferSize] = {};
+  if (name.empty() || name[0] != 'T') {
+    *why = std::string("is no timing section's name, which begins with an upper-case T: ") + kForm;
+  } else if (name.find_first_of("];\r\n") != std::string::npos) {
+    *why = std::string("holds a character that ends the header: ") + kForm;
+  } else if (section.find('\n') >= kLongestPiece) {
+    *why = "makes a header line of 255 characters or more, which the reader cuts";
+  } else if (!RenamedTimingName(name, &renamed) || renamed.size() >= sizeof size) {
+    *why = std::string("is never renamed to a size, which needs a colon and a lower-case x after it: ") + kForm;
+  } else {
+    std::memcpy(size, renamed.data(), renamed.size());
+    const TimingResolution resolution = ReadTimingResolution(size);
+    if (resolution.width != 0 && resolution.height != 0) return true;
+    *why =
+        "is renamed " + Quoted(std::string(renamed)) + ", which reads as no size and matches no resolution: " + kForm;
+  }
+  return false;
+}
+
 std::string DmtList() {
   std::string text = "ID    mode               rate        clock\n";
   for (std::size_t i = 0; i < kDmtEntryCount; ++i) {
     const DmtEntry& e = kDmtEntries[i];
-    const StandardTiming t = DmtTiming(e);
     const std::string mode =
         Printf("%ux%u%s", static_cast<unsigned>(e.width), static_cast<unsigned>(e.height), e.interlaced ? "i" : "");
-    text += Printf(kDmtIdFormat, static_cast<unsigned>(e.id)) + Printf("  %-17s  %9.3f Hz  %8.3f MHz%s\n", mode.c_str(),
-                                                                       t.Rate() * (e.interlaced ? 0.5 : 1.0),
-                                                                       e.clockKhz / 1000.0,
-                                                                       e.interlaced        ? "  interlaced"
-                                                                       : e.reducedBlanking ? "  reduced blanking"
-                                                                                           : "");
+    const std::string kind = e.interlaced ? Printf("  interlaced: a field rate, %.3f Hz a frame", DmtFrameRate(e))
+                             : e.reducedBlanking ? std::string("  reduced blanking")
+                                                 : std::string();
+    text += Printf(kDmtIdFormat, static_cast<unsigned>(e.id)) +
+            Printf("  %-17s  %9.3f Hz  %8.3f MHz", mode.c_str(), DmtRate(e), e.clockKhz / 1000.0) + kind + "\n";
   }
   return text;
 }
@@ -112,7 +148,7 @@ std::string NearestDmtEntries(std::uint32_t width, std::uint32_t height) {
   for (std::size_t i = 0; i < ranked.size() && i < 3; ++i) {
     const DmtEntry& e = *ranked[i].second;
     text += Printf("%s%ux%ux%.0f%s", i ? ", " : "", static_cast<unsigned>(e.width), static_cast<unsigned>(e.height),
-                   DmtTiming(e).Rate(), e.reducedBlanking ? " (reduced blanking)" : "");
+                   DmtRate(e), e.reducedBlanking ? " (reduced blanking)" : "");
   }
   return text;
 }
@@ -153,8 +189,7 @@ int Timing(const ParsedArguments& arguments, const ToolStreams& streams) {
   }
   ModeText mode;
   if (byId) {
-    mode = ModeText{byId->width, byId->height,
-                    static_cast<std::uint32_t>(std::lround(DmtTiming(*byId).Rate() * (byId->interlaced ? 0.5 : 1.0)))};
+    mode = ModeText{byId->width, byId->height, static_cast<std::uint32_t>(std::lround(DmtRate(*byId)))};
   } else if (!ParseModeText(text, &mode) || mode.refresh == 0 || mode.width == 0 || mode.height == 0) {
     return UsageError(kSpec, Quoted(text) + " is not WxHxR (such as 1024x768x60)", streams);
   }
@@ -162,9 +197,10 @@ int Timing(const ParsedArguments& arguments, const ToolStreams& streams) {
   if (byId && chosen && chosen->method != TimingMethod::kDmt) {
     return UsageError(kSpec, "a DMT ID goes with --dmt or no method", streams);
   }
+  // Unasked, the DMT entry of normal blanking, else CVT: reduced blanking is the author's choice.
   const TimingMethod method = byId || (chosen && chosen->method == TimingMethod::kDmt) ? TimingMethod::kDmt
                               : chosen                                                 ? chosen->method
-                              : entry && !entry->interlaced                            ? TimingMethod::kDmt
+                              : entry && !entry->interlaced && !entry->reducedBlanking ? TimingMethod::kDmt
                                                                                        : TimingMethod::kCvt;
   StandardTiming t{};
   bool made = false;
@@ -195,6 +231,10 @@ int Timing(const ParsedArguments& arguments, const ToolStreams& streams) {
   const std::string name =
       arguments.Value("--name", Printf("T:%ux%ux%u", static_cast<unsigned>(t.width), static_cast<unsigned>(t.height),
                                        static_cast<unsigned>(mode.refresh)));
+  std::string why;
+  if (!IsTimingNameTheReaderRenames(name, Section(name, t, mode.refresh), &why)) {
+    return UsageError(kSpec, "--name: " + Quoted(name) + " " + why, streams);
+  }
   if (arguments.Has("--json")) {
     Json values = Json::object();
     for (const Value& v : Values(t, mode.refresh)) values[v.key] = v.text;

@@ -90,17 +90,30 @@ const DmtEntry* FindDmtEntryById(unsigned id) {
   return nullptr;
 }
 
+double DmtRate(const DmtEntry& e) {
+  if (!e.interlaced) return DmtTiming(e).Rate();
+  // A field has half the frame's active lines, its porches and sync, and the half line interlace adds.
+  const double fieldLines = e.height / 2.0 + e.vFront + e.vSync + e.vBack + 0.5;
+  const double lineTotal = static_cast<double>(e.width) + e.hFront + e.hSync + e.hBack;
+  return e.clockKhz * 1000.0 / (lineTotal * fieldLines);
+}
+
+double DmtFrameRate(const DmtEntry& e) { return e.interlaced ? DmtRate(e) / 2 : DmtRate(e); }
+
 const DmtEntry* FindDmtEntry(std::uint32_t width, std::uint32_t height, std::uint32_t rate) {
   const DmtEntry* nearest = nullptr;
   double best = 1.0;
-  for (std::size_t i = 0; i < kDmtEntryCount; ++i) {
-    const DmtEntry& e = kDmtEntries[i];
-    if (e.width != width || e.height != height) continue;
-    const double off = std::fabs(DmtTiming(e).Rate() * (e.interlaced ? 0.5 : 1.0) - rate);
-    if (off < best) {
-      best = off;
-      nearest = &e;
+  for (const bool reducedBlanking : {false, true}) {
+    for (std::size_t i = 0; i < kDmtEntryCount; ++i) {
+      const DmtEntry& e = kDmtEntries[i];
+      if (e.width != width || e.height != height || e.reducedBlanking != reducedBlanking) continue;
+      const double off = std::fabs(DmtRate(e) - rate);
+      if (off < best) {
+        best = off;
+        nearest = &e;
+      }
     }
+    if (nearest) return nearest;
   }
   return nearest;
 }

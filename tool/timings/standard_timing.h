@@ -58,8 +58,15 @@ void StandardWords(const StandardTiming& timing, std::uint32_t rate, std::uint32
 // The method's name as the section's comment gives it: "DMT", "CVT", "CVT-RB", "CVT-RB2", "GTF".
 const char* TimingMethodName(TimingMethod method);
 
+// The rate a monitor sees of a DMT entry: its frame rate, or for an
+// interlaced entry its field rate, at half the frame's lines each.
+double DmtRate(const DmtEntry& entry);
+// An interlaced entry's frame rate, which is half its field rate.
+double DmtFrameRate(const DmtEntry& entry);
+
 // The DMT entry of that size whose rate rounds nearest to rate (within 1
-// Hz), or nullptr; interlaced entries included.
+// Hz), or nullptr; interlaced entries included, by their field rate. Of a
+// normal and a reduced-blanking entry both within 1 Hz, the normal one.
 const DmtEntry* FindDmtEntry(std::uint32_t width, std::uint32_t height, std::uint32_t rate);
 
 // The DMT entry of that ID, or nullptr.
