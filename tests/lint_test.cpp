@@ -65,6 +65,25 @@ TEST(Explain, AWarningsOldNameStillAnswers) {
   }
 }
 
+// Every code, errors too, says what it checks and why, with a wrong and a
+// right example and its fix; a header that reads as a monitor's is never the wrong one.
+TEST(Explain, EveryCodeHasItsExamplesAndItsFix) {
+  for (std::size_t i = 0; i < kRuleCount; ++i) {
+    const std::string code = kRules[i].code;
+    SCOPED_TRACE(code);
+    const std::string out = Tool({"explain", code}).out;
+    const std::size_t body = out.find("\n\n");
+    ASSERT_NE(body, std::string::npos) << out;
+    EXPECT_GT(out.find("\nWrong: ") - body, 60u) << "what it checks and why, before the examples: " << out;
+    EXPECT_NE(out.find("\nRight: "), std::string::npos) << out;
+    EXPECT_NE(out.find("\nFix: "), std::string::npos) << out;
+  }
+  const std::string section = Tool({"explain", "unknown-section"}).out;
+  const std::string wrong =
+      section.substr(section.find("\nWrong: "), section.find("\nRight: ") - section.find("\nWrong: "));
+  EXPECT_EQ(wrong.find("[Monitor]"), std::string::npos) << wrong;
+}
+
 TEST(Explain, ListsEveryCodeAndExplainsOne) {
   ToolRun run = Tool({"explain"});
   EXPECT_EQ(run.code, 0);
@@ -77,7 +96,9 @@ TEST(Explain, ListsEveryCodeAndExplainsOne) {
   run = Tool({"explain", "byte-order-mark"});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out.find("byte-order-mark (warning): the file starts with a UTF-8 byte-order mark\n\n"), 0u);
-  EXPECT_NE(run.out.find("\nFix: drop the byte-order mark\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\nFix: drop the byte-order mark (safe: the commit writes the same); check --fix makes it.\n"),
+            std::string::npos)
+      << run.out;
   run = Tool({"explain", "long-lin"});
   EXPECT_EQ(run.code, 2);
   EXPECT_EQ(run.err,
