@@ -1,6 +1,7 @@
 // check's fixes over arbitrary file bytes, in turns as --fix makes them:
 // every edit lies within the file and after the one before it, the mended
-// text is the file with exactly those edits, and it checks again.
+// text is the file with exactly those edits, and it checks again. Each fix
+// that check keeps, made alone, removes its diagnostic and adds none.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,6 +16,50 @@ namespace {
 
 constexpr int kMostTurns = 4;
 
+std::vector<std::size_t> Counts(const LintReport& report) {
+  std::vector<std::size_t> counts(kRuleSlots, 0);
+  for (const Diagnostic* d = report.first; d; d = d->next) {
+    if (!d->parent) ++counts[static_cast<std::size_t>(d->rule)];
+  }
+  return counts;
+}
+
+// Made alone, in a fresh load of the mended text: its diagnostic is gone
+// from its line, and no rule has more than it had.
+void CheckEachFixMends(const std::string& bytes, const LintReport& report) {
+  const std::vector<std::size_t> before = Counts(report);
+  std::size_t tried = 0;
+  for (const Diagnostic* d = report.first; d && tried < kMostFixesTried; d = d->next) {
+    if (!d->fixText || d->parent) continue;
+    ++tried;
+    LintReport one{};
+    one.complete = true;
+    Diagnostic alone = *d;
+    alone.next = nullptr;
+    one.first = &alone;
+    std::size_t unsafeLeft = 0;
+    const std::vector<FixEdit> edits = CollectFixes(bytes, one, true, &unsafeLeft);
+    std::size_t applied = 0;
+    const std::string mended = ApplyFixes(bytes, edits, &applied);
+    ResetCatalogue();
+    const bool loaded = ReadResolutionDataFromBytes(mended.data(), mended.size());
+    const LoadFailure failure = GetLoadFailure();
+    LintReport after;
+    LintDataFile(mended.data(), mended.size(), loaded ? nullptr : &failure, &after);
+    if (after.complete) {
+      const std::vector<std::size_t> counts = Counts(after);
+      for (std::size_t r = 0; r < kRuleSlots; ++r) {
+        if (counts[r] > before[r]) __builtin_trap();
+      }
+      for (const Diagnostic* a = after.first; a; a = a->next) {
+        if (!a->parent && a->rule == d->rule && a->line == d->line) __builtin_trap();
+      }
+    }
+    ReleaseLintReport(&after);
+  }
+  ResetCatalogue();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -25,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LintReport report;
     const LoadFailure failure = GetLoadFailure();
     LintDataFile(bytes.data(), bytes.size(), loaded ? nullptr : &failure, &report);
+    KeepFixesThatMend(bytes, &report, nullptr);
+    if (report.complete) CheckEachFixMends(bytes, report);
     std::size_t unsafeLeft = 0;
     const std::vector<FixEdit> edits = CollectFixes(bytes, report, turn % 2 == 1, &unsafeLeft);
     ReleaseLintReport(&report);

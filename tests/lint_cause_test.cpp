@@ -59,6 +59,10 @@ TEST_P(Causes, AreNamedOnceWithTheirConsequencesAsNotes) {
   }
   EXPECT_TRUE(found) << c.severity << " " << c.code << " at line " << c.line << " in\n" << run.out;
   EXPECT_EQ(count, c.count) << run.out;
+  // A lone mistake is the first thing said: nothing that follows from it comes before it.
+  if (c.count == 1 && !diagnostics.empty()) {
+    EXPECT_EQ(diagnostics[0]["code"], c.code) << run.out;
+  }
   EXPECT_NE(said.find(c.says), std::string::npos) << said;
 }
 
