@@ -79,23 +79,36 @@ TimingResolution ReadTimingResolution(const char* name) {
   return TimingResolution{width, ReadUnsignedDecimal(heightText, end)};
 }
 
-bool QueryDword(HKEY key, const char* name, std::uint32_t* value) {
+ValueSource KeyValueSource(HKEY key) {
+  const auto query = [](const void* context, const char* name, DWORD* type, BYTE* data, DWORD* size) {
+    return RegQueryValueExA(static_cast<HKEY>(const_cast<void*>(context)), name, nullptr, type, data, size);
+  };
+  return ValueSource{query, key};
+}
+
+bool QueryDword(const ValueSource& values, const char* name, std::uint32_t* value) {
   BYTE bytes[4];
   PutLittleEndian32(bytes, *value);
   DWORD size = sizeof bytes;
-  if (RegQueryValueExA(key, name, nullptr, nullptr, bytes, &size) != ERROR_SUCCESS) return false;
+  if (values.query(values.context, name, nullptr, bytes, &size) != ERROR_SUCCESS) return false;
   *value = GetLittleEndian32(bytes);
   return true;
 }
 
-DefaultMode ReadDefaultMode(HKEY key) {
+bool QueryDword(HKEY key, const char* name, std::uint32_t* value) {
+  return QueryDword(KeyValueSource(key), name, value);
+}
+
+DefaultMode ReadDefaultMode(const ValueSource& values) {
   DefaultMode mode{false, 0, 0, 0};
-  const bool haveWidth = QueryDword(key, kDefaultXValue, &mode.width);
-  const bool haveHeight = QueryDword(key, kDefaultYValue, &mode.height);
-  QueryDword(key, kDefaultRefreshValue, &mode.refresh);  // stays 0, any rate, when it cannot be read
+  const bool haveWidth = QueryDword(values, kDefaultXValue, &mode.width);
+  const bool haveHeight = QueryDword(values, kDefaultYValue, &mode.height);
+  QueryDword(values, kDefaultRefreshValue, &mode.refresh);  // stays 0, any rate, when it cannot be read
   mode.haveResolution = haveWidth && haveHeight;
   return mode;
 }
+
+DefaultMode ReadDefaultMode(HKEY key) { return ReadDefaultMode(KeyValueSource(key)); }
 
 bool TimingSuitsChoice(const TimingEntry& timing, std::uint32_t width, std::uint32_t height, TimingAcceptor accept,
                        void* context) {

@@ -92,9 +92,19 @@ struct TimingResolution {
 };
 TimingResolution ReadTimingResolution(const char* name);
 
+// Where the device key's values are read from: the open key, or for the
+// tool values held elsewhere (a registry file, a hive) read as
+// RegQueryValueExA reads them: the same type, sizes and results.
+struct ValueSource {
+  LONG (*query)(const void* context, const char* name, DWORD* type, BYTE* data, DWORD* size);
+  const void* context;
+};
+ValueSource KeyValueSource(HKEY key);
+
 // A 32-bit value read into a 4-byte destination that holds *value: the
 // stored bytes, whatever their type, replace its first bytes, little-endian.
 // False, with *value untouched, when the value is missing or larger than 4 bytes.
+bool QueryDword(const ValueSource& values, const char* name, std::uint32_t* value);
 bool QueryDword(HKEY key, const char* name, std::uint32_t* value);
 
 // The driver's default mode as the commit reads it from the open key: the
@@ -106,6 +116,7 @@ struct DefaultMode {
   std::uint32_t height;
   std::uint32_t refresh;
 };
+DefaultMode ReadDefaultMode(const ValueSource& values);
 DefaultMode ReadDefaultMode(HKEY key);
 
 // The commit's choice of timing: walks the monitor's timings in mode-line

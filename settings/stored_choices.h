@@ -43,3 +43,6 @@ struct StoredChoices {
 // Monitortype into the Selections, whatever their stored type. False, with
 // nothing read, when the key cannot be opened.
 bool ReadStoredChoices(Selections* selections, StoredChoices* read);
+
+// The same reading from values read as the key's.
+void ReadStoredChoicesFrom(const ValueSource& values, Selections* selections, StoredChoices* read);

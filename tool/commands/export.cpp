@@ -48,6 +48,13 @@ const OptionSpec kOptions[] = {
     {kModeOption, nullptr, OptionKind::kValue, "WxH[xR]|none",
      "The driver's default mode: WxH, or WxHxR for a refresh rate; none when the key holds none"},
     TQ_CHOICE_OPTION_SPECS,
+    {"--control-set", nullptr, OptionKind::kValue, "N",
+     "Write the key under ControlSet00N (1 to 999), as an offline image's SYSTEM hive names it, not CurrentControlSet"},
+    {"--key-root", nullptr, OptionKind::kValue, "PATH",
+     "Put PATH in place of HKEY_LOCAL_MACHINE\\SYSTEM, for a hive loaded under another name"},
+    {"--encoding", nullptr, OptionKind::kValue, "regedit4|utf-16",
+     "regedit4 (the default: 8-bit, Windows-1252) or utf-16 (\"Windows Registry Editor Version 5.00\", as reg "
+     "export writes it, which every importer reads whole)"},
     {"--output", "-o", OptionKind::kValue, "OUT", kOutputHelp.c_str()},
     {"--force", nullptr, OptionKind::kFlag, nullptr,
      "Write even when the data file does not load, as the dialog would"},
@@ -55,10 +62,46 @@ const OptionSpec kOptions[] = {
 };
 
 const CommandSpec kSpec{
-    "export", "Write a registry file (REGEDIT4) that sets the device key as OK would, for a given default mode",
-    kOptions, sizeof kOptions / sizeof *kOptions,
-    "FILE",   1,
-    1,        "Data file; - reads standard input"};
+    "export",
+    "Write a registry file (REGEDIT4, or UTF-16 Version 5.00) that sets the device key as OK would, for a given "
+    "default mode",
+    kOptions,
+    sizeof kOptions / sizeof *kOptions,
+    "FILE",
+    1,
+    1,
+    "Data file; - reads standard input"};
+
+// Where the file puts the key and how it is encoded, from the options.
+bool FormOf(const ParsedArguments& arguments, RegistryFileForm* form, std::string* why) {
+  constexpr int kDecimal = 10;
+  if (arguments.Has("--control-set")) {
+    std::uint32_t n = 0;
+    const std::string text = arguments.Value("--control-set");
+    if (!ReadWholeNumber(text, kDecimal, &n) || n < 1 || n > kMostControlSet) {
+      *why = "--control-set: " + Quoted(text) + " is not a number from 1 to 999";
+      return false;
+    }
+    form->controlSet = n;
+  }
+  if (arguments.Has("--key-root")) {
+    std::string root = arguments.Value("--key-root");
+    while (!root.empty() && root.back() == '\\') root.pop_back();
+    if (root.empty() || root.find_first_of("[]\r\n\"") != std::string::npos || root.rfind("HKEY_", 0) != 0) {
+      *why = "--key-root: " + Quoted(arguments.Value("--key-root")) +
+             " is not a key path such as HKEY_LOCAL_MACHINE\\OFFLINE";
+      return false;
+    }
+    form->keyRoot = root;
+  }
+  const std::string encoding = arguments.Value("--encoding", "regedit4");
+  if (encoding != "regedit4" && encoding != "utf-16") {
+    *why = "--encoding: " + Quoted(encoding) + " is neither regedit4 nor utf-16";
+    return false;
+  }
+  form->utf16 = encoding == "utf-16";
+  return true;
+}
 
 int Export(const ParsedArguments& arguments, const ToolStreams& streams) {
   std::string why;
@@ -72,6 +115,8 @@ int Export(const ParsedArguments& arguments, const ToolStreams& streams) {
   }
   const ChoiceOptions choices = ChoicesOf(arguments);
   if (!CheckChoiceSyntax(choices, &why)) return UsageError(kSpec, why, streams);
+  RegistryFileForm form;
+  if (!FormOf(arguments, &form, &why)) return UsageError(kSpec, why, streams);
 
   DataInput input;
   if (!ReadDataInput(arguments.operands[0], streams.in, &input, &why)) return Failure(input.name + ": " + why, streams);
@@ -89,7 +134,7 @@ int Export(const ParsedArguments& arguments, const ToolStreams& streams) {
   comments += " (" + Counted(CountMonitors(), "monitor") + ", " + Counted(CountTimings(), "timing");
   comments += loaded ? std::string(")") : std::string("; it does not load: ") + GetLoadFailure().reason->text + ")";
   comments += "\nfor " + ModeComment(mode) + ", as OK in the dialog would set it.";
-  RegistryFile file = MakeRegistryFile(selections, GetBusType(), mode, "");
+  RegistryFile file = MakeRegistryFile(selections, GetBusType(), mode, "", form);
   comments += "\nMonitor " + Raw(selections.monitorType) + ": ";
   comments += file.chosen ? "Crttiming from mode line " + Raw(file.chosen->text) + " (timing " +
                                 Raw(file.chosen->timing->name) + ")"
@@ -107,9 +152,11 @@ int Export(const ParsedArguments& arguments, const ToolStreams& streams) {
     *streams.err += ResolutionOnlyNote(monitor, parsed, choice, kModeOption);
   }
 
+  std::string bytes;
+  if (!EncodeRegistryFile(file, form, &bytes)) return Failure("a text of the file cannot be encoded", streams);
   const std::string out = arguments.Value("--output", "-");
   if (out == "-") {
-    *streams.out += file.text;
+    *streams.out += bytes;
     return kExitOk;
   }
   // The data file is what the export is made from: it is never what it is written over.
@@ -118,7 +165,7 @@ int Export(const ParsedArguments& arguments, const ToolStreams& streams) {
         "cannot write " + ShownName(out) + ": it is the data file " + input.name + " itself; nothing was written",
         streams);
   }
-  if (!WriteOutputFile(out, file.text, &why)) return Failure(why, streams);
+  if (!WriteOutputFile(out, bytes, &why)) return Failure(why, streams);
   return kExitOk;
 }
 

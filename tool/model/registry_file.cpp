@@ -11,9 +11,11 @@
 namespace {
 
 constexpr char kLineEnd[] = "\r\n";
+constexpr char kRegedit4Head[] = "REGEDIT4";
+constexpr char kVersion5Head[] = "Windows Registry Editor Version 5.00";
+constexpr char kUtf16ByteOrderMark[] = "\xFF\xFE";
 // The first line and the empty line after it; comments go after them.
-const std::string kRegistryFileHead = std::string("REGEDIT4") + kLineEnd + kLineEnd;
-constexpr char kRootName[] = "HKEY_LOCAL_MACHINE";
+const std::string kRegistryFileHead = std::string(kRegedit4Head) + kLineEnd + kLineEnd;
 // The registry editor wraps hex data once a line reaches this column, and
 // indents what follows by two.
 constexpr std::size_t kHexWrapColumn = 76;
@@ -54,12 +56,18 @@ std::string HexData(const std::string& head, const unsigned char* bytes, std::si
   return text;
 }
 
-std::string ValueLine(const PlannedValue& v) {
+std::string ValueLine(const PlannedValue& v, bool utf16) {
   const std::string head = std::string("\"") + CommitStepValueName(v.step) + "\"=";
   if (v.type == REG_DWORD) return head + "dword:" + Hex8(GetLittleEndian32(v.data));
   const char* text = reinterpret_cast<const char*>(v.data);
-  // A line break cannot stand between quotes; such a text goes as its bytes.
-  if (std::strpbrk(text, "\r\n")) return HexData(head + "hex(1):", v.data, v.size);
+  // A line break cannot stand between quotes; such a text goes as its bytes,
+  // in the file's own encoding of texts.
+  if (std::strpbrk(text, "\r\n")) {
+    if (!utf16) return HexData(head + "hex(1):", v.data, v.size);
+    std::string wide;
+    Utf8ToUtf16Le(Windows1252ToUtf8(std::string_view(text, v.size)), &wide);
+    return HexData(head + "hex(1):", reinterpret_cast<const unsigned char*>(wide.data()), wide.size());
+  }
   return head + "\"" + RegistryFileString(text) + "\"";
 }
 
@@ -74,26 +82,56 @@ std::string RegistryFileString(const char* text) {
   return escaped;
 }
 
-RegistryFile MakeRegistryFile(const Selections& selections, const char* busType, const DefaultModeChoice& mode,
-                              const std::string& comments) {
-  RegistryFile file{kRegistryFileHead + std::string("[") + kRootName + "\\" + kDeviceKeyPath + "]" + kLineEnd, nullptr};
+std::string_view DriverKeyPart() {
+  const std::string_view path = kDeviceKeyPath;
+  return path.substr(path.find("\\Services\\"));
+}
 
-  const CommitPlan plan = PlanCommitValues(selections, busType);
-  for (int i = 0; i < plan.count; ++i) file.text += ValueLine(plan.values[i]) + kLineEnd;
-  file.text += std::string("\"") + kCrttimingValue + "\"=-" + kLineEnd;
+std::string DeviceKeyPathIn(const RegistryFileForm& form) {
+  const std::string controlSet =
+      form.controlSet ? Printf("ControlSet%03u", form.controlSet) : std::string("CurrentControlSet");
+  return form.keyRoot + "\\" + controlSet + std::string(DriverKeyPart());
+}
+
+CommitExpectation ExpectCommit(const Selections& selections, const char* busType, const DefaultModeChoice& mode) {
+  CommitExpectation expected{PlanCommitValues(selections, busType), nullptr, {}};
   if (mode.present) {
-    const char* monitorType = reinterpret_cast<const char*>(plan.values[plan.count - 1].data);
+    const char* monitorType = reinterpret_cast<const char*>(expected.plan.values[expected.plan.count - 1].data);
     Decoder decoder{mode.refresh, {}};
-    file.chosen = ChooseTiming(monitorType, mode.width, mode.height, Decodes, &decoder);
-    if (file.chosen) {
-      unsigned char bytes[kCrtTimingRecordSize];
-      EncodeCrtTiming(decoder.record, bytes);
-      file.text += HexData(std::string("\"") + kCrttimingValue + "\"=hex:", bytes, sizeof bytes) + kLineEnd;
-    }
+    expected.chosen = ChooseTiming(monitorType, mode.width, mode.height, Decodes, &decoder);
+    if (expected.chosen) expected.record = decoder.record;
+  }
+  return expected;
+}
+
+RegistryFile MakeRegistryFile(const Selections& selections, const char* busType, const DefaultModeChoice& mode,
+                              const std::string& comments, const RegistryFileForm& form) {
+  RegistryFile file{kRegistryFileHead + "[" + DeviceKeyPathIn(form) + "]" + kLineEnd, nullptr};
+  const CommitExpectation expected = ExpectCommit(selections, busType, mode);
+  for (int i = 0; i < expected.plan.count; ++i) file.text += ValueLine(expected.plan.values[i], form.utf16) + kLineEnd;
+  file.text += std::string("\"") + kCrttimingValue + "\"=-" + kLineEnd;
+  file.chosen = expected.chosen;
+  if (file.chosen) {
+    unsigned char bytes[kCrtTimingRecordSize];
+    EncodeCrtTiming(expected.record, bytes);
+    file.text += HexData(std::string("\"") + kCrttimingValue + "\"=hex:", bytes, sizeof bytes) + kLineEnd;
   }
   file.text += kLineEnd;
   AddRegistryComments(&file, comments);
   return file;
+}
+
+bool EncodeRegistryFile(const RegistryFile& file, const RegistryFileForm& form, std::string* bytes) {
+  if (!form.utf16) {
+    *bytes = file.text;
+    return true;
+  }
+  // The same lines under the other header, every character in UTF-16.
+  std::string text = std::string(kVersion5Head) + file.text.substr(std::strlen(kRegedit4Head));
+  std::string wide;
+  if (!Utf8ToUtf16Le(Windows1252ToUtf8(text), &wide)) return false;
+  *bytes = kUtf16ByteOrderMark + wide;
+  return true;
 }
 
 void AddRegistryComments(RegistryFile* file, const std::string& comments) {

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "resdata/catalogue.h"
 #include "settings/settings_store.h"
+#include "settings/timing_record.h"
 
 // The driver's default mode the file is made for.
 struct DefaultModeChoice {
@@ -22,10 +24,36 @@ struct RegistryFile {
   const ModeRef* chosen;  // the mode line whose timing became Crttiming, or nullptr
 };
 
-// The file for the Selections and bus type over the loaded Catalogue.
-// `comments` go first, each line as a ';' comment.
+// Where the file puts the key, and how it is encoded.
+struct RegistryFileForm {
+  std::string keyRoot = "HKEY_LOCAL_MACHINE\\SYSTEM";  // where SYSTEM is loaded
+  unsigned controlSet = 0;                             // 1 to 999: ControlSet00N; 0: CurrentControlSet
+  bool utf16 = false;                                  // "Windows Registry Editor Version 5.00", UTF-16LE with its mark
+};
+constexpr unsigned kMostControlSet = 999;
+
+// The device key's path below its control set: "\Services\...\Device0".
+std::string_view DriverKeyPart();
+// The key's whole path in that form.
+std::string DeviceKeyPathIn(const RegistryFileForm& form);
+
+// What OK would leave in the key: the values it sets, and the timing it
+// chooses for the default mode (its record complete when chosen).
+struct CommitExpectation {
+  CommitPlan plan;
+  const ModeRef* chosen;
+  CrtTimingRecord record;
+};
+CommitExpectation ExpectCommit(const Selections& selections, const char* busType, const DefaultModeChoice& mode);
+
+// The file for the Selections and bus type over the loaded Catalogue, as
+// REGEDIT4. `comments` go first, each line as a ';' comment.
 RegistryFile MakeRegistryFile(const Selections& selections, const char* busType, const DefaultModeChoice& mode,
-                              const std::string& comments);
+                              const std::string& comments, const RegistryFileForm& form = RegistryFileForm());
+
+// The text in the form's encoding: REGEDIT4 as it is, Version 5.00 as
+// UTF-16LE after its byte-order mark. False when a text cannot be encoded.
+bool EncodeRegistryFile(const RegistryFile& file, const RegistryFileForm& form, std::string* bytes);
 
 // Puts `comments` first in the file, each line as a ';' comment, as
 // MakeRegistryFile does with its own.

@@ -269,3 +269,73 @@ std::string Printf(const char* format, ...) {
 std::string Counted(std::size_t count, const char* noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
+
+namespace {
+
+constexpr unsigned kReplacementCharacter = 0xFFFD;
+constexpr unsigned kHighSurrogate = 0xD800;
+constexpr unsigned kLowSurrogate = 0xDC00;
+constexpr unsigned kSurrogateEnd = 0xE000;
+constexpr unsigned kSupplementaryBase = 0x10000;
+constexpr unsigned kSurrogateBits = 10;
+
+// Calls each(codePoint) for every character of UTF-16LE bytes.
+template <class Each>
+void ForEachUtf16(std::string_view bytes, Each each) {
+  const auto unit = [&bytes](std::size_t i) {
+    return static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) |
+           static_cast<unsigned>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+  };
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const unsigned first = unit(i);
+    if (first >= kHighSurrogate && first < kLowSurrogate && i + 3 < bytes.size()) {
+      const unsigned second = unit(i + 2);
+      if (second >= kLowSurrogate && second < kSurrogateEnd) {
+        each(kSupplementaryBase + ((first - kHighSurrogate) << kSurrogateBits) + (second - kLowSurrogate));
+        i += 2;
+        continue;
+      }
+    }
+    each(first >= kHighSurrogate && first < kSurrogateEnd ? kReplacementCharacter : first);
+  }
+}
+
+}  // namespace
+
+std::string Utf16LeToUtf8(std::string_view bytes) {
+  std::string out;
+  ForEachUtf16(bytes, [&out](unsigned code) { AppendUtf8(code, &out); });
+  return out;
+}
+
+bool Utf8ToUtf16Le(std::string_view text, std::string* bytes) {
+  bytes->clear();
+  const auto put = [bytes](unsigned unit) {
+    bytes->push_back(static_cast<char>(unit & 0xFF));
+    bytes->push_back(static_cast<char>(unit >> 8));
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned code = 0;
+    const std::size_t length = Utf8Sequence(text, i, &code);
+    if (length == 0) return false;
+    if (code >= kSupplementaryBase) {
+      put(kHighSurrogate + ((code - kSupplementaryBase) >> kSurrogateBits));
+      put(kLowSurrogate + ((code - kSupplementaryBase) & ((1u << kSurrogateBits) - 1)));
+    } else {
+      put(code);
+    }
+    i += length;
+  }
+  return true;
+}
+
+std::string Utf16LeToWindows1252(std::string_view bytes) {
+  std::string out;
+  ForEachUtf16(bytes, [&out](unsigned code) {
+    std::string utf8;
+    std::string one;
+    AppendUtf8(code, &utf8);
+    out += Utf8ToWindows1252(utf8, &one) ? one : std::string("?");
+  });
+  return out;
+}

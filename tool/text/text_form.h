@@ -51,6 +51,15 @@ void AppendUtf8(unsigned code, std::string* out);
 // point; 0 when no valid one starts there.
 std::size_t Utf8Sequence(std::string_view text, std::size_t i, unsigned* codePoint);
 
+// UTF-16LE bytes (an odd last byte left out) as UTF-8; a lone surrogate
+// becomes U+FFFD.
+std::string Utf16LeToUtf8(std::string_view bytes);
+// UTF-8 as UTF-16LE bytes; false when text is no valid UTF-8.
+bool Utf8ToUtf16Le(std::string_view text, std::string* bytes);
+// UTF-16LE bytes as Windows-1252, a character that code page lacks as "?",
+// as the system's ANSI functions give a stored text.
+std::string Utf16LeToWindows1252(std::string_view bytes);
+
 // True when text holds a byte from 0x80 up and is valid UTF-8 throughout.
 bool LooksLikeUtf8(std::string_view text);
 

@@ -1,0 +1,385 @@
+#include "tool/model/key_values.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "common/little_endian.h"
+#include "common/text_number.h"
+#include "settings/device_key.h"
+#include "tool/text/text_form.h"
+
+#if defined(TQ_HAVE_HIVEX)
+#include <hivex.h>
+#endif
+
+namespace {
+
+constexpr std::string_view kRegedit4Header = "REGEDIT4";
+constexpr std::string_view kVersion5Header = "Windows Registry Editor Version 5.00";
+constexpr std::string_view kUtf16ByteOrderMark = "\xFF\xFE";
+constexpr std::size_t kDwordSize = 4;
+constexpr int kHexBase = 16;
+
+// The part of the device key's path below the control set: "\Services\...".
+std::string_view DriverPart() {
+  const std::string_view path = kDeviceKeyPath;
+  return path.substr(path.find("\\Services\\"));
+}
+
+// A hex digit's value, or -1.
+int HexDigit(char c) {
+  return c >= '0' && c <= '9'   ? c - '0'
+         : c >= 'a' && c <= 'f' ? c - 'a' + 10
+         : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                : -1;
+}
+
+bool EndsWithFolded(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && EqualsIgnoreCase(text.substr(text.size() - end.size()), end);
+}
+
+std::string Utf16Text(std::string_view windows1252) {
+  std::string bytes;
+  Utf8ToUtf16Le(Windows1252ToUtf8(windows1252), &bytes);
+  return bytes;
+}
+
+// The export's lines as UTF-8, continuation lines joined.
+bool ExportLines(const std::string& bytes, bool* wide, std::vector<std::string>* lines, std::string* why) {
+  std::string text;
+  *wide = bytes.compare(0, kUtf16ByteOrderMark.size(), kUtf16ByteOrderMark) == 0;
+  if (*wide) {
+    text = Utf16LeToUtf8(std::string_view(bytes).substr(kUtf16ByteOrderMark.size()));
+  } else if (bytes.size() >= 2 && (bytes[0] == '\0' || bytes[1] == '\0')) {
+    *why = "UTF-16 without a byte-order mark: the registry editor writes FF FE first";
+    return false;
+  } else {
+    text = Windows1252ToUtf8(bytes);
+  }
+  std::string joined;
+  for (std::size_t at = 0; at <= text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // A line that ends in "\" goes on in the next one, after its indent.
+    const bool goesOn = !line.empty() && line.back() == '\\';
+    joined += std::string(goesOn ? line.substr(0, line.size() - 1) : line);
+    if (!goesOn) {
+      lines->push_back(joined);
+      joined.clear();
+    }
+    at = end + 1;
+    if (goesOn) {
+      while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    }
+  }
+  const std::string& first = lines->empty() ? std::string() : (*lines)[0];
+  if (first != kRegedit4Header && first != kVersion5Header) {
+    *why = "not a registry export: its first line is neither REGEDIT4 nor \"Windows Registry Editor Version 5.00\"";
+    return false;
+  }
+  if ((first == kVersion5Header) != *wide) {
+    *why = *wide ? "a UTF-16 file that says REGEDIT4" : "an 8-bit file that says Version 5.00, which is UTF-16";
+    return false;
+  }
+  return true;
+}
+
+// A quoted string at text[*at]: its text, unescaped; *at past its close.
+bool ReadQuoted(std::string_view text, std::size_t* at, std::string* out) {
+  if (*at >= text.size() || text[*at] != '"') return false;
+  for (std::size_t i = *at + 1; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      out->push_back(text[++i]);
+    } else if (text[i] == '"') {
+      *at = i + 1;
+      return true;
+    } else {
+      out->push_back(text[i]);
+    }
+  }
+  return false;
+}
+
+bool ReadHexBytes(std::string_view text, std::string* out) {
+  for (std::size_t i = 0; i < text.size();) {
+    while (i < text.size() && (text[i] == ',' || text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i >= text.size()) break;
+    std::uint32_t byte = 0;
+    std::size_t end = i;
+    while (end < text.size() && text[end] != ',' && text[end] != ' ') ++end;
+    const std::string_view digits = text.substr(i, end - i);
+    if (digits.empty() || digits.size() > 2) return false;
+    for (char c : digits) {
+      const int digit = HexDigit(c);
+      if (digit < 0) return false;
+      byte = byte * kHexBase + static_cast<std::uint32_t>(digit);
+    }
+    out->push_back(static_cast<char>(byte));
+    i = end;
+  }
+  return true;
+}
+
+// One "name"=data line; false when it is none. *deleted for "name"=-.
+bool ReadValueLine(const std::string& line, bool wide, StoredValue* value, bool* deleted, std::string* why) {
+  std::size_t at = 0;
+  std::string name;
+  if (line.compare(0, 2, "@=") == 0) {
+    at = 1;
+  } else if (!ReadQuoted(line, &at, &name)) {
+    *why = "a line that is no value: " + line;
+    return false;
+  }
+  if (at >= line.size() || line[at] != '=') {
+    *why = "a value without \"=\": " + line;
+    return false;
+  }
+  ++at;
+  std::string utf16Name;
+  Utf8ToUtf16Le(name, &utf16Name);
+  value->name = Utf16LeToWindows1252(utf16Name);
+  const std::string_view data = std::string_view(line).substr(at);
+  *deleted = data == "-";
+  if (*deleted) return true;
+  if (!data.empty() && data[0] == '"') {
+    std::string text;
+    std::size_t quoted = at;
+    if (!ReadQuoted(line, &quoted, &text)) {
+      *why = "a text without its closing quote: " + line;
+      return false;
+    }
+    value->type = kRegSz;
+    Utf8ToUtf16Le(text, &value->data);
+    value->data.append(2, '\0');
+    return true;
+  }
+  if (data.compare(0, 6, "dword:") == 0) {
+    std::uint32_t n = 0;
+    const std::string_view digits = data.substr(6);
+    if (digits.empty() || digits.size() > 8) {
+      *why = "a dword that is not 8 hex digits: " + line;
+      return false;
+    }
+    for (char c : digits) {
+      const int digit = HexDigit(c);
+      if (digit < 0) {
+        *why = "a dword that is not 8 hex digits: " + line;
+        return false;
+      }
+      n = n * kHexBase + static_cast<std::uint32_t>(digit);
+    }
+    value->type = kRegDword;
+    value->data.assign(kDwordSize, '\0');
+    PutLittleEndian32(reinterpret_cast<unsigned char*>(value->data.data()), n);
+    return true;
+  }
+  std::size_t colon = data.find(':');
+  if (data.compare(0, 3, "hex") != 0 || colon == std::string_view::npos) {
+    *why = "a value of no form the registry editor writes: " + line;
+    return false;
+  }
+  value->type = kRegBinary;
+  if (data.size() > 4 && data[3] == '(') {
+    const std::size_t close = data.find(')');
+    std::uint32_t type = 0;
+    for (std::size_t i = 4; i < close; ++i) {
+      const char c = data[i];
+      const int digit = HexDigit(c);
+      if (digit < 0) {
+        *why = "a value type that is no hex number: " + line;
+        return false;
+      }
+      type = type * kHexBase + static_cast<std::uint32_t>(digit);
+    }
+    value->type = type;
+  }
+  std::string bytes;
+  if (!ReadHexBytes(data.substr(colon + 1), &bytes)) {
+    *why = "hex bytes that do not read: " + line;
+    return false;
+  }
+  // An 8-bit export holds texts in the code page; the key keeps them in UTF-16.
+  value->data = !wide && IsTextType(value->type) ? Utf16Text(bytes) : bytes;
+  return true;
+}
+
+}  // namespace
+
+bool IsTextType(std::uint32_t type) { return type == kRegSz || type == kRegExpandSz || type == kRegMultiSz; }
+
+const StoredValue* FindStoredValue(const KeyValues& key, const char* name) {
+  for (const StoredValue& v : key.values) {
+    if (EqualsIgnoreCase(v.name, name)) return &v;
+  }
+  return nullptr;
+}
+
+ValueSource StoredValueSource(const KeyValues& key) {
+  const auto query = [](const void* context, const char* name, DWORD* type, BYTE* data, DWORD* size) -> LONG {
+    const StoredValue* v = FindStoredValue(*static_cast<const KeyValues*>(context), name);
+    if (!v) return ERROR_FILE_NOT_FOUND;
+    if (type) *type = v->type;
+    const std::string bytes = IsTextType(v->type) ? Utf16LeToWindows1252(v->data) : v->data;
+    const DWORD room = size ? *size : 0;
+    if (size) *size = static_cast<DWORD>(bytes.size());
+    if (!data) return ERROR_SUCCESS;
+    if (bytes.size() > room) return ERROR_MORE_DATA;
+    std::memcpy(data, bytes.data(), bytes.size());
+    return ERROR_SUCCESS;
+  };
+  return ValueSource{query, &key};
+}
+
+bool ReadRegistryExport(const std::string& bytes, KeyValues* key, std::string* why) {
+  bool wide = false;
+  std::vector<std::string> lines;
+  if (!ExportLines(bytes, &wide, &lines, why)) return false;
+  bool inKey = false;
+  bool found = false;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      const std::size_t close = line.rfind(']');
+      const std::string path = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+      // The first section of the device key counts; a deleted one does not.
+      inKey = !found && !path.empty() && path[0] != '-' && EndsWithFolded(path, DriverPart());
+      if (inKey) {
+        found = true;
+        Utf8ToWindows1252(path, &key->where, nullptr);
+        key->values.clear();
+      }
+      continue;
+    }
+    if (!inKey) continue;
+    StoredValue value{};
+    bool deleted = false;
+    if (!ReadValueLine(line, wide, &value, &deleted, why)) {
+      *why = "line " + std::to_string(i + 1) + ": " + *why;
+      return false;
+    }
+    for (auto it = key->values.begin(); it != key->values.end(); ++it) {
+      if (EqualsIgnoreCase(it->name, value.name)) {
+        key->values.erase(it);
+        break;
+      }
+    }
+    if (!deleted) key->values.push_back(value);
+  }
+  if (!found) {
+    *why = std::string("no section of the device key (...") + std::string(DriverPart()) + ")";
+    return false;
+  }
+  return true;
+}
+
+#if defined(TQ_HAVE_HIVEX)
+
+bool ReadHiveKey(const std::string& path, unsigned controlSet, KeyValues* key, std::string* why) {
+  hive_h* hive = hivex_open(path.c_str(), 0);
+  if (!hive) {
+    *why = std::string("not a hive that reads: ") + std::strerror(errno);
+    return false;
+  }
+  bool ok = false;
+  hive_node_h node = hivex_root(hive);
+  if (controlSet == 0) {
+    const hive_node_h select = node ? hivex_node_get_child(hive, node, "Select") : 0;
+    const hive_value_h current = select ? hivex_node_get_value(hive, select, "Current") : 0;
+    controlSet = current ? static_cast<unsigned>(hivex_value_dword(hive, current)) : 0;
+  }
+  if (controlSet == 0) {
+    *why = "the hive has no Select\\Current: give --control-set N";
+  } else {
+    std::string setName(16, '\0');
+    setName.resize(
+        static_cast<std::size_t>(std::snprintf(setName.data(), setName.size(), "ControlSet%03u", controlSet)));
+    node = hivex_node_get_child(hive, node, setName.c_str());
+    std::string where = setName;
+    std::string_view rest = DriverPart().substr(1);
+    while (node && !rest.empty()) {
+      const std::size_t slash = rest.find('\\');
+      const std::string part(rest.substr(0, slash));
+      node = hivex_node_get_child(hive, node, part.c_str());
+      where += "\\" + part;
+      rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    }
+    if (!node) {
+      *why = "the hive has no " + where;
+    } else {
+      key->where = where;
+      hive_value_h* values = hivex_node_values(hive, node);
+      for (std::size_t i = 0; values && values[i]; ++i) {
+        char* name = hivex_value_key(hive, values[i]);
+        hive_type type;
+        std::size_t length = 0;
+        char* data = hivex_value_value(hive, values[i], &type, &length);
+        if (name && data) {
+          std::string utf16;
+          Utf8ToUtf16Le(name, &utf16);
+          key->values.push_back(
+              StoredValue{Utf16LeToWindows1252(utf16), static_cast<std::uint32_t>(type), std::string(data, length)});
+        }
+        std::free(name);
+        std::free(data);
+      }
+      std::free(values);
+      ok = true;
+    }
+  }
+  hivex_close(hive);
+  return ok;
+}
+
+#else
+
+bool ReadHiveKey(const std::string&, unsigned, KeyValues*, std::string* why) {
+  *why = "this build reads no hive: the native tool on Linux reads one, through libhivex";
+  return false;
+}
+
+#endif
+
+#ifdef _WIN32
+
+bool ReadLiveKey(KeyValues* key, LONG* result) {
+  HKEY opened = nullptr;
+  *result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDeviceKeyPath, 0, KEY_QUERY_VALUE, &opened);
+  if (*result != ERROR_SUCCESS) return false;
+  key->where = std::string("HKEY_LOCAL_MACHINE\\") + kDeviceKeyPath;
+  DWORD longestName = 0;
+  DWORD longestData = 0;
+  RegQueryInfoKeyW(opened, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longestName, &longestData,
+                   nullptr, nullptr);
+  std::vector<wchar_t> name(longestName + 2);
+  std::vector<BYTE> data(longestData + 2);
+  for (DWORD i = 0;; ++i) {
+    DWORD nameLength = static_cast<DWORD>(name.size());
+    DWORD size = static_cast<DWORD>(data.size());
+    DWORD type = 0;
+    const LONG read = RegEnumValueW(opened, i, name.data(), &nameLength, nullptr, &type, data.data(), &size);
+    if (read == ERROR_MORE_DATA) {
+      name.resize(name.size() * 2);
+      data.resize(size + 2);
+      --i;
+      continue;
+    }
+    if (read != ERROR_SUCCESS) break;
+    const std::string utf16(reinterpret_cast<const char*>(name.data()), nameLength * sizeof(wchar_t));
+    key->values.push_back(
+        StoredValue{Utf16LeToWindows1252(utf16), type, std::string(reinterpret_cast<const char*>(data.data()), size)});
+  }
+  RegCloseKey(opened);
+  return true;
+}
+
+#else
+
+bool ReadLiveKey(KeyValues*, LONG* result) {
+  *result = ERROR_FILE_NOT_FOUND;
+  return false;
+}
+
+#endif
