@@ -77,6 +77,8 @@ std::string FixturePath(const std::string& name) { return std::string(TQ_FIXTURE
 
 std::string ReadFixture(const std::string& name) { return ReadWholeFile(FixturePath(name)); }
 
+std::string SharedTestDataPath(const std::string& name) { return std::string(TQ_SHARED_TEST_DATA_DIR) + "/" + name; }
+
 std::string ReadWholeFile(const std::string& path) {
   std::string bytes;
   std::FILE* f = std::fopen(path.c_str(), "rb");

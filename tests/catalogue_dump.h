@@ -19,6 +19,8 @@ std::string WriteScratchFile(const std::string& name, std::string_view bytes);
 // A fixture of tests/fixtures.
 std::string FixturePath(const std::string& name);
 std::string ReadFixture(const std::string& name);
+// A file of the shared test data beside the project (real EDIDs, a hive), read where it lies.
+std::string SharedTestDataPath(const std::string& name);
 // A whole file's bytes; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 

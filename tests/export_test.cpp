@@ -237,13 +237,92 @@ TEST(Export, FileHoldsExactlyTheCommitsWrites) {
 }
 
 TEST(ApplyAndShow, SayTheyNeedWindows) {
-  for (const char* command : {"apply", "show"}) {
-    const ToolRun run = Tool({command});
-    EXPECT_EQ(run.code, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, std::string("tq571res: ") + command + " needs Windows: it " +
-                           (command[0] == 'a' ? "commits to" : "reads") + " the device key in the registry\n");
+  ToolRun run = Tool({"apply"});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "tq571res: apply needs Windows: it commits to the device key in the registry\n");
+  run = Tool({"show"});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_NE(run.err.find("the live key needs Windows; here give --reg FILE"), std::string::npos) << run.err;
+}
+
+// The export, read back as the key it makes: both encodings give the same
+// values, the texts in UTF-16 as the key keeps them, and what OK would leave.
+TEST(ShowReg, ReadsBothEncodingsOfAnExportAsTheKey) {
+  const std::string data = WriteScratchFile("show_reg.dat", Replace(ReadFixture("sample.dat"), "Name=Super VGA 800x600",
+                                                                    "Name=\xC9"
+                                                                    "cran \x80 800x600"));
+  const std::vector<std::string> choices = {"--monitor",
+                                            "\xC3\x89"
+                                            "cran \xE2\x82\xAC 800x600",
+                                            "--memsize",
+                                            "2",
+                                            "--membase",
+                                            "D0000000"};
+  std::vector<std::string> args = {"export", data, "--mode", "800x600x72"};
+  args.insert(args.end(), choices.begin(), choices.end());
+  std::vector<nlohmann::json> shown;
+  std::vector<std::string> exports;
+  for (const char* encoding : {"regedit4", "utf-16"}) {
+    SCOPED_TRACE(encoding);
+    const std::string reg = WriteScratchFile(std::string("show_reg_") + encoding + ".reg", "");
+    exports.push_back(reg);
+    std::vector<std::string> exporting = args;
+    for (const char* a : {"--encoding", encoding, "-o", reg.c_str()}) exporting.push_back(a);
+    ASSERT_EQ(Tool(exporting).code, 0);
+    const ToolRun run = Tool({"show", "--reg", reg, "--json"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    shown.push_back(nlohmann::json::parse(run.out));
   }
+  EXPECT_EQ(shown[0]["values"], shown[1]["values"]);
+  EXPECT_EQ(shown[0]["monitorType"],
+            "\xC3\x89"
+            "cran \xE2\x82\xAC 800x600");
+  for (const nlohmann::json& v : shown[0]["values"]) {
+    // Stored as the key keeps it: UTF-16, with its terminator.
+    if (v["name"] == "Monitortype") {
+      EXPECT_EQ(v["size"], 2 * (std::string("Ecran E 800x600").size() + 1)) << v;
+    }
+  }
+  // The export bakes in its default mode; a key without one would lose the record on OK.
+  const ToolRun drift = Tool({"show", "--reg", exports[0], "--data", data});
+  EXPECT_NE(drift.out.find("  Crttiming: OK would leave absent (OK deletes it); the key holds 56 bytes"),
+            std::string::npos)
+      << drift.out;
+  EXPECT_NE(drift.out.find("Crttiming is stored, but the key holds no default mode"), std::string::npos) << drift.out;
+}
+
+TEST(ShowReg, RefusesWhatIsNoExportOfTheKey) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* says;
+  } cases[] = {
+      {"no_key", "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\r\n\"A\"=dword:00000001\r\n",
+       "no section of the device key"},
+      {"utf16_without_mark", std::string("R\0E\0G\0E\0D\0I\0T\0\x34\0", 16), "UTF-16 without a byte-order mark"},
+      {"garbage",
+       "\x7F"
+       "ELF\x01\x02",
+       "not a registry export"},
+      {"bad_value",
+       "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\tq571\\Device0]\r\n"
+       "\"Memsize\"=dword:zz\r\n",
+       "line 3: a dword that is not 8 hex digits"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = WriteScratchFile(std::string("refused_") + c.name + ".reg", c.bytes);
+    const ToolRun run = Tool({"show", "--reg", file});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+  }
+  const std::string truncated =
+      WriteScratchFile("truncated.hive", ReadWholeFile(SharedTestDataPath("hive/minimal")).substr(0, 100));
+  const ToolRun hive = Tool({"show", "--hive", truncated});
+  EXPECT_EQ(hive.code, 1);
+  EXPECT_NE(hive.err.find("not a hive that reads"), std::string::npos) << hive.err;
 }
 
 #else

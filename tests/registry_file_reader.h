@@ -11,7 +11,7 @@
 struct RegistryFileStep {
   bool remove;  // "name"=-
   std::string name;
-  std::uint32_t type;  // 1 REG_SZ (quoted, or hex(1) bytes), 3 REG_BINARY, 4 REG_DWORD
+  std::uint32_t type;               // 1 REG_SZ (quoted, or hex(1) bytes), 3 REG_BINARY, 4 REG_DWORD
   std::vector<unsigned char> data;  // a REG_SZ with its terminator
 };
 

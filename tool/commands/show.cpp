@@ -1,5 +1,8 @@
 // tq571res show: what the device key holds, Crttiming word by word, the
-// driver's default mode, and what the dialog makes of the stored choices.
+// driver's default mode, and what the dialog makes of the stored choices;
+// from the live key, or from an export of it or a SYSTEM hive, so that a
+// key can be read on any machine. With --data, where it differs from what
+// OK would leave in it.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -8,77 +11,41 @@
 #include "common/text_number.h"
 #include "settings/stored_choices.h"
 #include "tool/cli/commands.h"
+#include "tool/io/data_input.h"
+#include "tool/model/key_drift.h"
+#include "tool/model/key_values.h"
+#include "tool/model/registry_file.h"
 #include "tool/output/format.h"
 #include "tool/text/text_form.h"
 
 namespace {
 
-#ifdef _WIN32
-
-constexpr std::size_t kLongestValueName = 16384;
-
-struct StoredValue {
-  std::string name;
-  DWORD type;
-  std::vector<unsigned char> data;
-};
-
-const char* TypeName(DWORD type) {
+const char* TypeName(std::uint32_t type) {
   switch (type) {
-    case REG_NONE:
+    case kRegNone:
       return "REG_NONE";
-    case REG_SZ:
+    case kRegSz:
       return "REG_SZ";
-    case REG_EXPAND_SZ:
+    case kRegExpandSz:
       return "REG_EXPAND_SZ";
-    case REG_BINARY:
+    case kRegBinary:
       return "REG_BINARY";
-    case REG_DWORD:
+    case kRegDword:
       return "REG_DWORD";
-    case REG_MULTI_SZ:
+    case kRegMultiSz:
       return "REG_MULTI_SZ";
     default:
       return "other";
   }
 }
 
-std::vector<StoredValue> ReadValues(HKEY key) {
-  std::vector<StoredValue> values;
-  DWORD longestData = 0;
-  RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longestData, nullptr,
-                   nullptr);
-  std::vector<char> name(kLongestValueName);
-  std::vector<unsigned char> data(longestData + 1);
-  for (DWORD i = 0;; ++i) {
-    DWORD nameLength = static_cast<DWORD>(name.size());
-    DWORD size = static_cast<DWORD>(data.size());
-    DWORD type = 0;
-    const LONG result = RegEnumValueA(key, i, name.data(), &nameLength, nullptr, &type, data.data(), &size);
-    if (result == ERROR_MORE_DATA) {
-      data.resize(size + 1);
-      --i;
-      continue;
-    }
-    if (result != ERROR_SUCCESS) break;
-    values.push_back(StoredValue{std::string(name.data(), nameLength), type,
-                                 std::vector<unsigned char>(data.begin(), data.begin() + size)});
-  }
-  return values;
-}
+const unsigned char* Bytes(const StoredValue& v) { return reinterpret_cast<const unsigned char*>(v.data.data()); }
 
-std::string Text(const std::vector<unsigned char>& data) {
-  std::size_t length = 0;
-  while (length < data.size() && data[length] != 0) ++length;
-  return std::string(reinterpret_cast<const char*>(data.data()), length);
+// A text as the dialog reads it: up to its first NUL.
+std::string Text(const StoredValue& v) {
+  const std::string text = Utf16LeToWindows1252(v.data);
+  return text.substr(0, text.find('\0'));
 }
-
-CrtTimingRecord Words(const std::vector<unsigned char>& data) {
-  CrtTimingRecord record{};
-  for (std::size_t i = 0; i < kCrtTimingWordCount; ++i) record.words[i] = GetLittleEndian32(&data[i * 4]);
-  return record;
-}
-
-bool IsCrttiming(const StoredValue& v) { return EqualsIgnoreCase(v.name, kCrttimingValue); }
 
 // What the dialog makes of a stored choice at start.
 struct ButtonReading {
@@ -92,9 +59,9 @@ constexpr ButtonReading kReadings[] = {
     {kFontsizeValue, &kFontSizeChoices, "no font button is checked; OK commits 0 (Small) unless one is chosen"},
 };
 
-std::string ButtonText(HKEY key, const ButtonReading& reading, Json* json) {
+std::string ButtonText(const ValueSource& source, const ButtonReading& reading, Json* json) {
   std::uint32_t value = 0;
-  if (!QueryDword(key, reading.value, &value)) {
+  if (!QueryDword(source, reading.value, &value)) {
     *json = nullptr;
     return std::string(reading.value) + " cannot be read: " + reading.ifMissing;
   }
@@ -106,51 +73,123 @@ std::string ButtonText(HKEY key, const ButtonReading& reading, Json* json) {
   return std::string(reading.value) + " " + shown + ": no button stands for it, and OK writes it back as read";
 }
 
+const OptionSpec kOptions[] = {
+    {"--reg", nullptr, OptionKind::kValue, "FILE",
+     "Read an export of the device key (reg export or regedit /e, REGEDIT4 or Version 5.00); - for standard input"},
+    {"--hive", nullptr, OptionKind::kValue, "FILE",
+     "Read the device key from a SYSTEM hive, through its current control set (native build)"},
+    {"--control-set", nullptr, OptionKind::kValue, "N", "With --hive: ControlSet00N instead of the current one"},
+    {"--data", nullptr, OptionKind::kValue, "FILE",
+     "Compare the key with what OK would leave in it for its default mode, its stored choices and this data file"},
+    {"--json", nullptr, OptionKind::kFlag, nullptr, "Print JSON"},
+};
+
+const CommandSpec kSpec{"show",
+                        "Show the device key's values, Crttiming word by word, and what the dialog makes of them: "
+                        "the live key (Windows), or an export or a hive of it (anywhere)",
+                        kOptions,
+                        sizeof kOptions / sizeof *kOptions,
+                        nullptr,
+                        0,
+                        0,
+                        nullptr};
+
+// The key from the source the options name. *usage when the options are at fault.
+bool ReadKey(const ParsedArguments& arguments, const ToolStreams& streams, KeyValues* key, std::string* why,
+             bool* usage) {
+  *usage = false;
+  const bool fromReg = arguments.Has("--reg");
+  const bool fromHive = arguments.Has("--hive");
+  if (fromReg && fromHive) {
+    *usage = true;
+    *why = "--reg and --hive exclude each other";
+    return false;
+  }
+  if (arguments.Has("--control-set") && !fromHive) {
+    *usage = true;
+    *why = "--control-set goes with --hive";
+    return false;
+  }
+  if (fromReg) {
+    DataInput input;
+    if (!ReadDataInput(arguments.Value("--reg"), streams.in, &input, why)) {
+      *why = input.name + ": " + *why;
+      return false;
+    }
+    if (!ReadRegistryExport(input.bytes, key, why)) {
+      *why = input.name + ": " + *why;
+      return false;
+    }
+    return true;
+  }
+  if (fromHive) {
+    std::uint32_t controlSet = 0;
+    constexpr int kDecimal = 10;
+    if (arguments.Has("--control-set") && (!ReadWholeNumber(arguments.Value("--control-set"), kDecimal, &controlSet) ||
+                                           controlSet < 1 || controlSet > kMostControlSet)) {
+      *usage = true;
+      *why = "--control-set: " + Quoted(arguments.Value("--control-set")) + " is not a number from 1 to 999";
+      return false;
+    }
+    const std::string path = arguments.Value("--hive");
+    if (!ReadHiveKey(path, controlSet, key, why)) {
+      *why = ShownName(path) + ": " + *why;
+      return false;
+    }
+    return true;
+  }
+#ifdef _WIN32
+  LONG result = ERROR_SUCCESS;
+  if (!ReadLiveKey(key, &result)) {
+    *why = std::string("HKEY_LOCAL_MACHINE\\") + kDeviceKeyPath + ": " + RegistryResultText(result);
+    return false;
+  }
+  return true;
+#else
+  *usage = true;
+  *why = "the live key needs Windows; here give --reg FILE (an export of the key) or --hive FILE (a SYSTEM hive)";
+  return false;
+#endif
+}
+
 int Show(const ParsedArguments& arguments, const ToolStreams& streams) {
   const bool asJson = arguments.Has("--json");
-  HKEY key = nullptr;
-  const LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDeviceKeyPath, 0, KEY_QUERY_VALUE, &key);
-  const std::string path = std::string("HKEY_LOCAL_MACHINE\\") + kDeviceKeyPath;
-  if (opened != ERROR_SUCCESS) {
-    *streams.err +=
-        "tq571res: " + path +
-        (opened == ERROR_FILE_NOT_FOUND  ? std::string(" is missing: it comes with the driver")
-         : opened == ERROR_ACCESS_DENIED ? std::string(" may not be read: access denied")
-                                         : Printf(" cannot be opened: error %ld", static_cast<long>(opened))) +
-        "\n";
-    return kExitFailed;
+  KeyValues key;
+  std::string why;
+  bool usage = false;
+  if (!ReadKey(arguments, streams, &key, &why, &usage)) {
+    if (usage) return UsageError(kSpec, why, streams);
+    if (asJson) *streams.out += JsonDocument(Json{{"key", nullptr}, {"error", Windows1252ToUtf8(why)}});
+    return Failure(why, streams);
   }
-  const std::vector<StoredValue> values = ReadValues(key);
-  const DefaultMode defaultMode = ReadDefaultMode(key);
-  const bool haveMode = defaultMode.haveResolution;
-  const std::uint32_t width = defaultMode.width;
-  const std::uint32_t height = defaultMode.height;
-  const std::uint32_t refresh = defaultMode.refresh;
+  const ValueSource source = StoredValueSource(key);
+  const DefaultMode defaultMode = ReadDefaultMode(source);
 
   Json jsonValues = Json::array();
-  std::string text = path + "\n";
-  std::size_t width0 = 0;
-  for (const StoredValue& v : values) width0 = std::max(width0, v.name.size());
-  for (const StoredValue& v : values) {
+  std::string text = key.where + "\n";
+  std::size_t widest = 0;
+  for (const StoredValue& v : key.values) widest = std::max(widest, v.name.size());
+  for (const StoredValue& v : key.values) {
     Json item = {{"name", Windows1252ToUtf8(v.name)},
                  {"type", TypeName(v.type)},
                  {"size", v.data.size()},
-                 {"hex", HexBytes(v.data.data(), v.data.size())}};
-    std::string line = Printf("  %s%*s%-13s", Escaped(v.name).c_str(), static_cast<int>(width0 - v.name.size() + 2), "",
+                 {"hex", HexBytes(Bytes(v), v.data.size())}};
+    std::string line = Printf("  %s%*s%-13s", Escaped(v.name).c_str(), static_cast<int>(widest - v.name.size() + 2), "",
                               TypeName(v.type));
-    if (v.type == REG_DWORD && v.data.size() == 4) {
-      const std::uint32_t n = GetLittleEndian32(v.data.data());
+    if (v.type == kRegDword && v.data.size() == 4) {
+      const std::uint32_t n = GetLittleEndian32(Bytes(v));
       item["dword"] = n;
       line += Printf("0x%08lX (%lu)", static_cast<unsigned long>(n), static_cast<unsigned long>(n));
-    } else if (v.type == REG_SZ || v.type == REG_EXPAND_SZ) {
-      item["text"] = Windows1252ToUtf8(Text(v.data));
-      line += Quoted(Text(v.data));
+    } else if (v.type == kRegSz || v.type == kRegExpandSz) {
+      item["text"] = Windows1252ToUtf8(Text(v));
+      line += Quoted(Text(v));
     } else {
-      line += Printf("%lu bytes: ", static_cast<unsigned long>(v.data.size())) + HexBytes(v.data.data(), v.data.size());
+      line += Printf("%lu bytes: ", static_cast<unsigned long>(v.data.size())) + HexBytes(Bytes(v), v.data.size());
     }
     text += line + "\n";
-    if (IsCrttiming(v) && v.data.size() == kCrtTimingRecordSize) {
-      const CrtTimingRecord record = Words(v.data);
+    if (EqualsIgnoreCase(v.name, kCrttimingValue) && v.data.size() == kCrtTimingRecordSize) {
+      CrtTimingRecord record{};
+      for (std::size_t i = 0; i < kCrtTimingWordCount; ++i) record.words[i] = GetLittleEndian32(Bytes(v) + i * 4);
       Json words = Json::array();
       for (std::uint32_t w : record.words) words.push_back(w);
       item["words"] = words;
@@ -158,12 +197,14 @@ int Show(const ParsedArguments& arguments, const ToolStreams& streams) {
     }
     jsonValues.push_back(item);
   }
-  if (values.empty()) text += "  (no values)\n";
+  if (key.values.empty()) text += "  (no values)\n";
 
   text += "\ndriver default mode: ";
-  if (haveMode) {
-    text += Printf("%lux%lu, ", static_cast<unsigned long>(width), static_cast<unsigned long>(height)) +
-            (refresh ? Printf("%lu Hz", static_cast<unsigned long>(refresh)) : std::string("any rate"));
+  if (defaultMode.haveResolution) {
+    text += Printf("%lux%lu, ", static_cast<unsigned long>(defaultMode.width),
+                   static_cast<unsigned long>(defaultMode.height)) +
+            (defaultMode.refresh ? Printf("%lu Hz", static_cast<unsigned long>(defaultMode.refresh))
+                                 : std::string("any rate"));
   } else {
     text += "none: the commit chooses no timing";
   }
@@ -171,44 +212,71 @@ int Show(const ParsedArguments& arguments, const ToolStreams& streams) {
   Json buttons = Json::object();
   for (const ButtonReading& reading : kReadings) {
     Json button;
-    text += "  " + ButtonText(key, reading, &button) + "\n";
+    text += "  " + ButtonText(source, reading, &button) + "\n";
     buttons[reading.value] = button;
   }
-  RegCloseKey(key);
+  Selections stored{};
+  StoredChoices read{};
+  ReadStoredChoicesFrom(source, &stored, &read);
+  text += std::string("  ") + kMonitortypeValue + " " +
+          (read.monitorType ? Quoted(stored.monitorType) + ": the dialog shows it"
+                            : std::string("cannot be read: the monitor display is empty")) +
+          "\n";
+
+  // What the driver and the dialog cannot take as it stands.
+  std::vector<std::string> findings = KeyFindings(key);
+  if (!defaultMode.haveResolution && FindStoredValue(key, kCrttimingValue)) {
+    findings.push_back("Crttiming is stored, but the key holds no default mode: OK would delete it");
+  }
+  Json drift = nullptr;
+  int code = kExitOk;
+  if (arguments.Has("--data")) {
+    DataInput input;
+    if (!ReadDataInput(arguments.Value("--data"), streams.in, &input, &why))
+      return Failure(input.name + ": " + why, streams);
+    const bool loaded = LoadDataInput(input);
+    if (!loaded) findings.push_back(input.name + " does not load: OK would commit over what was read before its error");
+    if (read.monitorType && !FindMonitor(stored.monitorType)) {
+      findings.push_back("monitor " + Quoted(stored.monitorType) + " is not in " + input.name +
+                         ": OK would write no Crttiming for it");
+    }
+    const DefaultModeChoice mode{defaultMode.haveResolution, defaultMode.width, defaultMode.height,
+                                 defaultMode.refresh};
+    const std::vector<ValueDifference> differences = DriftFromCommit(key, ExpectCommit(stored, GetBusType(), mode));
+    drift = Json::array();
+    text += "\ncompared with what OK would leave in it, with " + input.name + ":\n";
+    if (differences.empty()) text += "  the key is as OK would leave it\n";
+    for (const ValueDifference& d : differences) {
+      text += "  " + d.name + ": OK would leave " + d.expected + "; the key holds " + d.held + "\n";
+      drift.push_back(
+          {{"name", d.name}, {"expected", Windows1252ToUtf8(d.expected)}, {"held", Windows1252ToUtf8(d.held)}});
+    }
+  }
+  if (!findings.empty()) {
+    text += "\nfindings:\n";
+    for (const std::string& f : findings) text += "  " + f + "\n";
+  }
 
   if (asJson) {
     Json all = Json::object();
-    all["key"] = path;
+    all["key"] = Windows1252ToUtf8(key.where);
     all["values"] = jsonValues;
-    all["defaultMode"] = haveMode ? Json{{"width", width}, {"height", height}, {"refresh", refresh}} : Json();
+    all["defaultMode"] =
+        defaultMode.haveResolution
+            ? Json{{"width", defaultMode.width}, {"height", defaultMode.height}, {"refresh", defaultMode.refresh}}
+            : Json();
     all["buttons"] = buttons;
+    all["monitorType"] = read.monitorType ? Json(Windows1252ToUtf8(stored.monitorType)) : Json();
+    Json findingList = Json::array();
+    for (const std::string& f : findings) findingList.push_back(Windows1252ToUtf8(f));
+    all["findings"] = findingList;
+    if (!drift.is_null()) all["drift"] = drift;
     *streams.out += JsonDocument(all);
   } else {
     *streams.out += text;
   }
-  return kExitOk;
+  return code;
 }
-
-#else
-
-int Show(const ParsedArguments&, const ToolStreams& streams) {
-  *streams.err += "tq571res: show needs Windows: it reads the device key in the registry\n";
-  return kExitUsage;
-}
-
-#endif
-
-const OptionSpec kOptions[] = {{"--json", nullptr, OptionKind::kFlag, nullptr, "Print JSON"}};
-
-const CommandSpec kSpec{"show",
-                        "Show the device key's values, Crttiming word by word, and what the dialog makes of them "
-                        "(Windows)",
-                        kOptions,
-                        sizeof kOptions / sizeof *kOptions,
-                        nullptr,
-                        0,
-                        0,
-                        nullptr};
 
 }  // namespace
 

@@ -1,0 +1,25 @@
+// What differs between what the device key holds and what OK would leave
+// in it, value by value, and what the dialog cannot show of it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tool/model/key_values.h"
+#include "tool/model/registry_file.h"
+
+struct ValueDifference {
+  std::string name;
+  std::string expected;  // what OK would leave, in words: "2", "\"Vga\"", "absent", "the record of ..."
+  std::string held;      // what the key holds, in the same words
+};
+
+// Every value OK sets, and Crttiming, where the key differs from it.
+std::vector<ValueDifference> DriftFromCommit(const KeyValues& key, const CommitExpectation& expected);
+
+// What the dialog and the driver cannot take of the key as it stands: a
+// Crttiming of the wrong size, a Monitortype too long for the dialog.
+std::vector<std::string> KeyFindings(const KeyValues& key);
+
+// The registry's result in words: a missing key, access denied, or the system's own.
+std::string RegistryResultText(LONG result);
