@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -354,16 +355,17 @@ TEST(Apply, ReportsWhatTheDialogWouldShowAndWritesNothing) {
                                          "--memsize", "2",      "--membase", "D0000000"};
   ResetDeviceKey(false);
   ToolRun run = Tool(args);
-  EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.err, "tq571res: Error: Unable to open key\nRegOpenKey = 2\nLine = 371\n");
+  EXPECT_EQ(run.code, 4);
+  EXPECT_EQ(run.err, std::string("tq571res: HKEY_LOCAL_MACHINE\\") + kDeviceKeyPath +
+                         ": the key is missing: it comes with the driver\n");
   EXPECT_EQ(CountDeviceValues(), 0u);
 
   ResetDeviceKey(true);
   PutDeviceDword(kMemsizeValue, 4);
   MakeDeviceKeyReadOnly();
   run = Tool(args);
-  EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.err, "tq571res: Error: Unable to open key. Access Denied.\n");
+  EXPECT_EQ(run.code, 5);
+  EXPECT_EQ(run.err, std::string("tq571res: HKEY_LOCAL_MACHINE\\") + kDeviceKeyPath + ": access denied\n");
   EXPECT_EQ(CountDeviceValues(), 1u);
   EXPECT_EQ(DeviceValue(kMemsizeValue).data, Dword(4));
   ResetDeviceKey(false);
@@ -382,7 +384,7 @@ TEST(Apply, RefusesAFileThatDoesNotLoadAndWarnsOfNoTiming) {
   std::vector<std::string> strict = args;
   strict.push_back("--strict");
   ToolRun run = Tool(strict);
-  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.code, 3);
   EXPECT_EQ(run.err, warning + "the commit would delete Crttiming\ntq571res: --strict: nothing was written\n");
   EXPECT_TRUE(TakeSnapshot() == before) << DescribeSnapshot(TakeSnapshot());
 
@@ -395,13 +397,77 @@ TEST(Apply, RefusesAFileThatDoesNotLoadAndWarnsOfNoTiming) {
   args[2] = broken;
   PrepareKey(row);
   run = Tool(args);
-  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.code, 3);
   EXPECT_NE(run.err.find(broken + ":249:1: error: unknown section"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(" does not load, so nothing was written; --force"), std::string::npos) << run.err;
   EXPECT_TRUE(TakeSnapshot() == before) << DescribeSnapshot(TakeSnapshot());
   args.push_back("--force");
   EXPECT_EQ(Tool(args).code, 0);
   EXPECT_FALSE(TakeSnapshot() == before);
+  ResetDeviceKey(false);
+}
+
+// What a script needs: 0 in sync, 1 drifted with the changes apply would
+// make, 3 and 4 when it cannot tell; apply after it says "unchanged".
+TEST(ApplyCheck, TellsInSyncDriftedAndCannotTell) {
+  const Row& row = kRows[0];
+  std::vector<std::string> args = {"apply", "--data", kSample};
+  for (const std::string& a : ChoiceArgs(row)) args.push_back(a);
+  std::vector<std::string> check = args;
+  check.push_back("--check");
+  PrepareKey(row);
+  ToolRun run = Tool(check);
+  EXPECT_EQ(run.code, 1) << "a key of the driver alone is not yet as OK leaves it: " << run.out;
+  ASSERT_EQ(Tool(args).code, 0);
+  const Snapshot applied = TakeSnapshot();
+  run = Tool(check);
+  EXPECT_EQ(run.code, 0) << run.out;
+  EXPECT_NE(run.out.find(" is as OK would leave it\n"), std::string::npos) << run.out;
+  run = Tool(args);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out.find("unchanged: "), 0u) << run.out;
+  EXPECT_TRUE(TakeSnapshot() == applied);
+
+  PutDeviceDword(kMemsizeValue, 4);
+  run = Tool(check);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.out.find("  Memsize: OK would leave 0x00000002 (2); the key holds 0x00000004 (4)\n"), std::string::npos)
+      << run.out;
+  std::vector<std::string> json = check;
+  json.push_back("--json");
+  const nlohmann::json report = nlohmann::json::parse(Tool(json).out);
+  EXPECT_EQ(report["inSync"], false);
+  ASSERT_EQ(report["differences"].size(), 1u);
+  EXPECT_EQ(report["differences"][0]["name"], "Memsize");
+  // Without choices, the key's own: a stored Memsize of 4 is what OK would write back.
+  run = Tool({"apply", "--data", kSample, "--check"});
+  EXPECT_EQ(run.code, 0) << run.out;
+
+  const std::string broken = WriteScratchFile("check_broken.dat", ReadWholeFile(kSample) + "[X]\n");
+  std::vector<std::string> brokenCheck = check;
+  brokenCheck[2] = broken;
+  EXPECT_EQ(Tool(brokenCheck).code, 3);
+  ResetDeviceKey(false);
+  run = Tool(check);
+  EXPECT_EQ(run.code, 4);
+  EXPECT_NE(run.err.find("the key is missing"), std::string::npos) << run.err;
+}
+
+// A real export of the key, as reg export writes it (Version 5.00, UTF-16),
+// reads as the live key does, value by value.
+TEST(ShowReg, ReadsTheSystemsOwnExportAsTheLiveKey) {
+  PrepareKey(kRows[0]);
+  std::vector<std::string> args = {"apply", "--data", kSample};
+  for (const std::string& a : ChoiceArgs(kRows[0])) args.push_back(a);
+  ASSERT_EQ(Tool(args).code, 0);
+  const std::string file = WriteScratchFile("reg_export.reg", "");
+  const std::string command = std::string("reg export \"HKLM\\") + kDeviceKeyPath + "\" \"" + file + "\" /y >NUL 2>NUL";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  EXPECT_EQ(ReadWholeFile(file).substr(0, 2), "\xFF\xFE");
+  const nlohmann::json live = nlohmann::json::parse(Tool({"show", "--json"}).out);
+  const ToolRun exported = Tool({"show", "--reg", file, "--json"});
+  ASSERT_EQ(exported.code, 0) << exported.err;
+  EXPECT_EQ(nlohmann::json::parse(exported.out)["values"], live["values"]);
   ResetDeviceKey(false);
 }
 

@@ -12,6 +12,12 @@
 #ifdef _WIN32
 #include "platform/data_file_path.h"
 #include "settings/settings_store.h"
+#include "settings/stored_choices.h"
+#include "tool/model/catalogue_view.h"
+#include "tool/model/key_drift.h"
+#include "tool/model/key_values.h"
+#include "tool/model/registry_file.h"
+#include "tool/model/timing_choice.h"
 #endif
 
 namespace {
@@ -22,85 +28,157 @@ const OptionSpec kOptions[] = {
     TQ_CHOICE_OPTION_SPECS,
     {"--force", nullptr, OptionKind::kFlag, nullptr,
      "Commit even when the data file does not load, as the dialog would"},
-    {"--strict", nullptr, OptionKind::kFlag, nullptr, "Commit nothing and exit 1 when the monitor would get no timing"},
+    {"--strict", nullptr, OptionKind::kFlag, nullptr, "Commit nothing and exit 3 when the monitor would get no timing"},
+    {"--check", nullptr, OptionKind::kFlag, nullptr,
+     "Write nothing: compare the key with what OK would leave in it (for the choices given, else the stored ones); "
+     "exit 0 when it is so, 1 when it differs"},
+    {"--json", nullptr, OptionKind::kFlag, nullptr, "With --check: print JSON"},
 };
 
-const CommandSpec kSpec{"apply",  "Commit the choices to the device key as OK in the dialog would (Windows)",
-                        kOptions, sizeof kOptions / sizeof *kOptions,
-                        nullptr,  0,
-                        0,        nullptr};
+const CommandSpec kSpec{"apply",
+                        "Commit the choices to the device key as OK in the dialog would, or with --check tell "
+                        "whether the key is so (Windows). Exit 0 done or in sync, 1 differs, 2 usage, 3 refused "
+                        "(data file, choices, --strict), 4 no device key, 5 access denied, 6 a write failed or did "
+                        "not take",
+                        kOptions,
+                        sizeof kOptions / sizeof *kOptions,
+                        nullptr,
+                        0,
+                        0,
+                        nullptr};
 
 #ifdef _WIN32
 
-std::string StepName(int step) { return CommitStepValueName(static_cast<CommitStep>(step)); }
+// The exit codes, apart from usage (2): what a script needs to tell apart.
+constexpr int kExitDiffers = 1;       // --check: the key is not as OK would leave it
+constexpr int kExitRefused = 3;       // the data file or the choices refused, --strict: nothing was written
+constexpr int kExitNoKey = 4;         // the device key is missing
+constexpr int kExitAccessDenied = 5;  // it may not be read or written
+constexpr int kExitWriteFailed = 6;   // a write failed, or did not take
 
-// The default mode the commit will read, as it reads it; false when the
-// key holds no default resolution or cannot be read.
-bool ReadKeyDefaultMode(ModeText* mode) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDeviceKeyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
-  const DefaultMode read = ReadDefaultMode(key);
-  RegCloseKey(key);
-  *mode = ModeText{read.width, read.height, read.refresh};
-  return read.haveResolution;
+std::string KeyPath() { return std::string("HKEY_LOCAL_MACHINE\\") + kDeviceKeyPath; }
+
+int KeyFailure(LONG result, const ToolStreams& streams) {
+  Failure(KeyPath() + ": " + RegistryResultText(result), streams);
+  return result == ERROR_FILE_NOT_FOUND  ? kExitNoKey
+         : result == ERROR_ACCESS_DENIED ? kExitAccessDenied
+                                         : kExitWriteFailed;
+}
+
+std::string DifferenceLines(const std::vector<ValueDifference>& differences) {
+  std::string text;
+  for (const ValueDifference& d : differences) {
+    text += "  " + d.name + ": OK would leave " + d.expected + "; the key holds " + d.held + "\n";
+  }
+  return text;
 }
 
 int Apply(const ParsedArguments& arguments, const ToolStreams& streams) {
   std::string why;
+  const bool checking = arguments.Has("--check");
   const ChoiceOptions choices = ChoicesOf(arguments);
   if (!CheckChoiceSyntax(choices, &why)) return UsageError(kSpec, why, streams);
   std::string path = arguments.Value("--data");
   if (path.empty()) {
     static char found[kPathBufferSize];
-    if (!BuildDataFilePath(found))
-      return Failure("the system directory, and so the data file, cannot be found", streams);
+    if (!BuildDataFilePath(found)) {
+      Failure("the system directory, and so the data file, cannot be found", streams);
+      return kExitRefused;
+    }
     path = found;
   }
   DataInput input;
-  if (!ReadDataInput(path, streams.in, &input, &why)) return Failure(input.name + ": " + why, streams);
+  if (!ReadDataInput(path, streams.in, &input, &why)) {
+    Failure(input.name + ": " + why, streams);
+    return kExitRefused;
+  }
   const bool loaded = LoadDataInput(input);
   if (!loaded && !arguments.Has("--force")) {
     *streams.err += NotLoadedRefusal(input);
-    return kExitFailed;
+    return kExitRefused;
   }
-  Selections selections;
-  if (!MakeSelections(choices, &selections, &why))
-    return Failure("apply refused, nothing was written: " + why, streams);
 
-  ModeText mode{0, 0, 0};
-  const bool haveMode = ReadKeyDefaultMode(&mode);
+  KeyValues key;
+  LONG opened = ERROR_SUCCESS;
+  if (!ReadLiveKey(&key, &opened)) return KeyFailure(opened, streams);
+  const ValueSource source = StoredValueSource(key);
+  // The choices given, or for --check without them the key's own, as the dialog presets them.
+  Selections selections{};
+  const bool given = !choices.monitor.empty() || !choices.memsize.empty() || !choices.membase.empty();
+  if (checking && !given) {
+    StoredChoices read{};
+    ReadStoredChoicesFrom(source, &selections, &read);
+  } else if (!MakeSelections(choices, &selections, &why)) {
+    Failure(std::string(checking ? "apply --check cannot tell: " : "apply refused, nothing was written: ") + why,
+            streams);
+    return kExitRefused;
+  }
+
+  const DefaultMode defaultMode = ReadDefaultMode(source);
+  const DefaultModeChoice mode{defaultMode.haveResolution, defaultMode.width, defaultMode.height, defaultMode.refresh};
+  const CommitExpectation expected = ExpectCommit(selections, GetBusType(), mode);
+  const std::vector<ValueDifference> differences = DriftFromCommit(key, expected);
+
+  if (checking) {
+    if (arguments.Has("--json")) {
+      Json list = Json::array();
+      for (const ValueDifference& d : differences) {
+        list.push_back(
+            {{"name", d.name}, {"expected", Windows1252ToUtf8(d.expected)}, {"held", Windows1252ToUtf8(d.held)}});
+      }
+      *streams.out += JsonDocument({{"key", KeyPath()}, {"inSync", differences.empty()}, {"differences", list}});
+    } else if (differences.empty()) {
+      *streams.out += KeyPath() + " is as OK would leave it\n";
+    } else {
+      *streams.out +=
+          KeyPath() + " differs from what OK would leave in it; apply would set:\n" + DifferenceLines(differences);
+    }
+    return differences.empty() ? kExitOk : kExitDiffers;
+  }
+
+  const ModeText asked{mode.width, mode.height, mode.refresh};
   const MonitorEntry* monitor = FindMonitor(selections.monitorType);
-  const TimingChoice choice = ChooseFor(selections.monitorType, monitor, mode, loaded);
+  const TimingChoice choice = ChooseFor(selections.monitorType, monitor, asked, loaded);
   if (!choice.chosen && arguments.Has("--strict")) {
-    *streams.err += NoTimingWarning(selections.monitorType, haveMode ? &mode : nullptr, choice,
+    *streams.err += NoTimingWarning(selections.monitorType, mode.present ? &asked : nullptr, choice,
                                     "the commit would delete Crttiming");
-    return Failure("--strict: nothing was written", streams);
+    Failure("--strict: nothing was written", streams);
+    return kExitRefused;
+  }
+  if (differences.empty()) {
+    *streams.out += "unchanged: " + KeyPath() + " is as OK would leave it\n";
+    return kExitOk;
   }
 
   const CommitOutcome outcome = CommitSelections(selections, GetBusType());
-  if (outcome.openResult != ERROR_SUCCESS) {
-    char message[kOpenFailureMessageSize];
-    FormatOpenFailure(outcome.openResult, message);
-    return Failure(message, streams);
-  }
-
+  if (outcome.openResult != ERROR_SUCCESS) return KeyFailure(outcome.openResult, streams);
   bool failed = false;
-  std::string set;
   for (int step = 0; step < kCommitStepCount; ++step) {
     if (!outcome.taken[step]) continue;
     const LONG result = outcome.results[step];
     const bool deleting = step == static_cast<int>(CommitStep::kDeleteCrttiming);
     // A Crttiming that was not there needs no deleting.
-    if (result == ERROR_SUCCESS || (deleting && result == ERROR_FILE_NOT_FOUND)) {
-      if (!deleting) set += (set.empty() ? "" : ", ") + StepName(step);
-      continue;
-    }
-    *streams.err += "tq571res: " + std::string(deleting ? "deleting " : "setting ") + StepName(step) +
-                    Printf(" failed with error %ld\n", static_cast<long>(result));
+    if (result == ERROR_SUCCESS || (deleting && result == ERROR_FILE_NOT_FOUND)) continue;
+    *streams.err += std::string("tq571res: ") + (deleting ? "deleting " : "setting ") +
+                    CommitStepValueName(static_cast<CommitStep>(step)) + " failed: " + RegistryResultText(result) +
+                    "\n";
     failed = true;
   }
+  // Each write read back: what the key holds now is what OK leaves.
+  KeyValues after;
+  if (!ReadLiveKey(&after, &opened)) return KeyFailure(opened, streams);
+  const DefaultMode nowMode = ReadDefaultMode(StoredValueSource(after));
+  const std::vector<ValueDifference> left = DriftFromCommit(
+      after, ExpectCommit(selections, GetBusType(),
+                          DefaultModeChoice{nowMode.haveResolution, nowMode.width, nowMode.height, nowMode.refresh}));
+  for (const ValueDifference& d : left) {
+    *streams.err += "tq571res: " + d.name + " did not take: the key holds " + d.held + ", not " + d.expected + "\n";
+    failed = true;
+  }
+  std::string set;
+  for (const ValueDifference& d : differences) set += (set.empty() ? "" : ", ") + d.name;
   std::string& out = *streams.out;
-  out += "set " + set + " in HKEY_LOCAL_MACHINE\\" + kDeviceKeyPath + "\n";
+  out += "set " + set + " in " + KeyPath() + "\n";
   const ModeText used{outcome.width, outcome.height, outcome.refresh};
   if (outcome.chosen) {
     out += "Crttiming from mode line " + Quoted(outcome.chosen->text) + " (timing " +
@@ -112,7 +190,7 @@ int Apply(const ParsedArguments& arguments, const ToolStreams& streams) {
                                     "Crttiming is deleted from the key");
     out += "no timing chosen; Crttiming is deleted\n";
   }
-  return failed ? kExitFailed : kExitOk;
+  return failed ? kExitWriteFailed : kExitOk;
 }
 
 #else
