@@ -334,7 +334,7 @@ TEST_F(Dialog, OkEqualsAnImportOfTheExportedFile) {
                                    "--memsize", row.memsize, "--membase", row.membase, "--font", row.font, "-o", file});
     ASSERT_EQ(exported.code, 0) << exported.err;
     prepare();
-    ASSERT_TRUE(ImportWithRegistryEditor(file));
+    ASSERT_TRUE(ImportWithReg(file));
     const Snapshot byImport = TakeSnapshot();
     EXPECT_TRUE(byImport == byOk) << "OK:\n" << DescribeSnapshot(byOk) << "import:\n" << DescribeSnapshot(byImport);
   }

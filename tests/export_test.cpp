@@ -83,8 +83,8 @@ std::vector<std::string> ChoiceArgs(const Row& row) {
   return {"--monitor", row.monitor, "--memsize", row.memsize, "--membase", row.membase, "--font", row.font};
 }
 
-ToolRun Export(const Row& row, const std::string& out) {
-  std::vector<std::string> args = {"export", DataFileOf(row), "--mode", row.mode, "-o", out};
+ToolRun Export(const Row& row, const std::string& out, const char* encoding = "regedit4") {
+  std::vector<std::string> args = {"export", DataFileOf(row), "--mode", row.mode, "-o", out, "--encoding", encoding};
   for (const std::string& a : ChoiceArgs(row)) args.push_back(a);
   return Tool(args);
 }
@@ -338,14 +338,18 @@ TEST(ApplyAndExport, ImportingTheFileEqualsApplying) {
     ASSERT_EQ(applied.code, 0) << applied.err;
     const Snapshot byApply = TakeSnapshot();
 
-    const std::string file = WriteScratchFile(std::string(row.name) + ".reg", "");
-    ASSERT_EQ(Export(row, file).code, 0);
-    PrepareKey(row);
-    ASSERT_TRUE(ImportWithRegistryEditor(file));
-    const Snapshot byImport = TakeSnapshot();
-    EXPECT_TRUE(byImport == byApply) << "apply:\n"
-                                     << DescribeSnapshot(byApply) << "import:\n"
-                                     << DescribeSnapshot(byImport);
+    // Either encoding, imported as a script would, is the same as OK.
+    for (const char* encoding : {"regedit4", "utf-16"}) {
+      SCOPED_TRACE(encoding);
+      const std::string file = WriteScratchFile(std::string(row.name) + "_" + encoding + ".reg", "");
+      ASSERT_EQ(Export(row, file, encoding).code, 0);
+      PrepareKey(row);
+      ASSERT_TRUE(ImportWithReg(file));
+      const Snapshot byImport = TakeSnapshot();
+      EXPECT_TRUE(byImport == byApply) << "apply:\n"
+                                       << DescribeSnapshot(byApply) << "import:\n"
+                                       << DescribeSnapshot(byImport);
+    }
   }
   ResetDeviceKey(false);
 }

@@ -254,9 +254,9 @@ std::string WindowTextOf(HWND window) {
 
 }  // namespace
 
-bool ImportWithRegistryEditor(const std::string& file) {
+bool ImportWithReg(const std::string& file) {
   constexpr DWORD kImportTimeoutMs = 60000;
-  std::string command = "regedit.exe /s \"" + file + "\"";
+  std::string command = "reg.exe import \"" + file + "\"";
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
@@ -264,9 +264,11 @@ bool ImportWithRegistryEditor(const std::string& file) {
     return false;
   }
   const bool ended = WaitForSingleObject(process.hProcess, kImportTimeoutMs) == WAIT_OBJECT_0;
+  DWORD exitCode = 1;
+  if (ended) GetExitCodeProcess(process.hProcess, &exitCode);
   CloseHandle(process.hProcess);
   CloseHandle(process.hThread);
-  return ended;
+  return ended && exitCode == 0;
 }
 
 SeenMessageBox ReadMessageBox(HWND box) {

@@ -61,7 +61,7 @@ std::string DescribeSnapshot(const Snapshot& snapshot);
 // caption and the buttons it shows.
 SeenMessageBox ReadMessageBox(HWND box);
 
-// Imports a registry file with the system's own registry editor; false
-// when it cannot be started or does not end in time.
-bool ImportWithRegistryEditor(const std::string& file);
+// Imports a registry file with the system's own reg import, as a script
+// would; false when it cannot be started, does not end in time, or fails.
+bool ImportWithReg(const std::string& file);
 #endif
