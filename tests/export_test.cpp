@@ -293,6 +293,32 @@ TEST(ShowReg, ReadsBothEncodingsOfAnExportAsTheKey) {
   EXPECT_NE(drift.out.find("Crttiming is stored, but the key holds no default mode"), std::string::npos) << drift.out;
 }
 
+// What the dialog and the driver cannot take of a key is said, not passed over.
+TEST(ShowReg, FlagsWhatTheDialogAndDriverCannotTake) {
+  const std::string file =
+      WriteScratchFile("flags.reg",
+                       "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SYSTEM\\ControlSet002\\Services\\tq571\\Device0]\r\n"
+                       "\"Crttiming\"=hex:88,13,00,00,20,03,00,00\r\n\"Monitortype\"=\"" +
+                           std::string(300, 'M') +
+                           "\"\r\n\"DefaultSettings.XResolution\"=dword:00000320\r\n"
+                           "\"DefaultSettings.YResolution\"=dword:00000258\r\n");
+  const ToolRun run = Tool({"show", "--reg", file, "--json", "--data", FixturePath("sample.dat")});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const nlohmann::json shown = nlohmann::json::parse(run.out);
+  const std::string findings = shown["findings"].dump();
+  EXPECT_NE(findings.find("Crttiming is 8 bytes: the driver reads a record of 56"), std::string::npos) << findings;
+  EXPECT_NE(findings.find("the dialog shows the monitor display empty"), std::string::npos) << findings;
+  EXPECT_TRUE(shown["monitorType"].is_null()) << "the dialog reads no Monitortype of 301 bytes";
+  EXPECT_FALSE(shown["drift"].empty());
+
+  const std::string unknown =
+      WriteScratchFile("unknown_monitor.reg",
+                       "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\tq571\\Device0]\r\n"
+                       "\"Monitortype\"=\"Not Listed\"\r\n");
+  const ToolRun none = Tool({"show", "--reg", unknown, "--data", FixturePath("sample.dat")});
+  EXPECT_NE(none.out.find("monitor \"Not Listed\" is not in "), std::string::npos) << none.out;
+}
+
 TEST(ShowReg, RefusesWhatIsNoExportOfTheKey) {
   const struct {
     const char* name;
