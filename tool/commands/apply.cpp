@@ -101,7 +101,7 @@ int Apply(const ParsedArguments& arguments, const ToolStreams& streams) {
   KeyValues key;
   LONG opened = ERROR_SUCCESS;
   if (!ReadLiveKey(&key, &opened)) return KeyFailure(opened, streams);
-  const ValueSource source = StoredValueSource(key);
+  const ValueSource source = RegistryValueSource(key);
   // The choices given, or for --check without them the key's own, as the dialog presets them.
   Selections selections{};
   const bool given = !choices.monitor.empty() || !choices.memsize.empty() || !choices.membase.empty();
@@ -167,7 +167,7 @@ int Apply(const ParsedArguments& arguments, const ToolStreams& streams) {
   // Each write read back: what the key holds now is what OK leaves.
   KeyValues after;
   if (!ReadLiveKey(&after, &opened)) return KeyFailure(opened, streams);
-  const DefaultMode nowMode = ReadDefaultMode(StoredValueSource(after));
+  const DefaultMode nowMode = ReadDefaultMode(RegistryValueSource(after));
   const std::vector<ValueDifference> left = DriftFromCommit(
       after, ExpectCommit(selections, GetBusType(),
                           DefaultModeChoice{nowMode.haveResolution, nowMode.width, nowMode.height, nowMode.refresh}));

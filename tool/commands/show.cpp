@@ -39,10 +39,10 @@ const char* TypeName(std::uint32_t type) {
   }
 }
 
-const unsigned char* Bytes(const StoredValue& v) { return reinterpret_cast<const unsigned char*>(v.data.data()); }
+const unsigned char* Bytes(const RegistryValue& v) { return reinterpret_cast<const unsigned char*>(v.data.data()); }
 
 // A text as the dialog reads it: up to its first NUL.
-std::string Text(const StoredValue& v) {
+std::string Text(const RegistryValue& v) {
   const std::string text = Utf16LeToWindows1252(v.data);
   return text.substr(0, text.find('\0'));
 }
@@ -162,14 +162,14 @@ int Show(const ParsedArguments& arguments, const ToolStreams& streams) {
     if (asJson) *streams.out += JsonDocument(Json{{"key", nullptr}, {"error", Windows1252ToUtf8(why)}});
     return Failure(why, streams);
   }
-  const ValueSource source = StoredValueSource(key);
+  const ValueSource source = RegistryValueSource(key);
   const DefaultMode defaultMode = ReadDefaultMode(source);
 
   Json jsonValues = Json::array();
   std::string text = key.where + "\n";
   std::size_t widest = 0;
-  for (const StoredValue& v : key.values) widest = std::max(widest, v.name.size());
-  for (const StoredValue& v : key.values) {
+  for (const RegistryValue& v : key.values) widest = std::max(widest, v.name.size());
+  for (const RegistryValue& v : key.values) {
     Json item = {{"name", Windows1252ToUtf8(v.name)},
                  {"type", TypeName(v.type)},
                  {"size", v.data.size()},
@@ -225,7 +225,7 @@ int Show(const ParsedArguments& arguments, const ToolStreams& streams) {
 
   // What the driver and the dialog cannot take as it stands.
   std::vector<std::string> findings = KeyFindings(key);
-  if (!defaultMode.haveResolution && FindStoredValue(key, kCrttimingValue)) {
+  if (!defaultMode.haveResolution && FindRegistryValue(key, kCrttimingValue)) {
     findings.push_back("Crttiming is stored, but the key holds no default mode: OK would delete it");
   }
   Json drift = nullptr;

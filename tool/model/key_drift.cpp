@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string Words(const StoredValue* v) {
+std::string Words(const RegistryValue* v) {
   if (!v) return "absent";
   if (v->type == kRegDword && v->data.size() == sizeof(std::uint32_t)) {
     const std::uint32_t n = GetLittleEndian32(reinterpret_cast<const unsigned char*>(v->data.data()));
@@ -32,7 +32,7 @@ std::string Words(const PlannedValue& v) {
 
 // Whether the stored value is what the commit writes: its type, and its
 // bytes as the key keeps them.
-bool Holds(const StoredValue* stored, const PlannedValue& planned) {
+bool Holds(const RegistryValue* stored, const PlannedValue& planned) {
   if (!stored || stored->type != planned.type) return false;
   if (planned.type == REG_DWORD) return stored->data == std::string(reinterpret_cast<const char*>(planned.data), 4);
   std::string wide;
@@ -47,10 +47,10 @@ std::vector<ValueDifference> DriftFromCommit(const KeyValues& key, const CommitE
   for (int i = 0; i < expected.plan.count; ++i) {
     const PlannedValue& planned = expected.plan.values[i];
     const char* name = CommitStepValueName(planned.step);
-    const StoredValue* stored = FindStoredValue(key, name);
+    const RegistryValue* stored = FindRegistryValue(key, name);
     if (!Holds(stored, planned)) differences.push_back(ValueDifference{name, Words(planned), Words(stored)});
   }
-  const StoredValue* timing = FindStoredValue(key, kCrttimingValue);
+  const RegistryValue* timing = FindRegistryValue(key, kCrttimingValue);
   if (expected.chosen) {
     unsigned char bytes[kCrtTimingRecordSize];
     EncodeCrtTiming(expected.record, bytes);
@@ -69,13 +69,13 @@ std::vector<ValueDifference> DriftFromCommit(const KeyValues& key, const CommitE
 
 std::vector<std::string> KeyFindings(const KeyValues& key) {
   std::vector<std::string> findings;
-  const StoredValue* timing = FindStoredValue(key, kCrttimingValue);
+  const RegistryValue* timing = FindRegistryValue(key, kCrttimingValue);
   if (timing && timing->data.size() != kCrtTimingRecordSize) {
     findings.push_back(Printf("Crttiming is %lu bytes: the driver reads a record of %lu",
                               static_cast<unsigned long>(timing->data.size()),
                               static_cast<unsigned long>(kCrtTimingRecordSize)));
   }
-  const StoredValue* monitorType = FindStoredValue(key, kMonitortypeValue);
+  const RegistryValue* monitorType = FindRegistryValue(key, kMonitortypeValue);
   if (monitorType) {
     const std::string text =
         IsTextType(monitorType->type) ? Utf16LeToWindows1252(monitorType->data) : monitorType->data;

@@ -123,7 +123,7 @@ bool ReadHexBytes(std::string_view text, std::string* out) {
 }
 
 // One "name"=data line; false when it is none. *deleted for "name"=-.
-bool ReadValueLine(const std::string& line, bool wide, StoredValue* value, bool* deleted, std::string* why) {
+bool ReadValueLine(const std::string& line, bool wide, RegistryValue* value, bool* deleted, std::string* why) {
   std::size_t at = 0;
   std::string name;
   if (line.compare(0, 2, "@=") == 0) {
@@ -209,16 +209,16 @@ bool ReadValueLine(const std::string& line, bool wide, StoredValue* value, bool*
 
 bool IsTextType(std::uint32_t type) { return type == kRegSz || type == kRegExpandSz || type == kRegMultiSz; }
 
-const StoredValue* FindStoredValue(const KeyValues& key, const char* name) {
-  for (const StoredValue& v : key.values) {
+const RegistryValue* FindRegistryValue(const KeyValues& key, const char* name) {
+  for (const RegistryValue& v : key.values) {
     if (EqualsIgnoreCase(v.name, name)) return &v;
   }
   return nullptr;
 }
 
-ValueSource StoredValueSource(const KeyValues& key) {
+ValueSource RegistryValueSource(const KeyValues& key) {
   const auto query = [](const void* context, const char* name, DWORD* type, BYTE* data, DWORD* size) -> LONG {
-    const StoredValue* v = FindStoredValue(*static_cast<const KeyValues*>(context), name);
+    const RegistryValue* v = FindRegistryValue(*static_cast<const KeyValues*>(context), name);
     if (!v) return ERROR_FILE_NOT_FOUND;
     if (type) *type = v->type;
     const std::string bytes = IsTextType(v->type) ? Utf16LeToWindows1252(v->data) : v->data;
@@ -254,7 +254,7 @@ bool ReadRegistryExport(const std::string& bytes, KeyValues* key, std::string* w
       continue;
     }
     if (!inKey) continue;
-    StoredValue value{};
+    RegistryValue value{};
     bool deleted = false;
     if (!ReadValueLine(line, wide, &value, &deleted, why)) {
       *why = "line " + std::to_string(i + 1) + ": " + *why;
@@ -320,7 +320,7 @@ bool ReadHiveKey(const std::string& path, unsigned controlSet, KeyValues* key, s
           std::string utf16;
           Utf8ToUtf16Le(name, &utf16);
           key->values.push_back(
-              StoredValue{Utf16LeToWindows1252(utf16), static_cast<std::uint32_t>(type), std::string(data, length)});
+              RegistryValue{Utf16LeToWindows1252(utf16), static_cast<std::uint32_t>(type), std::string(data, length)});
         }
         std::free(name);
         std::free(data);
@@ -369,7 +369,7 @@ bool ReadLiveKey(KeyValues* key, LONG* result) {
     if (read != ERROR_SUCCESS) break;
     const std::string utf16(reinterpret_cast<const char*>(name.data()), nameLength * sizeof(wchar_t));
     key->values.push_back(
-        StoredValue{Utf16LeToWindows1252(utf16), type, std::string(reinterpret_cast<const char*>(data.data()), size)});
+        RegistryValue{Utf16LeToWindows1252(utf16), type, std::string(reinterpret_cast<const char*>(data.data()), size)});
   }
   RegCloseKey(opened);
   return true;

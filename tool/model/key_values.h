@@ -20,7 +20,7 @@ enum RegistryType : std::uint32_t {
   kRegMultiSz = 7,
 };
 
-struct StoredValue {
+struct RegistryValue {
   std::string name;  // Windows-1252, as the ANSI functions name it
   std::uint32_t type;
   std::string data;  // as stored: a text in UTF-16LE, with its terminator
@@ -28,18 +28,18 @@ struct StoredValue {
 
 struct KeyValues {
   std::string where;  // the key's path as its source names it
-  std::vector<StoredValue> values;
+  std::vector<RegistryValue> values;
 };
 
 // Whether the type holds text, which the key keeps as UTF-16.
 bool IsTextType(std::uint32_t type);
 
 // The value of that name (A-Z folded), or nullptr.
-const StoredValue* FindStoredValue(const KeyValues& key, const char* name);
+const RegistryValue* FindRegistryValue(const KeyValues& key, const char* name);
 
 // Reads the values as RegQueryValueExA would from the key: a text as
 // Windows-1252 with its terminator, and its size in those bytes.
-ValueSource StoredValueSource(const KeyValues& key);
+ValueSource RegistryValueSource(const KeyValues& key);
 
 // An export of the device key: REGEDIT4 (8-bit, Windows-1252) or "Windows
 // Registry Editor Version 5.00" (UTF-16LE after its byte-order mark). The
