@@ -10,6 +10,7 @@
 #include "tests/catalogue_dump.h"
 #include "tests/lint_texts.h"
 #include "tests/tool_run.h"
+#include "tool/text/text_form.h"
 #include "tool/timings/standard_timing.h"
 
 namespace {
@@ -165,3 +166,87 @@ TEST(Timing, NonstandardTimingIsHeldAgainstTheStandardItNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A small EDID of our own: one detailed timing (640x480 at 60 Hz), a name,
+// range limits and a standard timing, with its checksum.
+std::string SyntheticEdid(unsigned extensions = 0) {
+  std::string b(128, '\0');
+  const unsigned char head[] = {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0x04, 0x43, 0x01, 0x00};
+  for (std::size_t i = 0; i < sizeof head; ++i) b[i] = static_cast<char>(head[i]);
+  b[18] = 1;
+  b[19] = 3;
+  b[35] = 0x21;  // 640x480 at 60 Hz (DMT 0x04) and 800x600 at 60 Hz (DMT 0x09)
+  const unsigned char detailed[] = {0xD6, 0x09, 0x80, 0xA0, 0x20, 0xE0, 0x2D, 0x10, 0x10,
+                                    0x60, 0xA2, 0x00, 0,    0,    0,    0,    0,    0x18};
+  for (std::size_t i = 0; i < sizeof detailed; ++i) b[54 + i] = static_cast<char>(detailed[i]);
+  const std::string name = std::string("\0\0\0\xFC\0Synthetic\n   ", 18);
+  b.replace(72, 18, name);
+  const unsigned char ranges[] = {0, 0, 0, 0xFD, 0, 50, 75, 30, 60, 4, 0, 0x0A, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
+  for (std::size_t i = 0; i < sizeof ranges; ++i) b[90 + i] = static_cast<char>(ranges[i]);
+  b[108 + 3] = 0x10;
+  b[126] = static_cast<char>(extensions);
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < 127; ++i) sum += static_cast<unsigned char>(b[i]);
+  b[127] = static_cast<char>((256 - sum % 256) % 256);
+  return b;
+}
+
+std::string WithBlock(std::string edid, unsigned char tag) {
+  std::string block(128, '\0');
+  block[0] = static_cast<char>(tag);
+  block[127] = static_cast<char>((256 - tag) % 256);
+  return edid + block;
+}
+
+}  // namespace
+
+// Errors, not guesses: a wrong checksum or header, a short file, an
+// extension it does not read, and what is no EDID at all.
+TEST(Edid, MonitorSaysWhatItCannotReadAndReadsTheRest) {
+  const std::string good = WriteScratchFile("edid_good.bin", SyntheticEdid());
+  ToolRun run = Tool({"monitor", "--edid", good});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("[M]\nName=Synthetic\nMode=T:640x480x60\nMode=T:800x600x60\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("; its range limits: 50 to 75 Hz vertical, 30 to 60 kHz horizontal, a pixel clock of at most "
+                         "40 MHz\n"),
+            std::string::npos)
+      << run.out;
+  const std::string data = WriteScratchFile("edid_good.dat", "DefMode=640x480x60\nMemSize=2\n\n" + run.out);
+  EXPECT_EQ(Tool({"check", "--strict", data}).code, 0) << Tool({"check", data}).out;
+
+  // A hex dump of the same bytes, as edid-decode or xrandr prints it, reads the same.
+  std::string hex = "EDID:\n";
+  const std::string bytes = SyntheticEdid();
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    hex += Printf("%02x", static_cast<unsigned>(static_cast<unsigned char>(bytes[i])));
+    if (i % 16 == 15) hex += "\n";
+  }
+  EXPECT_EQ(ToolWithInput({"monitor", "--edid", "-"}, hex).out, run.out);
+
+  std::string broken = SyntheticEdid();
+  broken[60] = static_cast<char>(broken[60] ^ 1);
+  const std::string badSum = WriteScratchFile("edid_bad_sum.bin", broken);
+  run = Tool({"monitor", "--edid", badSum});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("block 0's checksum does not hold; --force reads it anyway"), std::string::npos) << run.err;
+  run = Tool({"monitor", "--edid", badSum, "--force"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.err.find("note: block 0's checksum does not hold"), std::string::npos) << run.err;
+
+  run = Tool({"monitor", "--edid", WriteScratchFile("edid_short.bin", SyntheticEdid(1))});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.err.find("says 1 extension blocks and holds 0: what is there is read"), std::string::npos) << run.err;
+
+  run = Tool({"monitor", "--edid", WriteScratchFile("edid_unknown.bin", WithBlock(SyntheticEdid(1), 0x70))});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.err.find("block 1: an extension of tag 0x70, which is not read"), std::string::npos) << run.err;
+
+  run = Tool({"monitor", "--edid", WriteScratchFile("edid_garbage.bin", "not an EDID at all\n")});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("neither EDID bytes nor a hex dump of them"), std::string::npos) << run.err;
+  run = Tool({"monitor", "--edid", WriteScratchFile("edid_cut.bin", SyntheticEdid().substr(0, 100))});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("an EDID has a base block of 128"), std::string::npos) << run.err;
+}

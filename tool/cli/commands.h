@@ -35,6 +35,7 @@ extern const Command kApplyCommand;  // Windows only; elsewhere it says so
 extern const Command kShowCommand;   // Windows only; elsewhere it says so
 extern const Command kExplainCommand;
 extern const Command kTimingCommand;
+extern const Command kMonitorCommand;
 
 // The commands' names and summaries, one a line, the summaries in a column
 // beside the longest name.

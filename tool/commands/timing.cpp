@@ -68,29 +68,8 @@ std::string Describe(const StandardTiming& t) {
   return text + ", " + Hertz(t.Rate());
 }
 
-struct Value {
-  const char* key;
-  std::string text;
-};
-
-std::vector<Value> Values(const StandardTiming& t, std::uint32_t rate) {
-  std::uint32_t words[kCrtTimingWordCount];
-  StandardWords(t, rate, words);
-  std::vector<Value> values;
-  for (std::size_t i = 0; i < 14; ++i) {
-    const bool polarity = i == 6 || i == 13;
-    values.push_back(Value{kTimingValueNames[i], i == 0 ? ClockText(t.clockKhz)
-                                                 : polarity
-                                                     ? std::string(words[i] ? kPositivePolarity : kNegativePolarity)
-                                                     : std::to_string(words[i])});
-  }
-  return values;
-}
-
 std::string Section(const std::string& name, const StandardTiming& t, std::uint32_t rate) {
-  std::string text = "[" + name + "] ; " + Describe(t) + "\n";
-  for (const Value& v : Values(t, rate)) text += std::string(v.key) + "=" + v.text + "\n";
-  return text + "\n";
+  return TimingSectionText(name, Describe(t), t, rate);
 }
 
 // A section name the reader takes for a timing and renames to a size:
@@ -237,7 +216,7 @@ int Timing(const ParsedArguments& arguments, const ToolStreams& streams) {
   }
   if (arguments.Has("--json")) {
     Json values = Json::object();
-    for (const Value& v : Values(t, mode.refresh)) values[v.key] = v.text;
+    for (const TimingValueText& v : TimingValueTexts(t, mode.refresh)) values[v.key] = v.text;
     Json json = {{"name", name},
                  {"method", TimingMethodName(method)},
                  {"dmt_id", method == TimingMethod::kDmt ? Json(t.dmtId) : Json()},

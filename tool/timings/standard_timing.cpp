@@ -213,3 +213,25 @@ std::string ClockText(std::uint32_t clockKhz) {
   }
   return text;
 }
+
+std::vector<TimingValueText> TimingValueTexts(const StandardTiming& t, std::uint32_t rate) {
+  constexpr std::size_t kFirstPolarity = 6, kSecondPolarity = 13;  // indexes into the words
+  std::uint32_t words[kCrtTimingWordCount];
+  StandardWords(t, rate, words);
+  std::vector<TimingValueText> values;
+  for (std::size_t i = 0; i < kCrtTimingWordCount; ++i) {
+    const bool polarity = i == kFirstPolarity || i == kSecondPolarity;
+    values.push_back(
+        TimingValueText{kTimingValueNames[i], i == 0     ? ClockText(t.clockKhz)
+                                              : polarity ? std::string(words[i] ? kPositivePolarity : kNegativePolarity)
+                                                         : std::to_string(words[i])});
+  }
+  return values;
+}
+
+std::string TimingSectionText(const std::string& name, const std::string& comment, const StandardTiming& t,
+                              std::uint32_t rate) {
+  std::string text = "[" + name + "] ; " + comment + "\n";
+  for (const TimingValueText& v : TimingValueTexts(t, rate)) text += std::string(v.key) + "=" + v.text + "\n";
+  return text + "\n";
+}

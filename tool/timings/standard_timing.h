@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/timing_record.h"
 
@@ -51,6 +52,16 @@ constexpr const char* kTimingValueNames[kCrtTimingWordCount] = {
 // keeps its 10 kHz. Where the commit's decimal reading would come out one
 // below (556.18 reads as 556.17999...), half a kHz more makes it exact.
 std::string ClockText(std::uint32_t clockKhz);
+
+// The fourteen values as the data file writes them, with their keys.
+struct TimingValueText {
+  const char* key;
+  std::string text;
+};
+std::vector<TimingValueText> TimingValueTexts(const StandardTiming& t, std::uint32_t rate);
+// A whole timing section: "[name] ; comment", the fourteen values, an empty line.
+std::string TimingSectionText(const std::string& name, const std::string& comment, const StandardTiming& t,
+                              std::uint32_t rate);
 
 // The record's fourteen words for the timing at a whole rate.
 void StandardWords(const StandardTiming& timing, std::uint32_t rate, std::uint32_t (&words)[kCrtTimingWordCount]);

@@ -1,0 +1,24 @@
+// The EDID decoder on arbitrary bytes, raw and as a hex dump: it reads each
+// structure within its block, and every mode it keeps is one a section holds.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tool/timings/edid.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  for (const bool force : {false, true}) {
+    std::string bytes;
+    std::string why;
+    Edid edid;
+    if (!ReadEdidBytes(input, &bytes, &why) || !DecodeEdid(bytes, force, &edid, &why)) continue;
+    std::vector<std::string> leftOut;
+    for (const EdidMode& mode : EdidSectionModes(edid, &leftOut)) {
+      if (mode.interlaced) __builtin_trap();
+    }
+    EdidMonitorName(edid);
+  }
+  return 0;
+}
