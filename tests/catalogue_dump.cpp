@@ -89,3 +89,27 @@ std::string ReadWholeFile(const std::string& path) {
   std::fclose(f);
   return bytes;
 }
+
+// A small EDID of our own: one detailed timing (640x480 at 60 Hz), a name,
+// range limits and a standard timing, with its checksum.
+std::string SyntheticEdid(unsigned extensions) {
+  std::string b(128, '\0');
+  const unsigned char head[] = {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0x04, 0x43, 0x01, 0x00};
+  for (std::size_t i = 0; i < sizeof head; ++i) b[i] = static_cast<char>(head[i]);
+  b[18] = 1;
+  b[19] = 3;
+  b[35] = 0x21;  // 640x480 at 60 Hz (DMT 0x04) and 800x600 at 60 Hz (DMT 0x09)
+  const unsigned char detailed[] = {0xD6, 0x09, 0x80, 0xA0, 0x20, 0xE0, 0x2D, 0x10, 0x10,
+                                    0x60, 0xA2, 0x00, 0,    0,    0,    0,    0,    0x18};
+  for (std::size_t i = 0; i < sizeof detailed; ++i) b[54 + i] = static_cast<char>(detailed[i]);
+  const std::string name = std::string("\0\0\0\xFC\0Synthetic\n   ", 18);
+  b.replace(72, 18, name);
+  const unsigned char ranges[] = {0, 0, 0, 0xFD, 0, 50, 75, 30, 60, 4, 0, 0x0A, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
+  for (std::size_t i = 0; i < sizeof ranges; ++i) b[90 + i] = static_cast<char>(ranges[i]);
+  b[108 + 3] = 0x10;
+  b[126] = static_cast<char>(extensions);
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < 127; ++i) sum += static_cast<unsigned char>(b[i]);
+  b[127] = static_cast<char>((256 - sum % 256) % 256);
+  return b;
+}

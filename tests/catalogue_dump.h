@@ -24,6 +24,11 @@ std::string SharedTestDataPath(const std::string& name);
 // A whole file's bytes; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 
+// A small EDID of our own, with its checksum: one detailed timing (640x480
+// at 25.18 MHz), established 640x480 and 800x600 at 60 Hz, the name
+// "Synthetic", and range limits of 50 to 75 Hz, 30 to 60 kHz and 40 MHz.
+std::string SyntheticEdid(unsigned extensions = 0);
+
 // Names each case of a parameterised test by its row's `name` field.
 struct CaseName {
   template <class Param>

@@ -80,14 +80,17 @@ TEST(CheckColumns, EveryCodePointsAtItsSpan) {
       {"foreign-comment", Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60\n# Mode=T:640x480x60\n"), 7, 1, 20},
       {"missing-memsize", Replace(kClean, "MemSize=2\n", ""), 0, 0, 0},
       {"nonstandard-timing", Replace(Replace(kClean, "=16\n", "=24\n"), "=800\n", "=808\n"), 8, 2, 14},
+      {"out-of-range", Replace(kClean, "c=25.175", "c=45"), 8, 2, 14},
   };
+  // Held against a monitor's limits too, for out-of-range.
+  const std::string edid = WriteScratchFile("column_limits.edid", SyntheticEdid());
   std::vector<std::string> covered;
   for (const ColumnCase& c : cases) {
     SCOPED_TRACE(c.code);
     covered.push_back(c.code);
     const std::string file = WriteScratchFile(std::string("column_") + c.code + ".dat", c.text);
-    const nlohmann::json diagnostics =
-        nlohmann::json::parse(Tool({"check", "--json", "--warn", "nonstandard-timing", file}).out)[0]["diagnostics"];
+    const nlohmann::json diagnostics = nlohmann::json::parse(
+        Tool({"check", "--json", "--warn", "nonstandard-timing", "--edid", edid, file}).out)[0]["diagnostics"];
     bool found = false;
     for (const nlohmann::json& d : diagnostics) {
       if (d.contains("of") || d["code"] != c.code) continue;

@@ -169,30 +169,6 @@ TEST(Timing, NonstandardTimingIsHeldAgainstTheStandardItNames) {
 
 namespace {
 
-// A small EDID of our own: one detailed timing (640x480 at 60 Hz), a name,
-// range limits and a standard timing, with its checksum.
-std::string SyntheticEdid(unsigned extensions = 0) {
-  std::string b(128, '\0');
-  const unsigned char head[] = {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0x04, 0x43, 0x01, 0x00};
-  for (std::size_t i = 0; i < sizeof head; ++i) b[i] = static_cast<char>(head[i]);
-  b[18] = 1;
-  b[19] = 3;
-  b[35] = 0x21;  // 640x480 at 60 Hz (DMT 0x04) and 800x600 at 60 Hz (DMT 0x09)
-  const unsigned char detailed[] = {0xD6, 0x09, 0x80, 0xA0, 0x20, 0xE0, 0x2D, 0x10, 0x10,
-                                    0x60, 0xA2, 0x00, 0,    0,    0,    0,    0,    0x18};
-  for (std::size_t i = 0; i < sizeof detailed; ++i) b[54 + i] = static_cast<char>(detailed[i]);
-  const std::string name = std::string("\0\0\0\xFC\0Synthetic\n   ", 18);
-  b.replace(72, 18, name);
-  const unsigned char ranges[] = {0, 0, 0, 0xFD, 0, 50, 75, 30, 60, 4, 0, 0x0A, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
-  for (std::size_t i = 0; i < sizeof ranges; ++i) b[90 + i] = static_cast<char>(ranges[i]);
-  b[108 + 3] = 0x10;
-  b[126] = static_cast<char>(extensions);
-  unsigned sum = 0;
-  for (std::size_t i = 0; i < 127; ++i) sum += static_cast<unsigned char>(b[i]);
-  b[127] = static_cast<char>((256 - sum % 256) % 256);
-  return b;
-}
-
 std::string WithBlock(std::string edid, unsigned char tag) {
   std::string block(128, '\0');
   block[0] = static_cast<char>(tag);
@@ -249,4 +225,32 @@ TEST(Edid, MonitorSaysWhatItCannotReadAndReadsTheRest) {
   run = Tool({"monitor", "--edid", WriteScratchFile("edid_cut.bin", SyntheticEdid().substr(0, 100))});
   EXPECT_EQ(run.code, 1);
   EXPECT_NE(run.err.find("an EDID has a base block of 128"), std::string::npos) << run.err;
+}
+
+// check --edid holds the monitor's timings against its range limits; the
+// EDID's own detailed timings are never outside them.
+TEST(Edid, CheckHoldsTheMonitorsTimingsAgainstItsLimits) {
+  std::string bytes = SyntheticEdid();
+  bytes[99] = 2;  // a highest pixel clock of 20 MHz, below its own 640x480's 25.18 MHz
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < 127; ++i) sum += static_cast<unsigned char>(bytes[i]);
+  bytes[127] = static_cast<char>((256 - sum % 256) % 256);
+  const std::string edid = WriteScratchFile("edid_narrow.bin", bytes);
+  const std::string sections = Tool({"monitor", "--edid", edid}).out;
+  const std::string data = WriteScratchFile(
+      "edid_narrow.dat", "DefMode=640x480x60\nMemSize=2\n\n" + sections + "[M]\nName=Other\nMode=T:800x600x60\n\n");
+  const nlohmann::json all = nlohmann::json::parse(Tool({"check", "--json", "--edid", edid, data}).out)[0];
+  std::vector<std::string> outside;
+  for (const nlohmann::json& d : all["diagnostics"]) {
+    if (d["code"] == "out-of-range") outside.push_back(d["message"]);
+  }
+  ASSERT_EQ(outside.size(), 1u) << all.dump(1);
+  EXPECT_NE(outside[0].find("timing \"T:800x600x60\" has a pixel clock of 40.00 MHz, above the monitor's highest of "
+                            "20 MHz by 20.00 MHz: monitor \"Synthetic\""),
+            std::string::npos)
+      << outside[0];
+  // Another monitor asked for: only its timings are held.
+  const ToolRun other = Tool({"check", "--format", "concise", "--edid", edid, "--monitor", "Other", data});
+  EXPECT_NE(other.out.find("monitor \"Other\" may show no picture [out-of-range]"), std::string::npos) << other.out;
+  EXPECT_EQ(Tool({"check", "--monitor", "Other", data}).code, 2) << "--monitor goes with --edid";
 }

@@ -12,6 +12,7 @@
 #include "tool/model/catalogue_view.h"
 #include "tool/output/diagnostic_output.h"
 #include "tool/output/format.h"
+#include "tool/timings/edid.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ struct CheckOptions {
   OutputFormat format = OutputFormat::kFull;
   bool colour = false;
   bool strict = false;
+  const MonitorLimits* limits = nullptr;  // --edid's
 };
 
 struct FormatName {
@@ -66,6 +68,7 @@ FileCheck CheckInput(const DataInput& input, const CheckOptions& o, LintReport* 
     options.off[static_cast<std::size_t>(kRules[i].id)] = kRules[i].offByDefault;
   for (const std::string& code : o.asked) options.off[static_cast<std::size_t>(FindRule(code)->id)] = false;
   for (const std::string& code : o.quiet) options.off[static_cast<std::size_t>(FindRule(code)->id)] = true;
+  options.limits = o.limits;
   check.loaded = LoadAndLintDataFile(input.bytes.data(), input.bytes.size(), report, &options);
   check.failure = GetLoadFailure();
   check.monitors = CountMonitors();
@@ -194,6 +197,10 @@ const OptionSpec kOptions[] = {
      "With --fix or --diff, also the fixes that change what the commit writes"},
     {"--diff", nullptr, OptionKind::kFlag, nullptr,
      "Print the fixes as a unified diff (for patch -p0); change nothing"},
+    {"--edid", nullptr, OptionKind::kValue, "FILE",
+     "Hold each timing of the monitor against the range limits of its EDID (out-of-range)"},
+    {"--monitor", nullptr, OptionKind::kValue, "NAME",
+     "With --edid: the data file's monitor that EDID is of; by default the one of the EDID's name, else every one"},
     {kNoWarnOption, nullptr, OptionKind::kList, "CODE[,CODE...]", kNoWarnHelp.c_str()},
     {kWarnOption, nullptr, OptionKind::kList, "CODE[,CODE...]", kWarnHelp.c_str()},
 };
@@ -232,6 +239,39 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
         streams);
   }
   o.colour = colour == "always" || (colour == "auto" && streams.colourTerminal);
+  // The monitor's limits, for the whole run.
+  Edid edid;
+  std::vector<StandardTiming> own;
+  std::string monitor;
+  MonitorLimits limits{};
+  if (arguments.Has("--monitor") && !arguments.Has("--edid"))
+    return UsageError(kSpec, "--monitor goes with --edid", streams);
+  if (arguments.Has("--edid")) {
+    std::string why;
+    DataInput input;
+    std::string bytes;
+    if (!ReadDataInput(arguments.Value("--edid"), nullptr, &input, &why) || !ReadEdidBytes(input.bytes, &bytes, &why) ||
+        !DecodeEdid(bytes, false, &edid, &why)) {
+      return Failure("--edid: " + input.name + ": " + why, streams);
+    }
+    if (!edid.ranges.present) {
+      return Failure("--edid: " + input.name + ": the EDID gives no range limits to hold the timings against", streams);
+    }
+    for (const EdidMode& mode : edid.modes) {
+      if (mode.kind == EdidModeKind::kDetailed || mode.kind == EdidModeKind::kCtaDetailed) own.push_back(mode.timing);
+    }
+    monitor = arguments.Value("--monitor");
+    limits = MonitorLimits{edid.ranges.minVerticalHz,
+                           edid.ranges.maxVerticalHz,
+                           edid.ranges.minHorizontalKhz,
+                           edid.ranges.maxHorizontalKhz,
+                           edid.ranges.maxClockMhz,
+                           edid.name.c_str(),
+                           monitor.empty() ? nullptr : monitor.c_str(),
+                           own.data(),
+                           own.size()};
+    o.limits = &limits;
+  }
   o.fix = arguments.Has("--fix");
   o.diff = arguments.Has("--diff");
   o.unsafeFixes = arguments.Has("--unsafe-fixes");

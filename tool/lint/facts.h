@@ -223,6 +223,7 @@ struct FileFacts {
   bool (*hasModeText)(const void* context, std::string_view text);
   // Whether monitor (counted from 1) lists the text, when not loaded.
   bool (*monitorLists)(const void* context, std::string_view text, std::uint32_t monitor);
+  const MonitorLimits* limits;  // check --edid's, or nullptr
   // When not loaded: the timings whose names say another mode than their bodies.
   const BodyMode* bodyModes;
   std::size_t bodyModeCount;

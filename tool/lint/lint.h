@@ -13,6 +13,7 @@
 #include "resdata/arena.h"
 #include "resdata/catalogue.h"
 #include "tool/lint/rule_table.h"
+#include "tool/timings/standard_timing.h"
 
 // Where in the file: a line, and a span of it in bytes of the physical line
 // as the file holds it, counted from 1 (a tab is one; a long line's later
@@ -54,9 +55,24 @@ struct LintReport {
   Arena arena;
 };
 
-// Rules that are off: their consequences then stand as diagnostics of their own.
+// A monitor's limits from its EDID, which check --edid holds its timings
+// against: the range-limits descriptor, and the EDID's own detailed
+// timings, which never count as outside them.
+struct MonitorLimits {
+  std::uint32_t minVerticalHz, maxVerticalHz;
+  std::uint32_t minHorizontalKhz, maxHorizontalKhz;
+  std::uint32_t maxClockMhz;  // 0: none given
+  const char* edidName;       // the EDID's monitor name
+  const char* monitor;        // the data file's monitor to hold, nullptr: the one of the EDID's name, else all
+  const StandardTiming* own;  // the EDID's detailed timings
+  std::size_t ownCount;
+};
+
+// Rules that are off: their consequences then stand as diagnostics of their
+// own. With limits, the timings are held against a monitor's.
 struct LintOptions {
   bool off[kRuleSlots];
+  const MonitorLimits* limits = nullptr;
 };
 
 // Lints the bytes of a data file. The Catalogue must hold what the

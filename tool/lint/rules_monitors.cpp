@@ -1,5 +1,6 @@
 // Rules over monitor sections and what the monitors name.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "common/heap.h"
@@ -579,5 +580,90 @@ void CheckFurtherUnknownSections(const FileFacts&, const FileFacts& file, Report
     const std::string_view letter = MeantSectionLetter(section->text);
     if (!letter.empty()) report.Fix(d, letter, false, Span(section->line, section->column + 1, 1));
     NoteSectionLines(d, *section, report);
+  }
+}
+
+namespace {
+
+bool IsOwnTiming(const MonitorLimits& limits, const CrtTimingRecord& record) {
+  for (std::size_t i = 0; i < limits.ownCount; ++i) {
+    const StandardTiming& t = limits.own[i];
+    std::uint32_t words[kCrtTimingWordCount];
+    StandardWords(t, record.words[kRefreshWord], words);
+    bool same = true;
+    for (std::size_t w = 0; w < kCrtTimingWordCount && same; ++w) same = words[w] == record.words[w];
+    if (same) return true;
+  }
+  return false;
+}
+
+// "is 91.15 kHz, above the monitor's 30 to 83 kHz by 8.15 kHz"
+void AddOutside(Message& m, const char* what, double value, double low, double high, const char* unit) {
+  const bool above = value > high;
+  const double by = above ? value - high : low - value;
+  char text[160];
+  if (low == 0) {
+    std::snprintf(text, sizeof text, "%s of %.2f %s, above the monitor's highest of %.0f %s by %.2f %s", what, value,
+                  unit, high, unit, by, unit);
+  } else {
+    std::snprintf(text, sizeof text, "%s of %.2f %s, %s the monitor's %.0f to %.0f %s by %.2f %s", what, value, unit,
+                  above ? "above" : "below", low, high, unit, by, unit);
+  }
+  m.Add(text);
+}
+
+}  // namespace
+
+// check --edid: each timing the monitor lists against its EDID's range limits.
+void CheckOutOfRange(const FileFacts&, const FileFacts& file, Reporter& report) {
+  const MonitorLimits* limits = file.limits;
+  if (!limits || !file.loaded) return;
+  // The monitor asked for, else the one of the EDID's name, else every one.
+  const char* only = limits->monitor;
+  if (!only) {
+    for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) {
+      if (limits->edidName && EqualsIgnoreCase(m->name, limits->edidName)) only = m->name;
+    }
+  }
+  LineMarks held;
+  if (!held.ForTimings()) {
+    report.SetOutOfMemory();
+    return;
+  }
+  for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) {
+    if (only && !EqualsIgnoreCase(m->name, only)) continue;
+    for (const ModeRef* r = m->modes.first; r; r = r->next) {
+      if (!r->timing || held.Marked(*r->timing)) continue;
+      held.Mark(*r->timing);
+      CrtTimingRecord record{};
+      if (DecodeCrtTiming(r->timing->block, 0, &record) != TimingDecode::kAccepted) continue;
+      const double clockMhz = record.words[0] / 100.0;
+      const double hTotal = static_cast<std::int32_t>(record.words[5]);
+      const double vTotal = static_cast<std::int32_t>(record.words[12]);
+      if (clockMhz <= 0 || hTotal <= 0 || vTotal <= 0 || IsOwnTiming(*limits, record)) continue;
+      const double horizontalKhz = clockMhz * 1000.0 / hTotal;
+      const double verticalHz = clockMhz * 1e6 / (hTotal * vTotal);
+      // The timing by its full name, as the file gives it.
+      const Seen* seen = file.timings;
+      while (seen && seen->line != r->timing->line) seen = seen->next;
+      Message m2;
+      m2.Add("timing ").Quote(seen ? std::string_view(seen->text) : std::string_view(r->timing->name)).Add(" has ");
+      bool outside = false;
+      // The EDID gives its rates in whole Hz and kHz: a rate that rounds into the range is in it.
+      const auto add = [&](const char* what, double value, double low, double high, const char* unit, double slack) {
+        if (value >= low - slack && value <= high + slack) return;
+        if (outside) m2.Add(", and ");
+        AddOutside(m2, what, value, low, high, unit);
+        outside = true;
+      };
+      constexpr double kWholeUnit = 0.5;
+      add("a vertical rate", verticalHz, limits->minVerticalHz, limits->maxVerticalHz, "Hz", kWholeUnit);
+      add("a horizontal rate", horizontalKhz, limits->minHorizontalKhz, limits->maxHorizontalKhz, "kHz", kWholeUnit);
+      if (limits->maxClockMhz) add("a pixel clock", clockMhz, 0, limits->maxClockMhz, "MHz", 0);
+      if (!outside) continue;
+      m2.Add(": monitor ").Quote(m->name).Add(" may show no picture");
+      report.Report(RuleId::kOutOfRange,
+                    seen ? Span(seen->line, seen->column, std::strlen(seen->text)) : Location(r->timing->line), m2);
+    }
   }
 }

@@ -30,6 +30,7 @@ class FactSink : public WalkSink {
            const LintOptions* options)
       : data_(data), size_(size), report_(report), reporter_(report, options) {
     file_.loaded = failure == nullptr;
+    file_.limits = options ? options->limits : nullptr;
     file_.failure = failure ? *failure : LoadFailure{0, &load_reason::kNoFailure};
     file_.context = this;
     file_.hasTiming = [](const void* self, std::string_view name) {
