@@ -2,6 +2,10 @@
 // the standard implies.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -253,4 +257,40 @@ TEST(Edid, CheckHoldsTheMonitorsTimingsAgainstItsLimits) {
   const ToolRun other = Tool({"check", "--format", "concise", "--edid", edid, "--monitor", "Other", data});
   EXPECT_NE(other.out.find("monitor \"Other\" may show no picture [out-of-range]"), std::string::npos) << other.out;
   EXPECT_EQ(Tool({"check", "--monitor", "Other", data}).code, 2) << "--monitor goes with --edid";
+}
+
+// The EDID value of a registry export (reg export of the monitor's Device
+// Parameters) reads as its bytes; on Windows, --from-system finds it there.
+TEST(Edid, ReadsTheEdidValueOfARegistryExport) {
+  const std::string bytes = SyntheticEdid();
+  std::string hex;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    hex += Printf(i ? ",%02x" : "%02x", static_cast<unsigned>(static_cast<unsigned char>(bytes[i])));
+  }
+  const std::string reg =
+      WriteScratchFile("edid_value.reg",
+                       "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\DISPLAY\\ABC0001\\1"
+                       "\\Device Parameters]\r\n\"EDID\"=hex:" +
+                           hex + "\r\n");
+  const ToolRun fromReg = Tool({"monitor", "--edid", reg});
+  ASSERT_EQ(fromReg.code, 0) << fromReg.err;
+  EXPECT_EQ(fromReg.out, Tool({"monitor", "--edid", WriteScratchFile("edid_raw.bin", bytes)}).out);
+#ifdef _WIN32
+  HKEY key = nullptr;
+  const char* path = "SYSTEM\\CurrentControlSet\\Enum\\DISPLAY\\TQT0001\\1&test\\Device Parameters";
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(key, "EDID", 0, REG_BINARY, reinterpret_cast<const BYTE*>(bytes.data()),
+                 static_cast<DWORD>(bytes.size()));
+  RegCloseKey(key);
+  const ToolRun list = Tool({"monitor", "--from-system"});
+  const std::size_t at = list.out.find("  TQT0001\\1&test  \"Synthetic\"\n");
+  ASSERT_NE(at, std::string::npos) << list.out;
+  const std::string number = list.out.substr(
+      list.out.rfind('\n', at) + 1, list.out.find(' ', list.out.rfind('\n', at) + 1) - list.out.rfind('\n', at) - 1);
+  EXPECT_EQ(Tool({"monitor", "--from-system", number}).out, fromReg.out);
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, path);
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Enum\\DISPLAY\\TQT0001\\1&test");
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Enum\\DISPLAY\\TQT0001");
+#endif
 }

@@ -130,6 +130,15 @@ bool ParseCommandLine(const CommandSpec& command, const std::vector<std::string>
       continue;
     }
     std::string value;
+    if (option->kind == OptionKind::kOptionalValue && equals == std::string::npos) {
+      // The next word is its value only when it is a number, so that an operand is never taken.
+      if (i + 1 < args.size() && !args[i + 1].empty() &&
+          args[i + 1].find_first_not_of("0123456789") == std::string::npos) {
+        value = args[++i];
+      }
+      if (!parsed->Has(option->name)) parsed->options.push_back(GivenOption{option, value});
+      continue;
+    }
     if (equals != std::string::npos) {
       value = arg.substr(equals + 1);
     } else if (i + 1 < args.size()) {
@@ -177,7 +186,11 @@ std::string CommandHelp(const CommandSpec& command) {
   for (std::size_t i = 0; i < command.optionCount; ++i) {
     const OptionSpec& o = command.options[i];
     std::string left = o.alias ? std::string(o.alias) + ", " + o.name : std::string(o.name);
-    if (o.kind != OptionKind::kFlag) left += std::string(" ") + o.valueName;
+    if (o.kind == OptionKind::kOptionalValue) {
+      left += std::string(" [") + o.valueName + "]";
+    } else if (o.kind != OptionKind::kFlag) {
+      left += std::string(" ") + o.valueName;
+    }
     text += HelpRow(left, o.help);
   }
   text += HelpRow(std::string(kHelpSpec.alias) + ", " + kHelpSpec.name, kHelpSpec.help);

@@ -10,9 +10,10 @@
 #include <vector>
 
 enum class OptionKind {
-  kFlag,   // present or not
-  kValue,  // one value, given once
-  kList,   // values that add up: repeated, or given as a comma list
+  kFlag,           // present or not
+  kValue,          // one value, given once
+  kList,           // values that add up: repeated, or given as a comma list
+  kOptionalValue,  // present, or with one value: --option=VALUE, or the next word when it is a number
 };
 
 struct OptionSpec {

@@ -10,6 +10,7 @@
 #include "tool/lint/fix/fixer.h"
 #include "tool/lint/lint.h"
 #include "tool/model/catalogue_view.h"
+#include "tool/model/edid_input.h"
 #include "tool/output/diagnostic_output.h"
 #include "tool/output/format.h"
 #include "tool/timings/edid.h"
@@ -250,8 +251,8 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
     std::string why;
     DataInput input;
     std::string bytes;
-    if (!ReadDataInput(arguments.Value("--edid"), nullptr, &input, &why) || !ReadEdidBytes(input.bytes, &bytes, &why) ||
-        !DecodeEdid(bytes, false, &edid, &why)) {
+    if (!ReadDataInput(arguments.Value("--edid"), nullptr, &input, &why) ||
+        !ReadMonitorEdid(input.bytes, &bytes, &why) || !DecodeEdid(bytes, false, &edid, &why)) {
       return Failure("--edid: " + input.name + ": " + why, streams);
     }
     if (!edid.ranges.present) {

@@ -6,6 +6,7 @@
 
 #include "tool/cli/commands.h"
 #include "tool/io/data_input.h"
+#include "tool/model/edid_input.h"
 #include "tool/output/format.h"
 #include "tool/text/text_form.h"
 #include "tool/timings/edid.h"
@@ -14,8 +15,11 @@ namespace {
 
 const OptionSpec kOptions[] = {
     {"--edid", nullptr, OptionKind::kValue, "FILE",
-     "The monitor's EDID: its bytes (on Linux /sys/class/drm/*/edid), or a hex dump of them as edid-decode or "
-     "xrandr --verbose prints it; - for standard input"},
+     "The monitor's EDID: its bytes (on Linux /sys/class/drm/*/edid), a hex dump of them as edid-decode or "
+     "xrandr --verbose prints it, or a registry export of its EDID value (reg export of the monitor's Device "
+     "Parameters); - for standard input"},
+    {"--from-system", nullptr, OptionKind::kOptionalValue, "N",
+     "Windows: list the EDIDs of the monitors the system knows (Enum\\DISPLAY); with N, take the Nth"},
     {"--name", nullptr, OptionKind::kValue, "NAME", "The monitor's name instead of the EDID's"},
     {"--force", nullptr, OptionKind::kFlag, nullptr, "Read an EDID whose header or checksum is wrong"},
     {"--json", nullptr, OptionKind::kFlag, nullptr, "Print JSON"},
@@ -36,15 +40,55 @@ std::string TimingName(const EdidMode& mode) {
                 std::lround(mode.timing.Rate()));
 }
 
+// The EDID of a monitor the system knows into *input; without N the list
+// of them goes out instead, and *listed says so.
+int FromSystem(const ParsedArguments& arguments, const ToolStreams& streams, DataInput* input, bool* listed) {
+  *listed = false;
+  std::vector<SystemEdid> edids;
+  std::string why;
+  if (!ListSystemEdids(&edids, &why)) return Failure(why, streams);
+  const std::string pick = arguments.Value("--from-system");
+  if (pick.empty()) {
+    std::string list;
+    for (std::size_t i = 0; i < edids.size(); ++i) {
+      Edid edid;
+      std::string reason;
+      const bool reads = DecodeEdid(edids[i].bytes, false, &edid, &reason);
+      list += Printf("%lu  %s  ", static_cast<unsigned long>(i + 1), edids[i].key.c_str()) +
+              (reads ? Quoted(EdidMonitorName(edid)) : reason) + "\n";
+    }
+    *streams.out += list.empty() ? std::string("the system keeps no monitor's EDID\n") : list;
+    *listed = true;
+    return kExitOk;
+  }
+  std::uint32_t n = 0;
+  constexpr int kDecimal = 10;
+  if (!ReadWholeNumber(pick, kDecimal, &n) || n == 0 || n > edids.size()) {
+    return UsageError(kSpec,
+                      "--from-system: " + Quoted(pick) +
+                          Printf(" is not a number from 1 to %lu", static_cast<unsigned long>(edids.size())),
+                      streams);
+  }
+  input->name = edids[n - 1].key;
+  input->bytes = edids[n - 1].bytes;
+  return kExitOk;
+}
+
 int Monitor(const ParsedArguments& arguments, const ToolStreams& streams) {
-  if (!arguments.Has("--edid")) return UsageError(kSpec, "needs --edid FILE", streams);
+  const bool fromSystem = arguments.Has("--from-system");
+  if (fromSystem == arguments.Has("--edid")) return UsageError(kSpec, "needs --edid FILE or --from-system", streams);
   std::string why;
   DataInput input;
-  if (!ReadDataInput(arguments.Value("--edid"), streams.in, &input, &why))
+  if (fromSystem) {
+    bool listed = false;
+    const int code = FromSystem(arguments, streams, &input, &listed);
+    if (code != kExitOk || listed) return code;
+  } else if (!ReadDataInput(arguments.Value("--edid"), streams.in, &input, &why)) {
     return Failure(input.name + ": " + why, streams);
+  }
   std::string bytes;
   Edid edid;
-  if (!ReadEdidBytes(input.bytes, &bytes, &why) || !DecodeEdid(bytes, arguments.Has("--force"), &edid, &why)) {
+  if (!ReadMonitorEdid(input.bytes, &bytes, &why) || !DecodeEdid(bytes, arguments.Has("--force"), &edid, &why)) {
     return Failure(input.name + ": " + why, streams);
   }
   std::vector<std::string> leftOut;

@@ -275,6 +275,30 @@ bool ReadRegistryExport(const std::string& bytes, KeyValues* key, std::string* w
   return true;
 }
 
+bool LooksLikeRegistryExport(const std::string& bytes) {
+  return bytes.compare(0, kUtf16ByteOrderMark.size(), kUtf16ByteOrderMark) == 0 ||
+         bytes.compare(0, kRegedit4Header.size(), kRegedit4Header) == 0;
+}
+
+bool FindExportedValue(const std::string& bytes, const char* name, RegistryValue* value, std::string* why) {
+  bool wide = false;
+  std::vector<std::string> lines;
+  if (!ExportLines(bytes, &wide, &lines, why)) return false;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.empty() || line[0] != '"') continue;
+    RegistryValue read{};
+    bool deleted = false;
+    std::string lineWhy;
+    if (ReadValueLine(line, wide, &read, &deleted, &lineWhy) && !deleted && EqualsIgnoreCase(read.name, name)) {
+      *value = read;
+      return true;
+    }
+  }
+  *why = std::string("the export holds no value named ") + name;
+  return false;
+}
+
 #if defined(TQ_HAVE_HIVEX)
 
 bool ReadHiveKey(const std::string& path, unsigned controlSet, KeyValues* key, std::string* why) {

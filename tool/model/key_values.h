@@ -47,6 +47,13 @@ ValueSource RegistryValueSource(const KeyValues& key);
 // under any control set or key root. False, with the reason, otherwise.
 bool ReadRegistryExport(const std::string& bytes, KeyValues* key, std::string* why);
 
+// The first value of that name (A-Z folded) in any section of an export, as
+// the key would store it. False, with the reason, when there is none.
+bool FindExportedValue(const std::string& bytes, const char* name, RegistryValue* value, std::string* why);
+
+// Whether the bytes begin as a registry export does, in either encoding.
+bool LooksLikeRegistryExport(const std::string& bytes);
+
 // The device key in a SYSTEM hive, through the control set that Select's
 // Current names, or controlSet when it is not 0. False, with the reason.
 bool ReadHiveKey(const std::string& path, unsigned controlSet, KeyValues* key, std::string* why);
