@@ -23,9 +23,10 @@ std::vector<FixEdit> CollectFixes(const std::string& bytes, const LintReport& re
 
 // Keeps a diagnostic's fix only where applying it alone removes the
 // diagnostic and adds none, as the mended text linted again shows. So many
-// fixes are tried at most; past them a safe fix is kept and an unsafe one
-// dropped. Empties the Catalogue.
+// fixes, and so many bytes linted again, at most; past them a safe fix is
+// kept and an unsafe one dropped. Empties the Catalogue.
 constexpr std::size_t kMostFixesTried = 64;
+constexpr std::size_t kMostBytesRelinted = std::size_t{64} << 20;
 void KeepFixesThatMend(const std::string& bytes, LintReport* report, const LintOptions* options);
 
 // The bytes with the edits made; an edit that overlaps one before it waits
