@@ -158,7 +158,6 @@ struct Seen {
   std::uint32_t causeColumn;
   ValueShift shift;  // for a timing: what shifted its values, and where
   std::uint32_t shiftLine;
-  const Diagnostic* rejection;  // for a timing: why the commit takes it at no rate its name gives
 };
 
 // A timing whose name says another size or rate than its body: what a
@@ -168,6 +167,13 @@ struct BodyMode {
   std::uint32_t width;
   std::uint32_t height;
   std::uint32_t refresh;
+};
+
+// Why the commit takes the timing of that header line at no rate its name
+// gives: its diagnostic.
+struct TimingRejection {
+  std::uint32_t line;
+  const Diagnostic* cause;
 };
 
 // Why a header key did not count, for the notes of a missing key.
@@ -195,8 +201,9 @@ struct FileFacts {
   std::size_t monitors;
   const Location* monitorLines;  // every monitor's header line, in order, when loaded
   std::size_t monitorLineCount;
-  bool anyShift;                // some timing's values are shifted
-  bool anyRejection;            // some timing has a rejection
+  bool anyShift;                      // some timing's values are shifted
+  const TimingRejection* rejections;  // in line order, when loaded
+  std::size_t rejectionCount;
   const Seen* timings;          // every timing's full name, in file order (distinct when not loaded)
   const Seen* modeTexts;        // the distinct mode texts, when not loaded
   const Seen* blankEndedModes;  // those of them with unseen bytes or a kept line end at an end

@@ -328,8 +328,9 @@ std::uint32_t NamedRate(std::string_view name) {
   return ReadUnsignedDecimal(name.data() + x + 1, name.data() + name.size(), &stop);
 }
 
-const Diagnostic* DefaultModeCause(const MonitorEntry& monitor, const ModeText& mode, const TimingSeen* timings,
-                                   std::size_t count, const Reporter& report, bool* explained) {
+const Diagnostic* DefaultModeCause(const FileFacts& file, const MonitorEntry& monitor, const ModeText& mode,
+                                   const TimingSeen* timings, std::size_t count, const Reporter& report,
+                                   bool* explained) {
   *explained = false;
   if (count == 0) return nullptr;  // no timing had its values shifted or rejected
   for (const ModeRef* r = monitor.modes.first; r; r = r->next) {
@@ -342,7 +343,12 @@ const Diagnostic* DefaultModeCause(const MonitorEntry& monitor, const ModeText& 
       return ShiftCause(found->seen->shift, found->seen->shiftLine, report, explained);
     }
     // A timing named for the default mode that the commit does not take at it.
-    if (found->seen->rejection && NamedRate(found->seen->text) == mode.refresh) return found->seen->rejection;
+    if (NamedRate(found->seen->text) != mode.refresh) continue;
+    const TimingRejection* end = file.rejections + file.rejectionCount;
+    const TimingRejection* rejection =
+        std::lower_bound(file.rejections, end, found->seen->line,
+                         [](const TimingRejection& entry, std::uint32_t line) { return entry.line < line; });
+    if (rejection != end && rejection->line == found->seen->line) return rejection->cause;
   }
   return nullptr;
 }
@@ -358,7 +364,7 @@ void CheckNoDefaultMode(const FileFacts&, const FileFacts& file, Reporter& repor
   // Which timings had their values shifted or were rejected, looked up by the Catalogue's entry.
   TimingSeen* timings = nullptr;
   std::size_t count = 0;
-  if (file.anyShift || file.anyRejection) {
+  if (file.anyShift || file.rejectionCount != 0) {
     std::size_t all = 0;
     for (const TimingEntry* t = FirstTiming(); t; t = t->next) ++all;
     timings = static_cast<TimingSeen*>(HeapTake((all ? all : 1) * sizeof(TimingSeen)));
@@ -395,7 +401,7 @@ void CheckNoDefaultMode(const FileFacts&, const FileFacts& file, Reporter& repor
     }
     if (!m->modes.first || chosen) continue;
     bool explained = false;
-    const Diagnostic* cause = DefaultModeCause(*m, mode, timings, count, report, &explained);
+    const Diagnostic* cause = DefaultModeCause(file, *m, mode, timings, count, report, &explained);
     if (explained) continue;
     Message message;
     message.Add("monitor ").Quote(m->name).Add(" lists no timing that the commit accepts for DefMode ").Quote(defMode);

@@ -381,13 +381,18 @@ void CheckNegativeCounts(const TimingFacts& t, const FileFacts&, Reporter& repor
 
 void CheckBadClock(const TimingFacts& t, const FileFacts&, Reporter& report) {
   if (t.valueCount < kClockValue) return;
+  // Nearly every clock: a plain number whose word is a clock a monitor takes.
+  const std::uint32_t written = t.record.words[kClockValue - 1];
+  if (written > 0 && written <= kHighestClockMhz * kHundredthsPerMhz &&
+      IsPlainNumber(ValueText(t, kClockValue), true)) {
+    return;
+  }
   const std::string_view text = ValueText(t, kClockValue);
   const char* stop = text.data();
   const RealResult clock = ReadRealDecimal(text.data(), text.data() + text.size(), &stop);
   // What does not read whole as a number is bad-number's.
   if (text.empty() || clock.status == RealStatus::kNoNumber || stop != text.data() + text.size()) return;
   const double mhz = clock.status == RealStatus::kNumber ? clock.value : kWordLimit;
-  const std::uint32_t written = t.record.words[kClockValue - 1];
   Message m;
   AddValueName(m, kClockValue).Add(" is ").Quote(text);
   // A clock in Hz or kHz, when what it means in MHz is one a monitor takes.
@@ -443,9 +448,9 @@ void CheckZeroSizes(const TimingFacts& t, const FileFacts&, Reporter& report) {
 }
 
 void CheckRefreshRange(const TimingFacts& t, const FileFacts&, Reporter& report) {
-  if (t.valueCount < kRefreshValue || !ReadsWhole(t, kRefreshValue)) return;
+  if (t.valueCount < kRefreshValue) return;
   const std::int32_t refresh = Word(t, kRefreshValue);
-  if (refresh >= kLowestRefresh && refresh <= kHighestRefresh) return;
+  if ((refresh >= kLowestRefresh && refresh <= kHighestRefresh) || !ReadsWhole(t, kRefreshValue)) return;
   Message m;
   AddValueName(m, kRefreshValue).Add(" is ").Number(refresh).Add(" Hz: a monitor takes ");
   m.Number(kLowestRefresh).Add(" to ").Number(kHighestRefresh).Add(" Hz, and no default rate of the driver picks ");

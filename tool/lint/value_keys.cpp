@@ -20,11 +20,42 @@ struct BodyKey {
   std::size_t lineLength;
 };
 
+// The keys as views, their lengths known once.
+struct KeyNames {
+  std::string_view names[kCrtTimingWordCount];
+  constexpr KeyNames() : names{} {
+    for (std::size_t i = 0; i < kCrtTimingWordCount; ++i) names[i] = kTimingValueNames[i];
+  }
+};
+constexpr KeyNames kKeyNames;
+
 int ValueNamed(std::string_view key) {
   for (std::size_t i = 0; i < kCrtTimingWordCount; ++i) {
-    if (EqualsIgnoreCase(key, kTimingValueNames[i])) return static_cast<int>(i);
+    if (key.size() == kKeyNames.names[i].size() && EqualsIgnoreCase(key, kKeyNames.names[i]))
+      return static_cast<int>(i);
   }
   return kNoKey;
+}
+
+// The key before value i's "=": what stands between its line's start and it.
+std::string_view KeyBefore(const TimingFacts& t, std::size_t i) {
+  const char* equals = t.values[i] - 1;
+  const char* start = equals;
+  while (start > t.body && start[-1] != '\n') --start;
+  return TrimBlanks(std::string_view(start, static_cast<std::size_t>(equals - start)));
+}
+
+// Nearly every body: fourteen values, each key its own or none. Telling
+// it costs one comparison a value.
+bool KeysInTheirPlaces(const TimingFacts& t) {
+  if (t.valueCount != kCrtTimingWordCount || t.equalsCount != kCrtTimingWordCount) return false;
+  for (std::size_t i = 0; i < kCrtTimingWordCount; ++i) {
+    const std::string_view key = KeyBefore(t, i);
+    if (!key.empty() && (key.size() != kKeyNames.names[i].size() || !EqualsIgnoreCase(key, kKeyNames.names[i]))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::size_t ReadKeys(const TimingFacts& t, BodyKey (&keys)[kMostKeys]) {
@@ -52,6 +83,7 @@ std::size_t ReadKeys(const TimingFacts& t, BodyKey (&keys)[kMostKeys]) {
 
 KeyedShift FindKeyedShift(const TimingFacts& t) {
   KeyedShift shift{ValueShift::kNone, 0, 0, 0, {}, 0};
+  if (KeysInTheirPlaces(t)) return shift;
   BodyKey keys[kMostKeys];
   const std::size_t count = ReadKeys(t, keys);
   std::size_t named = 0;

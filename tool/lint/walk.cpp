@@ -53,6 +53,7 @@ class FactSink : public WalkSink {
     monitorLines_.Release();
     pending_.Release();
     bodyModes_.Release();
+    rejections_.Release();
     modeLines_.Release();
     HeapRelease(sectionText_);
   }
@@ -144,6 +145,7 @@ class FactSink : public WalkSink {
   std::size_t sectionTextCapacity_ = 0;
   Growable<PendingMode> pending_;
   Growable<BodyMode> bodyModes_;
+  Growable<TimingRejection> rejections_;
   std::size_t lastPieces_ = 0;  // of the line whose line feed came last
   // Where ValueLinesAfter has read to: the start of line scanLine_ (from 1).
   std::uint32_t scanLine_ = 1;
@@ -174,7 +176,6 @@ Seen* FactSink::Keep(std::string_view text, std::uint32_t line, std::uint32_t ca
   seen->causeColumn = 0;
   seen->shift = ValueShift::kNone;
   seen->shiftLine = 0;
-  seen->rejection = nullptr;
   return seen;
 }
 
@@ -592,8 +593,11 @@ bool FactSink::TimingEnd(SectionEnd end, const Piece& last) {
   if (!file_.loaded && lastTiming_ && lastTiming_->line == timing_.headerLine) KeepBodyMode(facts);
   // A file that loads keeps every timing, so the last one kept is this one.
   if (file_.loaded && lastTiming_) {
-    lastTiming_->rejection = RejectionOf(facts, reporter_);
-    file_.anyRejection = file_.anyRejection || lastTiming_->rejection;
+    if (const Diagnostic* cause = RejectionOf(facts, reporter_)) {
+      if (!rejections_.Add(TimingRejection{timing_.headerLine, cause})) OutOfMemory();
+      file_.rejections = rejections_.items;
+      file_.rejectionCount = rejections_.count;
+    }
   }
   if (timing_.shift != ValueShift::kNone) {
     file_.anyShift = true;

@@ -151,7 +151,9 @@ std::vector<FixEdit> CollectFixes(const std::string& bytes, const LintReport& re
 }
 
 void KeepFixesThatMend(const std::string& bytes, LintReport* report, const LintOptions* options) {
-  if (!report->complete) return;
+  bool anyFix = false;
+  for (const Diagnostic* d = report->first; d && !anyFix; d = d->next) anyFix = d->fixText && !d->parent;
+  if (!report->complete || !anyFix) return;
   const LineIndex lines(bytes, LineSpan::kContent);
   const std::vector<std::size_t> before = CountByRule(*report);
   std::size_t tried = 0;
