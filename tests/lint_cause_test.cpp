@@ -152,6 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                   1, "monitor name \"Vga\\n\" has no closing quote"},
         CauseCase{"unclosed_quote_in_a_mode", Replace(kClean, "Mode=T:640x480x60", "Mode=\"T:640x480x60"),
                   "unclosed-quote", "error", 6, 1, "an unclosed quote keeps the line end"},
+        CauseCase{"last_body_line_without_its_end", kClean.substr(0, kClean.size() - 2), "cut-off-line", "warning", 22,
+                  1, "has 13 values of the 14 a record needs"},
         CauseCase{"empty_line_in_a_body", Replace(kClean, "=60\n", "\n=60\n"), "too-few-values", "warning", 16, 1,
                   "an empty line ends timing \"T:640x480x60\" after 7 of its 14 values: the 7 lines of values"},
         CauseCase{"comment_of_255_in_a_body", Replace(kClean, "=96\n", "; " + std::string(253, '-') + "\n=96\n"),

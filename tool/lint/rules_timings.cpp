@@ -285,6 +285,18 @@ void CheckUnrenamedTiming(const TimingFacts& t, const FileFacts&, Reporter& repo
   report.Report(RuleId::kUnrenamedTiming, NameSpan(t), m);
 }
 
+namespace {
+
+Message TooFewValues(const TimingFacts& t) {
+  Message m;
+  m.Add("timing ").Quote(t.fullName).Add(" has ").Number(static_cast<long long>(t.valueCount));
+  m.Add(t.valueCount == 1 ? " value" : " values").Add(" of the ").Number(static_cast<long long>(kCrtTimingWordCount));
+  m.Add(" a record needs: the commit never accepts it");
+  return m;
+}
+
+}  // namespace
+
 void CheckTooFewValues(const TimingFacts& t, const FileFacts&, Reporter& report) {
   if (t.valueCount >= kCrtTimingWordCount) return;
   if (t.valueLinesAfter != 0) {
@@ -303,11 +315,9 @@ void CheckTooFewValues(const TimingFacts& t, const FileFacts&, Reporter& report)
     report.Claim(longLine ? longLine : d, t.emptyLine + 1, t.emptyLine + t.valueLinesAfter, ClaimKind::kErrorsOnly);
     return;
   }
-  Message m;
-  m.Add("timing ").Quote(t.fullName).Add(" has ").Number(static_cast<long long>(t.valueCount));
-  m.Add(t.valueCount == 1 ? " value" : " values").Add(" of the ").Number(static_cast<long long>(kCrtTimingWordCount));
-  m.Add(" a record needs: the commit never accepts it");
-  Consequence(t, report, Whole(t), RuleId::kTooFewValues, NameSpan(t), m);
+  // A last line the reader drops is the cause; its check says so.
+  if (t.end == SectionEnd::kCutOffLine && t.shift == ValueShift::kNone) return;
+  Consequence(t, report, Whole(t), RuleId::kTooFewValues, NameSpan(t), TooFewValues(t));
 }
 
 void CheckTooManyValues(const TimingFacts& t, const FileFacts&, Reporter& report) {
@@ -547,6 +557,9 @@ void CheckClockRefreshMismatch(const TimingFacts& t, const FileFacts&, Reporter&
 
 const Diagnostic* RejectionOf(const TimingFacts& t, const Reporter& report) {
   if (const Diagnostic* few = report.Find(RuleId::kTooFewValues, t.headerLine)) return few;
+  if (t.end == SectionEnd::kCutOffLine) {
+    if (const Diagnostic* cut = report.Find(RuleId::kCutOffLine, t.cutOffLine)) return cut;
+  }
   if (t.emptyLine != 0) {
     if (const Diagnostic* empty = report.Find(RuleId::kTooFewValues, t.emptyLine)) return empty;
     if (t.emptyIsLongLinesEnd) return report.Find(RuleId::kLongLine, t.emptyLine);
@@ -562,6 +575,10 @@ void CheckTimingCutOffLine(const TimingFacts& t, const FileFacts& file, Reporter
   const Diagnostic* d = report.Report(RuleId::kCutOffLine, Span(t.cutOffLine, t.cutOffColumn, t.cutOffText.size()), m);
   const auto end = t.cutOffColumn + static_cast<std::uint32_t>(t.cutOffLength);
   report.Fix(d, FileLineEnd(file), true, Location(t.cutOffLine, end, end));
+  // Without that line the body is short, and the commit never takes the timing.
+  if (t.valueCount < kCrtTimingWordCount && t.shift == ValueShift::kNone) {
+    report.ReportUnder(d, RuleId::kTooFewValues, NameSpan(t), TooFewValues(t));
+  }
 }
 
 namespace {
