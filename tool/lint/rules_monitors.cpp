@@ -436,10 +436,12 @@ void ReportUnused(const Seen& timing, const FileFacts& file, Reporter& report) {
       return;
     }
   }
-  // The timing the load's failing mode text is to be renamed for: that error says so.
+  // A timing the load's failing mode text meant: that error says so.
   if (!file.loaded && file.failure.reason == &load_reason::kUnlinkedMode && file.haveFailingText) {
     const TimingSuggestion meant = SuggestTiming(file, file.failingText, MonitorOfModeText(file, file.failure.line));
-    if (meant.rename == &timing) {
+    // The timing the failing text is to be renamed for, or the one it meant.
+    if (meant.rename == &timing ||
+        (!meant.rename && !meant.name.empty() && EqualsIgnoreCase(meant.name, timing.text))) {
       if (const Diagnostic* cause = report.Find(RuleId::kUnlinkedMode, file.failure.line)) {
         Message note;
         note.Add("so timing ").Quote(timing.text).Add(" is named by no mode line");

@@ -552,6 +552,9 @@ void CheckClockRefreshMismatch(const TimingFacts& t, const FileFacts&, Reporter&
   const Diagnostic* valueCause = CauseOnValue(t, report, RuleId::kBadClock, kClockValue);
   if (!valueCause) valueCause = CauseOnValue(t, report, RuleId::kRefreshOutOfRange, kRefreshValue);
   if (!valueCause) valueCause = report.Find(RuleId::kRefreshMismatch, t.headerLine);
+  // A total that is not the sum of its parts gives the clock another rate.
+  if (!valueCause) valueCause = CauseOnValue(t, report, RuleId::kTotalMismatch, kHorizontalTotal);
+  if (!valueCause) valueCause = CauseOnValue(t, report, RuleId::kTotalMismatch, kVerticalTotal);
   Consequence(t, report, kRefreshValue, RuleId::kClockRefreshMismatch, NameSpan(t), m, valueCause);
 }
 
