@@ -10,9 +10,9 @@ namespace {
 constexpr char kVersion[] = "tq571res " TQ_VERSION;
 constexpr char kVersionOption[] = "--version";
 
-const Command* const kCommands[] = {&kCheckCommand,  &kExplainCommand, &kDumpCommand,
-                                    &kRecordCommand, &kTimingCommand,  &kMonitorCommand,
-                                    &kExportCommand, &kApplyCommand,   &kShowCommand};
+const Command* const kCommands[] = {&kCheckCommand,  &kExplainCommand, &kDumpCommand,   &kRecordCommand,
+                                    &kTimingCommand, &kMonitorCommand, &kExportCommand, &kApplyCommand,
+                                    &kShowCommand,   &kLspCommand};
 
 std::vector<const char*> CommandNames() {
   std::vector<const char*> names;

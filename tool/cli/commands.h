@@ -36,6 +36,7 @@ extern const Command kShowCommand;   // Windows only; elsewhere it says so
 extern const Command kExplainCommand;
 extern const Command kTimingCommand;
 extern const Command kMonitorCommand;
+extern const Command kLspCommand;
 
 // The commands' names and summaries, one a line, the summaries in a column
 // beside the longest name.
