@@ -85,18 +85,23 @@ bool ReadMessage(std::FILE* in, std::string* body, bool* malformed) {
   return true;
 }
 
+// Past the character at text[at]: its bytes, and its UTF-16 units in *units.
+// A byte that starts no UTF-8 sequence counts as a character of one unit.
+std::size_t NextCharacter(std::string_view text, std::size_t at, std::size_t* units) {
+  constexpr unsigned kFirstAstral = 0x10000;
+  unsigned code = 0;
+  const std::size_t length = Utf8Sequence(text, at, &code);
+  *units = length != 0 && code >= kFirstAstral ? 2 : 1;
+  return at + (length ? length : 1);
+}
+
 // The column of a position as the client counts it, for UTF-8 text of one line.
 std::size_t ClientColumn(const Server& server, std::string_view lineText, std::size_t bytes) {
   if (server.utf8Positions) return bytes;
-  std::size_t units = 0;
-  for (std::size_t i = 0; i < bytes && i < lineText.size();) {
-    unsigned code = 0;
-    std::size_t length = Utf8Sequence(lineText, i, &code);
-    if (length == 0) length = 1;
-    units += code >= 0x10000 ? 2 : 1;
-    i += length;
-  }
-  return units;
+  std::size_t total = 0;
+  for (std::size_t i = 0, units = 0; i < bytes && i < lineText.size(); total += units)
+    i = NextCharacter(lineText, i, &units);
+  return total;
 }
 
 // The byte offset in the UTF-8 text of a client's position.
@@ -110,13 +115,9 @@ std::size_t OffsetOf(const Server& server, const std::string& text, const Json& 
   }
   const std::size_t lineEnd = std::min(text.find('\n', at), text.size());
   if (server.utf8Positions) return std::min(at + static_cast<std::size_t>(character < 0 ? 0 : character), lineEnd);
-  long long units = 0;
-  while (at < lineEnd && units < character) {
-    unsigned code = 0;
-    std::size_t length = Utf8Sequence(text, at, &code);
-    if (length == 0) length = 1;
-    units += code >= 0x10000 ? 2 : 1;
-    at += length;
+  long long counted = 0;
+  for (std::size_t units = 0; at < lineEnd && counted < character; counted += static_cast<long long>(units)) {
+    at = NextCharacter(text, at, &units);
   }
   return at;
 }
@@ -161,10 +162,8 @@ Json RangeOf(const Server& server, const LineIndex& fileLines, const LineIndex& 
     std::size_t characters = byteColumn ? byteColumn - 1 : 0;
     if (characters > fileLine.size()) characters = fileLine.size();
     std::size_t bytes = 0;
-    for (std::size_t c = 0; c < characters && bytes < editorLine.size(); ++c) {
-      unsigned code = 0;
-      const std::size_t length = Utf8Sequence(editorLine, bytes, &code);
-      bytes += length ? length : 1;
+    for (std::size_t c = 0, units = 0; c < characters && bytes < editorLine.size(); ++c) {
+      bytes = NextCharacter(editorLine, bytes, &units);
     }
     return ClientColumn(server, editorLine, bytes);
   };

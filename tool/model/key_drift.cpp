@@ -35,9 +35,8 @@ std::string Words(const PlannedValue& v) {
 bool Holds(const RegistryValue* stored, const PlannedValue& planned) {
   if (!stored || stored->type != planned.type) return false;
   if (planned.type == REG_DWORD) return stored->data == std::string(reinterpret_cast<const char*>(planned.data), 4);
-  std::string wide;
-  Utf8ToUtf16Le(Windows1252ToUtf8(std::string_view(reinterpret_cast<const char*>(planned.data), planned.size)), &wide);
-  return stored->data == wide;
+  return stored->data ==
+         Windows1252ToUtf16Le(std::string_view(reinterpret_cast<const char*>(planned.data), planned.size));
 }
 
 }  // namespace

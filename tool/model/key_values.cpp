@@ -26,22 +26,8 @@ std::string_view DriverPart() {
   return path.substr(path.find("\\Services\\"));
 }
 
-// A hex digit's value, or -1.
-int HexDigit(char c) {
-  return c >= '0' && c <= '9'   ? c - '0'
-         : c >= 'a' && c <= 'f' ? c - 'a' + 10
-         : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                : -1;
-}
-
 bool EndsWithFolded(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && EqualsIgnoreCase(text.substr(text.size() - end.size()), end);
-}
-
-std::string Utf16Text(std::string_view windows1252) {
-  std::string bytes;
-  Utf8ToUtf16Le(Windows1252ToUtf8(windows1252), &bytes);
-  return bytes;
 }
 
 // The export's lines as UTF-8, continuation lines joined.
@@ -112,7 +98,7 @@ bool ReadHexBytes(std::string_view text, std::string* out) {
     const std::string_view digits = text.substr(i, end - i);
     if (digits.empty() || digits.size() > 2) return false;
     for (char c : digits) {
-      const int digit = HexDigit(c);
+      const int digit = HexDigitValue(c);
       if (digit < 0) return false;
       byte = byte * kHexBase + static_cast<std::uint32_t>(digit);
     }
@@ -163,7 +149,7 @@ bool ReadValueLine(const std::string& line, bool wide, RegistryValue* value, boo
       return false;
     }
     for (char c : digits) {
-      const int digit = HexDigit(c);
+      const int digit = HexDigitValue(c);
       if (digit < 0) {
         *why = "a dword that is not 8 hex digits: " + line;
         return false;
@@ -186,7 +172,7 @@ bool ReadValueLine(const std::string& line, bool wide, RegistryValue* value, boo
     std::uint32_t type = 0;
     for (std::size_t i = 4; i < close; ++i) {
       const char c = data[i];
-      const int digit = HexDigit(c);
+      const int digit = HexDigitValue(c);
       if (digit < 0) {
         *why = "a value type that is no hex number: " + line;
         return false;
@@ -201,7 +187,7 @@ bool ReadValueLine(const std::string& line, bool wide, RegistryValue* value, boo
     return false;
   }
   // An 8-bit export holds texts in the code page; the key keeps them in UTF-16.
-  value->data = !wide && IsTextType(value->type) ? Utf16Text(bytes) : bytes;
+  value->data = !wide && IsTextType(value->type) ? Windows1252ToUtf16Le(bytes) : bytes;
   return true;
 }
 
@@ -392,8 +378,8 @@ bool ReadLiveKey(KeyValues* key, LONG* result) {
     }
     if (read != ERROR_SUCCESS) break;
     const std::string utf16(reinterpret_cast<const char*>(name.data()), nameLength * sizeof(wchar_t));
-    key->values.push_back(
-        RegistryValue{Utf16LeToWindows1252(utf16), type, std::string(reinterpret_cast<const char*>(data.data()), size)});
+    key->values.push_back(RegistryValue{Utf16LeToWindows1252(utf16), type,
+                                        std::string(reinterpret_cast<const char*>(data.data()), size)});
   }
   RegCloseKey(opened);
   return true;

@@ -339,3 +339,16 @@ std::string Utf16LeToWindows1252(std::string_view bytes) {
   });
   return out;
 }
+
+std::string Windows1252ToUtf16Le(std::string_view bytes) {
+  std::string wide;
+  Utf8ToUtf16Le(Windows1252ToUtf8(bytes), &wide);  // valid UTF-8 always: it converts
+  return wide;
+}
+
+int HexDigitValue(char c) {
+  return c >= '0' && c <= '9'   ? c - '0'
+         : c >= 'a' && c <= 'f' ? c - 'a' + 10
+         : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                : -1;
+}

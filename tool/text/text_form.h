@@ -47,6 +47,9 @@ std::string ShownName(std::string_view name);
 // A code point (at most U+10FFFF, no surrogate) in UTF-8.
 void AppendUtf8(unsigned code, std::string* out);
 
+// A hex digit's value, either case; -1 for any other character.
+int HexDigitValue(char c);
+
 // The length of the UTF-8 sequence that starts at text[i], and its code
 // point; 0 when no valid one starts there.
 std::size_t Utf8Sequence(std::string_view text, std::size_t i, unsigned* codePoint);
@@ -56,6 +59,8 @@ std::size_t Utf8Sequence(std::string_view text, std::size_t i, unsigned* codePoi
 std::string Utf16LeToUtf8(std::string_view bytes);
 // UTF-8 as UTF-16LE bytes; false when text is no valid UTF-8.
 bool Utf8ToUtf16Le(std::string_view text, std::string* bytes);
+// Windows-1252 bytes as the UTF-16LE a key stores them in. Cannot fail.
+std::string Windows1252ToUtf16Le(std::string_view bytes);
 // UTF-16LE bytes as Windows-1252, a character that code page lacks as "?",
 // as the system's ANSI functions give a stored text.
 std::string Utf16LeToWindows1252(std::string_view bytes);

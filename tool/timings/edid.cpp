@@ -486,8 +486,7 @@ bool ReadEdidBytes(const std::string& input, std::string* bytes, std::string* wh
   }
   std::string decoded;
   for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
-    const auto nibble = [](char c) { return static_cast<unsigned>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10); };
-    decoded += static_cast<char>(nibble(digits[i]) << 4 | nibble(digits[i + 1]));
+    decoded += static_cast<char>(HexDigitValue(digits[i]) << 4 | HexDigitValue(digits[i + 1]));
   }
   const std::size_t header = decoded.find(std::string(reinterpret_cast<const char*>(kHeader), sizeof kHeader));
   if (header == std::string::npos) {
