@@ -23,9 +23,6 @@ constexpr char kWarnOption[] = "--warn";
 constexpr char kFormatOption[] = "--format";
 constexpr char kColorOption[] = "--color";
 
-// Fixes can meet: after this many turns what is left is reported.
-constexpr int kMostFixTurns = 4;
-
 struct CheckOptions {
   bool fix = false;
   bool unsafeFixes = false;
@@ -60,16 +57,20 @@ std::string FormatNames() {
   return names;
 }
 
+LintOptions LintOptionsOf(const CheckOptions& o) {
+  LintOptions options{};
+  SetDefaultRules(&options);
+  for (const std::string& code : o.asked) options.off[static_cast<std::size_t>(FindRule(code)->id)] = false;
+  for (const std::string& code : o.quiet) options.off[static_cast<std::size_t>(FindRule(code)->id)] = true;
+  options.limits = o.limits;
+  return options;
+}
+
 // Loads and lints the bytes; the report stays valid until released.
 FileCheck CheckInput(const DataInput& input, const CheckOptions& o, LintReport* report) {
   FileCheck check{input.name, input.path, &input.bytes, true, "", false, {}, 0, 0, {}, 0, true};
   *report = LintReport{};
-  LintOptions options{};
-  for (std::size_t i = 0; i < kRuleCount; ++i)
-    options.off[static_cast<std::size_t>(kRules[i].id)] = kRules[i].offByDefault;
-  for (const std::string& code : o.asked) options.off[static_cast<std::size_t>(FindRule(code)->id)] = false;
-  for (const std::string& code : o.quiet) options.off[static_cast<std::size_t>(FindRule(code)->id)] = true;
-  options.limits = o.limits;
+  const LintOptions options = LintOptionsOf(o);
   check.loaded = LoadAndLintDataFile(input.bytes.data(), input.bytes.size(), report, &options);
   check.failure = GetLoadFailure();
   check.monitors = CountMonitors();
@@ -127,24 +128,10 @@ int Fix(const std::string& path, DataInput* input, const CheckOptions& o, const 
         const ToolStreams& streams, bool* changes) {
   const std::string original = input->bytes;
   std::size_t applied = 0;
-  for (int turn = 0; turn < kMostFixTurns; ++turn) {
-    LintReport report{};
-    CheckInput(*input, o, &report);
-    std::size_t unsafeLeft = 0;
-    const std::vector<FixEdit> edits = CollectFixes(input->bytes, report, o.unsafeFixes, &unsafeLeft);
-    ReleaseLintReport(&report);
-    if (edits.empty()) break;
-    std::size_t made = 0;
-    input->bytes = ApplyFixes(input->bytes, edits, &made);
-    applied += made;
-  }
-  *changes = input->bytes != original;
-  // What --unsafe-fixes would do besides.
-  LintReport report{};
-  CheckInput(*input, o, &report);
   std::size_t unsafeLeft = 0;
-  CollectFixes(input->bytes, report, o.unsafeFixes, &unsafeLeft);
-  ReleaseLintReport(&report);
+  const LintOptions options = LintOptionsOf(o);
+  input->bytes = MendInTurns(input->bytes, &options, o.unsafeFixes, &applied, &unsafeLeft);
+  *changes = input->bytes != original;
 
   if (o.diff) {
     *sinks.diff += UnifiedDiff(input->name, original, input->bytes);
@@ -284,18 +271,19 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
   for (std::vector<std::string>* codes : {&o.quiet, &o.asked}) {
     const char* option = codes == &o.quiet ? kNoWarnOption : kWarnOption;
     for (std::string& code : *codes) {
-      const Rule* rule = FindRule(code);
-      if (rule && rule->severity == Severity::kWarning) continue;
-      // A warning's old name still answers, and says the new one.
-      if (const Rule* renamed = FindRuleAlias(code)) {
-        *streams.err += std::string("tq571res: note: ") + option + " " + code + ": the warning is now named " +
-                        renamed->code + "\n";
-        code = renamed->code;
+      bool renamed = false;
+      if (const Rule* warning = FindWarning(code, &renamed)) {
+        // A warning's old name still answers, and says the new one.
+        if (renamed) {
+          *streams.err += std::string("tq571res: note: ") + option + " " + code + ": the warning is now named " +
+                          warning->code + "\n";
+          code = warning->code;
+        }
         continue;
       }
       return UsageError(kSpec,
                         std::string(option) + ": " +
-                            (rule ? "'" + code + "' is an error's code: errors are always reported"
+                            (FindRule(code) ? "'" + code + "' is an error's code: errors are always reported"
                                   : "no warning has the code '" + code + "'" + DidYouMean(code, WarningCodes())),
                         streams);
     }

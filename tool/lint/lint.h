@@ -9,9 +9,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "resdata/arena.h"
 #include "resdata/catalogue.h"
+#include "settings/timing_record.h"
 #include "tool/lint/rule_table.h"
 #include "tool/timings/standard_timing.h"
 
@@ -68,12 +70,57 @@ struct MonitorLimits {
   std::size_t ownCount;
 };
 
+// A section as the walk leaves it, for whoever shows the file's structure
+// (an editor's outline, its links from a mode line to its timing). Lines
+// and columns as in Location; the texts point into the walk's memory and
+// last only for the call.
+struct OutlineMode {
+  std::uint32_t line;
+  std::uint32_t column;  // of the mode text
+  std::string_view text;
+};
+
+struct SectionOutline {
+  bool timing;  // else a monitor
+  std::uint32_t headerLine;
+  std::uint32_t lastLine;  // the section's last line, its header's when it has no other
+  // A monitor's name and where its value stands (line 0: no name line),
+  // or a timing's full name on its header line.
+  std::string_view name;
+  std::uint32_t nameLine;
+  std::uint32_t nameColumn;
+  const OutlineMode* modes;  // a monitor's mode texts, in file order
+  std::size_t modeCount;
+  std::string_view comment;      // a timing's header comment, after its ";"
+  std::size_t valueCount;        // a timing's values found, at most kCrtTimingWordCount
+  const CrtTimingRecord* record; // a timing's values as the commit reads them, at any refresh
+};
+
+class SectionObserver {
+ public:
+  // Once before each walk: a file that does not load is walked again.
+  virtual void Started() = 0;
+  virtual void Section(const SectionOutline& section) = 0;
+
+ protected:
+  ~SectionObserver() = default;
+};
+
 // Rules that are off: their consequences then stand as diagnostics of their
-// own. With limits, the timings are held against a monitor's.
+// own. With limits, the timings are held against a monitor's. An observer
+// hears of every section at its end.
 struct LintOptions {
   bool off[kRuleSlots];
   const MonitorLimits* limits = nullptr;
+  SectionObserver* sections = nullptr;
 };
+
+// Every rule as the table has it: on, but for those off by default.
+void SetDefaultRules(LintOptions* options);
+
+// The warning of that code, or of its old name (*renamed then true);
+// nullptr for an error's code or one no rule has.
+const Rule* FindWarning(std::string_view code, bool* renamed);
 
 // Lints the bytes of a data file. The Catalogue must hold what the
 // utility's reader made of the same bytes, and `failure` be why that load

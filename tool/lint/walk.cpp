@@ -31,6 +31,7 @@ class FactSink : public WalkSink {
       : data_(data), size_(size), report_(report), reporter_(report, options) {
     file_.loaded = failure == nullptr;
     file_.limits = options ? options->limits : nullptr;
+    observer_ = options ? options->sections : nullptr;
     file_.failure = failure ? *failure : LoadFailure{0, &load_reason::kNoFailure};
     file_.context = this;
     file_.hasTiming = [](const void* self, std::string_view name) {
@@ -55,6 +56,7 @@ class FactSink : public WalkSink {
     bodyModes_.Release();
     rejections_.Release();
     modeLines_.Release();
+    outlineModes_.Release();
     HeapRelease(sectionText_);
   }
 
@@ -99,6 +101,8 @@ class FactSink : public WalkSink {
   bool KeepSectionText(std::string_view text, std::size_t* start);
 
   void Observe(const Piece& piece);
+  void TellMonitor(const MonitorFacts& facts);
+  void TellTiming(const TimingFacts& facts);
   void FinishPhysicalLine();
   void ObserveSectionEnd(SectionEnd end, const Piece& last, std::uint32_t* cutOffLine, std::uint32_t* cutOffColumn,
                          std::size_t* cutOffLength, std::string_view* cutOffText);
@@ -112,6 +116,8 @@ class FactSink : public WalkSink {
   std::size_t size_;
   LintReport* report_;
   Reporter reporter_;
+  SectionObserver* observer_ = nullptr;
+  Growable<OutlineMode> outlineModes_;
   FileFacts file_{};
   Growable<LineRange> crCrRanges_;
 
@@ -472,6 +478,7 @@ bool FactSink::MonitorEnd(SectionEnd end, const Piece& last) {
   facts.modes = monitor_.modes;
   facts.end = end;
   RunRules(kMonitorRules, facts, file_, reporter_);
+  if (observer_) TellMonitor(facts);
   if (file_.loaded && monitor_.named) {
     if (!monitorLines_.Add(Span(monitor_.headerLine, 1, monitor_.headerLength))) OutOfMemory();
     file_.monitorLines = monitorLines_.items;
@@ -479,6 +486,40 @@ bool FactSink::MonitorEnd(SectionEnd end, const Piece& last) {
   }
   if (monitor_.named && pending_.count == 0 && end == SectionEnd::kEmptyLine) afterEmptyMonitor_ = monitor_.headerLine;
   return Going();
+}
+
+void FactSink::TellMonitor(const MonitorFacts& facts) {
+  outlineModes_.count = 0;
+  for (std::size_t i = 0; i < facts.lineCount; ++i) {
+    const ModeLineFacts& line = facts.lines[i];
+    if (line.hasText && !outlineModes_.Add(OutlineMode{line.line, line.textColumn, line.text})) {
+      OutOfMemory();
+      return;
+    }
+  }
+  SectionOutline s{};
+  s.headerLine = facts.headerLine;
+  s.lastLine = facts.lineCount ? facts.lines[facts.lineCount - 1].line : facts.named ? facts.nameLine : facts.headerLine;
+  s.name = facts.name;
+  s.nameLine = facts.named ? facts.nameLine : 0;
+  s.nameColumn = facts.nameColumn;
+  s.modes = outlineModes_.items;
+  s.modeCount = outlineModes_.count;
+  observer_->Section(s);
+}
+
+void FactSink::TellTiming(const TimingFacts& facts) {
+  SectionOutline s{};
+  s.timing = true;
+  s.headerLine = facts.headerLine;
+  s.lastLine = facts.lineCount ? facts.lines[facts.lineCount - 1].line : facts.headerLine;
+  s.name = facts.fullName;
+  s.nameLine = facts.headerLine;
+  s.nameColumn = facts.nameColumn;
+  s.comment = facts.headerComment;
+  s.valueCount = facts.valueCount;
+  s.record = &facts.record;
+  observer_->Section(s);
 }
 
 bool FactSink::TimingHeader(const Piece& piece, std::string_view fullName) {
@@ -590,6 +631,7 @@ bool FactSink::TimingEnd(SectionEnd end, const Piece& last) {
     facts.emptyIsLongLinesEnd = lastPieces_ > 1;
   }
   RunRules(kTimingRules, facts, file_, reporter_);
+  if (observer_) TellTiming(facts);
   if (!file_.loaded && lastTiming_ && lastTiming_->line == timing_.headerLine) KeepBodyMode(facts);
   // A file that loads keeps every timing, so the last one kept is this one.
   if (file_.loaded && lastTiming_) {
@@ -657,6 +699,7 @@ std::uint32_t FactSink::ValueLinesAfter(std::uint32_t line) {
 }
 
 void FactSink::Begin() {
+  if (observer_) observer_->Started();
   file_.byteOrderMark =
       std::string_view(reinterpret_cast<const char*>(data_), size_ < 3 ? size_ : 3) == kByteOrderMarkBytes;
   if (!CountLineEnds(data_, size_, &file_.lineEnds, &crCrRanges_)) OutOfMemory();
@@ -730,6 +773,20 @@ void FactSink::End() {
 }
 
 }  // namespace
+
+void SetDefaultRules(LintOptions* options) {
+  for (std::size_t i = 0; i < kRuleCount; ++i) options->off[static_cast<std::size_t>(kRules[i].id)] = kRules[i].offByDefault;
+}
+
+const Rule* FindWarning(std::string_view code, bool* renamed) {
+  *renamed = false;
+  const Rule* rule = FindRule(code);
+  if (rule && rule->severity == Severity::kWarning) return rule;
+  // An error's code may be a warning's old name.
+  rule = FindRuleAlias(code);
+  *renamed = rule != nullptr;
+  return rule;
+}
 
 void LintDataFile(const void* data, std::size_t size, const LoadFailure* failure, LintReport* report,
                   const LintOptions* options) {

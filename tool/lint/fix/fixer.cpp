@@ -150,6 +150,34 @@ std::vector<FixEdit> CollectFixes(const std::string& bytes, const LintReport& re
   return edits;
 }
 
+std::vector<FixEdit> FixEditsOf(const std::string& bytes, const LineIndex& lines, const Diagnostic& d) {
+  std::vector<FixEdit> edits;
+  if (d.fixText) AddEditsOf(bytes, lines, d, &edits);
+  SortEdits(&edits);
+  return edits;
+}
+
+std::string MendInTurns(const std::string& bytes, const LintOptions* options, bool unsafe, std::size_t* applied,
+                        std::size_t* unsafeLeft) {
+  std::string mended = bytes;
+  *applied = 0;
+  *unsafeLeft = 0;
+  for (int turn = 0; turn <= kMostFixTurns; ++turn) {
+    LintReport report{};
+    LoadAndLintDataFile(mended.data(), mended.size(), &report, options);
+    ResetCatalogue();
+    KeepFixesThatMend(mended, &report, options);
+    const std::vector<FixEdit> edits = CollectFixes(mended, report, unsafe, unsafeLeft);
+    ReleaseLintReport(&report);
+    // The last turn only counts what is left.
+    if (edits.empty() || turn == kMostFixTurns) break;
+    std::size_t made = 0;
+    mended = ApplyFixes(mended, edits, &made);
+    *applied += made;
+  }
+  return mended;
+}
+
 void KeepFixesThatMend(const std::string& bytes, LintReport* report, const LintOptions* options) {
   bool anyFix = false;
   for (const Diagnostic* d = report->first; d && !anyFix; d = d->next) anyFix = d->fixText && !d->parent;

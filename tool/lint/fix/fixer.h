@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tool/lint/lint.h"
+#include "tool/text/line_index.h"
 
 struct FixEdit {
   std::size_t start;  // byte offsets into the file
@@ -21,6 +22,10 @@ struct FixEdit {
 std::vector<FixEdit> CollectFixes(const std::string& bytes, const LintReport& report, bool unsafe,
                                   std::size_t* unsafeLeft);
 
+// The edits of one diagnostic's fix, in file order; none when it has none.
+// lines indexes bytes (LineSpan::kContent).
+std::vector<FixEdit> FixEditsOf(const std::string& bytes, const LineIndex& lines, const Diagnostic& d);
+
 // Keeps a diagnostic's fix only where applying it alone removes the
 // diagnostic and adds none, as the mended text linted again shows. So many
 // fixes, and so many bytes linted again, at most; past them a safe fix is
@@ -32,6 +37,14 @@ void KeepFixesThatMend(const std::string& bytes, LintReport* report, const LintO
 // The bytes with the edits made; an edit that overlaps one before it waits
 // for the next turn. *applied counts those made.
 std::string ApplyFixes(const std::string& bytes, const std::vector<FixEdit>& edits, std::size_t* applied);
+
+// The bytes with every fix made that mends, as check --fix makes them: in
+// turns, since one fix may bring another to light, at most so many.
+// *applied counts the fixes made; *unsafeLeft, those that --unsafe-fixes
+// would make besides in the last turn. Empties the Catalogue.
+constexpr int kMostFixTurns = 4;
+std::string MendInTurns(const std::string& bytes, const LintOptions* options, bool unsafe, std::size_t* applied,
+                        std::size_t* unsafeLeft);
 
 // A unified diff from `before` to `after`, with the fewest lines removed
 // and added, that `patch -p0` applies to the file named `name`.
