@@ -53,23 +53,8 @@ const CommandSpec kSpec{"timing",
                         1,
                         "The mode, such as 1024x768x60, or a DMT entry's ID, such as 0x10"};
 
-std::string Hertz(double rate) { return Printf("%.2f Hz", rate); }
-
-std::string Describe(const StandardTiming& t) {
-  std::string text = TimingMethodName(t.method);
-  bool reducedBlanking = t.method == TimingMethod::kCvtRb || t.method == TimingMethod::kCvtRb2;
-  if (t.method == TimingMethod::kDmt) {
-    text += " " + Printf(kDmtIdFormat, static_cast<unsigned>(t.dmtId));
-    const DmtEntry* entry = FindDmtEntryById(t.dmtId);
-    reducedBlanking = entry && entry->reducedBlanking;
-  }
-  // Reduced blanking suits only monitors that take it: the section says so.
-  if (reducedBlanking) text += ", reduced blanking";
-  return text + ", " + Hertz(t.Rate());
-}
-
 std::string Section(const std::string& name, const StandardTiming& t, std::uint32_t rate) {
-  return TimingSectionText(name, Describe(t), t, rate);
+  return TimingSectionText(name, StandardTimingComment(t), t, rate);
 }
 
 // A section name the reader takes for a timing and renames to a size:
@@ -179,8 +164,7 @@ int Timing(const ParsedArguments& arguments, const ToolStreams& streams) {
   // Unasked, the DMT entry of normal blanking, else CVT: reduced blanking is the author's choice.
   const TimingMethod method = byId || (chosen && chosen->method == TimingMethod::kDmt) ? TimingMethod::kDmt
                               : chosen                                                 ? chosen->method
-                              : entry && !entry->interlaced && !entry->reducedBlanking ? TimingMethod::kDmt
-                                                                                       : TimingMethod::kCvt;
+                                                                                       : UnaskedMethod(entry);
   StandardTiming t{};
   bool made = false;
   if (method == TimingMethod::kDmt) {

@@ -91,9 +91,9 @@ struct SectionOutline {
   std::uint32_t nameColumn;
   const OutlineMode* modes;  // a monitor's mode texts, in file order
   std::size_t modeCount;
-  std::string_view comment;      // a timing's header comment, after its ";"
-  std::size_t valueCount;        // a timing's values found, at most kCrtTimingWordCount
-  const CrtTimingRecord* record; // a timing's values as the commit reads them, at any refresh
+  std::string_view comment;       // a timing's header comment, after its ";"
+  std::size_t valueCount;         // a timing's values found, at most kCrtTimingWordCount
+  const CrtTimingRecord* record;  // a timing's values as the commit reads them, at any refresh
 };
 
 class SectionObserver {

@@ -584,46 +584,13 @@ void CheckTimingCutOffLine(const TimingFacts& t, const FileFacts& file, Reporter
   }
 }
 
-namespace {
-
-// The standard a timing is held against: the one its header comment names,
-// or the DMT entry of its size and rate.
-bool StandardOf(const TimingFacts& t, std::uint32_t width, std::uint32_t height, std::uint32_t rate,
-                StandardTiming* standard) {
-  const std::string_view comment = t.headerComment;
-  const auto names = [&comment](const char* method) {
-    const std::size_t n = std::strlen(method);
-    return StartsWithIgnoreCase(comment, method) && (comment.size() == n || comment[n] == ',' || comment[n] == ' ');
-  };
-  // Longest names first: "CVT-RB2" begins with "CVT".
-  for (const TimingMethod method : {TimingMethod::kCvtRb2, TimingMethod::kCvtRb, TimingMethod::kCvt}) {
-    if (names(TimingMethodName(method))) return CvtTiming(width, height, rate, method, standard);
-  }
-  if (names("GTF")) return GtfTiming(width, height, rate, standard);
-  // "DMT 0x55" names the entry, where a size and rate has two (with and without reduced blanking).
-  const DmtEntry* entry = nullptr;
-  unsigned id = 0;
-  constexpr std::size_t kIdAt = sizeof "DMT " - 1;
-  const std::size_t idEnd = comment.find_first_of(", ", kIdAt);
-  if (names("DMT") && comment.size() > kIdAt &&
-      ReadDmtId(comment.substr(kIdAt, idEnd == std::string_view::npos ? idEnd : idEnd - kIdAt), &id)) {
-    entry = FindDmtEntryById(id);
-    if (entry && (entry->width != width || entry->height != height)) entry = nullptr;
-  }
-  if (!entry) entry = FindDmtEntry(width, height, rate);
-  if (!entry || entry->interlaced) return false;
-  *standard = DmtTiming(*entry);
-  return true;
-}
-
-}  // namespace
 
 void CheckNonstandardTiming(const TimingFacts& t, const FileFacts&, Reporter& report) {
   const NamedMode mode = ModeOfName(t.fullName);
   if (t.valueCount < kCrtTimingWordCount || !mode.renamed || !mode.hasRate || mode.rate == 0) return;
   const std::uint32_t rate = mode.rate;
   StandardTiming standard{};
-  if (!StandardOf(t, mode.size.width, mode.size.height, rate, &standard)) return;
+  if (!StandardTimingFor(mode.size.width, mode.size.height, rate, t.headerComment, &standard)) return;
   std::uint32_t words[kCrtTimingWordCount];
   StandardWords(standard, rate, words);
   Message m;

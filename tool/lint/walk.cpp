@@ -499,7 +499,9 @@ void FactSink::TellMonitor(const MonitorFacts& facts) {
   }
   SectionOutline s{};
   s.headerLine = facts.headerLine;
-  s.lastLine = facts.lineCount ? facts.lines[facts.lineCount - 1].line : facts.named ? facts.nameLine : facts.headerLine;
+  s.lastLine = facts.lineCount ? facts.lines[facts.lineCount - 1].line
+               : facts.named   ? facts.nameLine
+                               : facts.headerLine;
   s.name = facts.name;
   s.nameLine = facts.named ? facts.nameLine : 0;
   s.nameColumn = facts.nameColumn;
@@ -775,7 +777,8 @@ void FactSink::End() {
 }  // namespace
 
 void SetDefaultRules(LintOptions* options) {
-  for (std::size_t i = 0; i < kRuleCount; ++i) options->off[static_cast<std::size_t>(kRules[i].id)] = kRules[i].offByDefault;
+  for (std::size_t i = 0; i < kRuleCount; ++i)
+    options->off[static_cast<std::size_t>(kRules[i].id)] = kRules[i].offByDefault;
 }
 
 const Rule* FindWarning(std::string_view code, bool* renamed) {

@@ -1,5 +1,6 @@
 #include "tool/text/line_index.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -27,6 +28,11 @@ bool LineIndex::Start(std::uint32_t n, std::size_t* at) const {
   if (n == 0 || n > starts_.size()) return false;
   *at = starts_[n - 1];
   return true;
+}
+
+std::uint32_t LineIndex::LineOf(std::size_t at) const {
+  if (at >= end_) return static_cast<std::uint32_t>(count_ + 1);
+  return static_cast<std::uint32_t>(std::upper_bound(starts_.begin(), starts_.end(), at) - starts_.begin());
 }
 
 std::string_view LineIndex::Line(std::uint32_t n) const {

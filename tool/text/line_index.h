@@ -23,6 +23,8 @@ class LineIndex {
   // Where line n (from 1) starts: for n up to Count() + 1, the last being
   // the end of the lines; false past it.
   bool Start(std::uint32_t n, std::size_t* at) const;
+  // The line (from 1) that the byte at `at` stands on; past the lines, the last's number + 1.
+  std::uint32_t LineOf(std::size_t at) const;
   // Line n with its LF (none for a last line without one); empty past Count().
   std::string_view Line(std::uint32_t n) const;
   // Line n as the reader reads it: without its LF, or the CR of a CR LF.

@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
+#include "common/text_number.h"
 #include "tool/text/text_form.h"
 
 namespace {
@@ -234,4 +236,57 @@ std::string TimingSectionText(const std::string& name, const std::string& commen
   std::string text = "[" + name + "] ; " + comment + "\n";
   for (const TimingValueText& v : TimingValueTexts(t, rate)) text += std::string(v.key) + "=" + v.text + "\n";
   return text + "\n";
+}
+
+bool StandardTimingFor(std::uint32_t width, std::uint32_t height, std::uint32_t rate, std::string_view comment,
+                       StandardTiming* standard) {
+  const auto names = [&comment](const char* method) {
+    const std::size_t n = std::strlen(method);
+    return StartsWithIgnoreCase(comment, method) && (comment.size() == n || comment[n] == ',' || comment[n] == ' ');
+  };
+  // Longest names first: "CVT-RB2" begins with "CVT".
+  for (const TimingMethod method : {TimingMethod::kCvtRb2, TimingMethod::kCvtRb, TimingMethod::kCvt}) {
+    if (names(TimingMethodName(method))) return CvtTiming(width, height, rate, method, standard);
+  }
+  if (names("GTF")) return GtfTiming(width, height, rate, standard);
+  // "DMT 0x55" names the entry, where a size and rate has two (with and without reduced blanking).
+  const DmtEntry* entry = nullptr;
+  unsigned id = 0;
+  constexpr std::size_t kIdAt = sizeof "DMT " - 1;
+  const std::size_t idEnd = comment.find_first_of(", ", kIdAt);
+  if (names("DMT") && comment.size() > kIdAt &&
+      ReadDmtId(comment.substr(kIdAt, idEnd == std::string_view::npos ? idEnd : idEnd - kIdAt), &id)) {
+    entry = FindDmtEntryById(id);
+    if (entry && (entry->width != width || entry->height != height)) entry = nullptr;
+  }
+  if (!entry) entry = FindDmtEntry(width, height, rate);
+  if (!entry || entry->interlaced) return false;
+  *standard = DmtTiming(*entry);
+  return true;
+}
+
+TimingMethod UnaskedMethod(const DmtEntry* entry) {
+  return entry && !entry->interlaced && !entry->reducedBlanking ? TimingMethod::kDmt : TimingMethod::kCvt;
+}
+
+bool UnaskedStandardTiming(std::uint32_t width, std::uint32_t height, std::uint32_t rate, StandardTiming* timing) {
+  const DmtEntry* entry = FindDmtEntry(width, height, rate);
+  if (UnaskedMethod(entry) == TimingMethod::kDmt) {
+    *timing = DmtTiming(*entry);
+    return true;
+  }
+  return CvtTiming(width, height, rate, TimingMethod::kCvt, timing);
+}
+
+std::string StandardTimingComment(const StandardTiming& t) {
+  std::string text = TimingMethodName(t.method);
+  bool reducedBlanking = t.method == TimingMethod::kCvtRb || t.method == TimingMethod::kCvtRb2;
+  if (t.method == TimingMethod::kDmt) {
+    text += " " + Printf(kDmtIdFormat, static_cast<unsigned>(t.dmtId));
+    const DmtEntry* entry = FindDmtEntryById(t.dmtId);
+    reducedBlanking = entry && entry->reducedBlanking;
+  }
+  // Reduced blanking suits only monitors that take it: the section says so.
+  if (reducedBlanking) text += ", reduced blanking";
+  return text + ", " + Printf("%.2f Hz", t.Rate());
 }

@@ -90,6 +90,20 @@ constexpr const char* kDmtIdFormat = "0x%02X";
 bool ReadDmtId(std::string_view text, unsigned* id);
 
 StandardTiming DmtTiming(const DmtEntry& entry);
+
+// The standard a section is held against: the one its header comment
+// names ("DMT 0x55", "CVT-RB", "GTF", ...), else the DMT entry of its size
+// and rate; false when there is none, or only an interlaced one.
+bool StandardTimingFor(std::uint32_t width, std::uint32_t height, std::uint32_t rate, std::string_view comment,
+                       StandardTiming* standard);
+
+// The method taken when none is asked for: the DMT entry of normal
+// blanking, else CVT; reduced blanking is the author's choice.
+TimingMethod UnaskedMethod(const DmtEntry* entry);
+bool UnaskedStandardTiming(std::uint32_t width, std::uint32_t height, std::uint32_t rate, StandardTiming* timing);
+
+// A section's comment for the timing: "DMT 0x04, 59.94 Hz", "CVT, reduced blanking, 59.95 Hz".
+std::string StandardTimingComment(const StandardTiming& t);
 // False when the mode is too small or the rate too low for the formula.
 bool CvtTiming(std::uint32_t width, std::uint32_t height, std::uint32_t rate, TimingMethod method,
                StandardTiming* timing);
