@@ -14,6 +14,9 @@
 #define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
 #endif
 #else
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -124,4 +127,49 @@ bool WriteText(std::FILE* stream, const std::string& text) {
   }
 #endif
   return std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
+}
+
+std::size_t ReadSome(std::FILE* stream, char* buffer, std::size_t capacity) {
+#ifdef _WIN32
+  const int fd = _fileno(stream);
+  if (fd >= 0) {
+    const int got = _read(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(capacity, 1 << 30)));
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+  }
+#else
+  const int fd = fileno(stream);
+  if (fd >= 0) {
+    for (;;) {
+      const ssize_t got = read(fd, buffer, capacity);
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) return 0;
+    }
+  }
+#endif
+  // A stream of no descriptor, such as one in memory, never waits.
+  return std::fread(buffer, 1, capacity, stream);
+}
+
+bool InputWaiting(std::FILE* stream) {
+#ifdef _WIN32
+  const int fd = _fileno(stream);
+  if (fd < 0) return false;
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  DWORD available = 0;
+  return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_PIPE &&
+         PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) && available != 0;
+#else
+  const int fd = fileno(stream);
+  struct stat kind {};
+  // A file's bytes are all there already: only a pipe's or a socket's can be on their way.
+  if (fd < 0 || fstat(fd, &kind) != 0 || !(S_ISFIFO(kind.st_mode) || S_ISSOCK(kind.st_mode))) return false;
+  pollfd wait{fd, POLLIN, 0};
+  return poll(&wait, 1, 0) > 0 && (wait.revents & POLLIN) != 0;
+#endif
+}
+
+void IgnoreBrokenPipes() {
+#ifndef _WIN32
+  signal(SIGPIPE, SIG_IGN);
+#endif
 }

@@ -42,3 +42,16 @@ constexpr std::size_t kPassOnSize = 1 << 16;
 // is never given part of a character. After a failed write the text is
 // dropped: the failure stays in error.
 void PassOn(OutputStream* stream, std::size_t least);
+
+// Standard input as it comes, for a server that answers message by message:
+// the bytes that are there, up to capacity, waiting for at least one; 0 at
+// the end of input or on a failed read.
+std::size_t ReadSome(std::FILE* stream, char* buffer, std::size_t capacity);
+
+// Whether bytes wait in the pipe (or socket) that a read would take at
+// once; false for a file, whose bytes are all there.
+bool InputWaiting(std::FILE* stream);
+
+// A write to a reader that has gone away fails (EPIPE) rather than ending
+// the process. Elsewhere nothing to do.
+void IgnoreBrokenPipes();

@@ -1,68 +1,84 @@
 #include "tool/lsp/language_server.h"
 
-#include <cstring>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "common/text_number.h"
-#include "resdata/catalogue.h"
-#include "tool/lint/lint.h"
+#include "tool/lsp/analysis.h"
+#include "tool/lsp/features.h"
 #include "tool/output/format.h"
-#include "tool/text/line_index.h"
-#include "tool/text/text_form.h"
 
 namespace {
 
 constexpr std::string_view kContentLength = "content-length:";
 constexpr std::size_t kLongestHeaderLine = 1024;
 constexpr std::size_t kLargestMessage = std::size_t{256} << 20;
+constexpr std::size_t kReadChunk = std::size_t{64} << 10;
 constexpr int kParseError = -32700;
 constexpr int kInvalidRequest = -32600;
 constexpr int kMethodNotFound = -32601;
+constexpr int kInvalidParams = -32602;
 constexpr int kServerNotInitialized = -32002;
-constexpr int kSeverityError = 1;
-constexpr int kSeverityWarning = 2;
 constexpr int kIncrementalSync = 2;
+constexpr int kMessageWarning = 2;
+constexpr int kMessageInfo = 3;
 
-struct Document {
-  std::string text;  // UTF-8, as the editor has it
-  long long version;
+// Framed messages from the input, as they come.
+class MessageReader {
+ public:
+  explicit MessageReader(std::FILE* in) : in_(in) {}
+  // The next message's body; false at the end of input. *malformed: a
+  // header without a length, whose body cannot be found.
+  bool Next(std::string* body, bool* malformed);
+  // Whether another message has (begun to) come.
+  bool Waiting() const { return at_ < buffer_.size() || InputWaiting(in_); }
+
+ private:
+  bool Fill();
+  bool Line(std::string_view* line);
+
+  std::FILE* in_;
+  std::string buffer_;
+  std::size_t at_ = 0;
 };
 
-struct Server {
-  std::string* out = nullptr;
-  OutputStream* outStream = nullptr;
-  bool initialized = false;
-  bool shutdown = false;
-  bool utf8Positions = false;  // else UTF-16, the protocol's default
-  std::map<std::string, Document> documents;
-};
-
-void Send(Server& server, const Json& message) {
-  const std::string body = JsonDocument(message);
-  *server.out += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-  if (server.outStream) PassOn(server.outStream, 0);
+bool MessageReader::Fill() {
+  if (at_ > buffer_.size() / 2) {
+    buffer_.erase(0, at_);
+    at_ = 0;
+  }
+  const std::size_t had = buffer_.size();
+  buffer_.resize(had + kReadChunk);
+  const std::size_t got = ReadSome(in_, &buffer_[had], kReadChunk);
+  buffer_.resize(had + got);
+  return got != 0;
 }
 
-void Respond(Server& server, const Json& id, const Json& result) {
-  Send(server, Json{{"jsonrpc", "2.0"}, {"id", id}, {"result", result}});
+// A header line without its line end; one longer than any header is cut
+// there, and reads as a header of no use.
+bool MessageReader::Line(std::string_view* line) {
+  for (;;) {
+    const std::size_t lf = buffer_.find('\n', at_);
+    if (lf != std::string::npos || buffer_.size() - at_ >= kLongestHeaderLine) {
+      const std::size_t end = lf != std::string::npos ? lf : at_ + kLongestHeaderLine;
+      *line = std::string_view(buffer_).substr(at_, end - at_);
+      at_ = lf != std::string::npos ? lf + 1 : end;
+      if (!line->empty() && line->back() == '\r') line->remove_suffix(1);
+      return true;
+    }
+    if (!Fill()) return false;
+  }
 }
 
-void RespondError(Server& server, const Json& id, int code, const std::string& message) {
-  Send(server, Json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
-}
-
-// One framed message's body; false at the end of input or on a frame that does not read.
-bool ReadMessage(std::FILE* in, std::string* body, bool* malformed) {
+bool MessageReader::Next(std::string* body, bool* malformed) {
   *malformed = false;
   std::size_t length = 0;
   bool haveLength = false;
-  char line[kLongestHeaderLine];
   for (;;) {
-    if (!std::fgets(line, sizeof line, in)) return false;
-    std::string_view header(line);
-    while (!header.empty() && (header.back() == '\n' || header.back() == '\r')) header.remove_suffix(1);
+    std::string_view header;
+    if (!Line(&header)) return false;
     if (header.empty()) break;
     if (header.size() > kContentLength.size() &&
         EqualsIgnoreCase(header.substr(0, kContentLength.size()), kContentLength)) {
@@ -80,148 +96,133 @@ bool ReadMessage(std::FILE* in, std::string* body, bool* malformed) {
     *malformed = true;
     return true;
   }
-  body->assign(length, '\0');
-  if (length != 0 && std::fread(&(*body)[0], 1, length, in) != length) return false;
+  while (buffer_.size() - at_ < length) {
+    if (!Fill()) return false;
+  }
+  body->assign(buffer_, at_, length);
+  at_ += length;
   return true;
 }
 
-// Past the character at text[at]: its bytes, and its UTF-16 units in *units.
-// A byte that starts no UTF-8 sequence counts as a character of one unit.
-std::size_t NextCharacter(std::string_view text, std::size_t at, std::size_t* units) {
-  constexpr unsigned kFirstAstral = 0x10000;
-  unsigned code = 0;
-  const std::size_t length = Utf8Sequence(text, at, &code);
-  *units = length != 0 && code >= kFirstAstral ? 2 : 1;
-  return at + (length ? length : 1);
-}
-
-// The column of a position as the client counts it, for UTF-8 text of one line.
-std::size_t ClientColumn(const Server& server, std::string_view lineText, std::size_t bytes) {
-  if (server.utf8Positions) return bytes;
-  std::size_t total = 0;
-  for (std::size_t i = 0, units = 0; i < bytes && i < lineText.size(); total += units)
-    i = NextCharacter(lineText, i, &units);
-  return total;
-}
-
-// The byte offset in the UTF-8 text of a client's position.
-std::size_t OffsetOf(const Server& server, const std::string& text, const Json& position) {
-  const long long line = position.value("line", 0LL);
-  const long long character = position.value("character", 0LL);
-  std::size_t at = 0;
-  for (long long l = 0; l < line && at < text.size(); ++l) {
-    const std::size_t lf = text.find('\n', at);
-    at = lf == std::string::npos ? text.size() : lf + 1;
-  }
-  const std::size_t lineEnd = std::min(text.find('\n', at), text.size());
-  if (server.utf8Positions) return std::min(at + static_cast<std::size_t>(character < 0 ? 0 : character), lineEnd);
-  long long counted = 0;
-  for (std::size_t units = 0; at < lineEnd && counted < character; counted += static_cast<long long>(units)) {
-    at = NextCharacter(text, at, &units);
-  }
-  return at;
-}
-
-// The text as the file's bytes: Windows-1252, a character that code page
-// lacks as "?", with where each such character stands.
-struct FileBytes {
-  std::string bytes;
-  std::vector<std::pair<std::size_t, std::string>> lacking;  // byte offset, the character in UTF-8
+struct Document {
+  std::string text;  // UTF-8, as the editor has it
+  long long version = 0;
+  std::unique_ptr<Analysis> analysis;  // of the text as it is, once asked for
+  bool published = false;              // its diagnostics are sent
 };
 
-FileBytes AsFileBytes(const std::string& text) {
-  FileBytes file;
-  for (std::size_t i = 0; i < text.size();) {
-    unsigned code = 0;
-    std::size_t length = Utf8Sequence(text, i, &code);
-    if (length == 0) {
-      file.bytes += text[i];  // not UTF-8: the byte as it stands
-      ++i;
-      continue;
-    }
-    std::string one;
-    if (Utf8ToWindows1252(text.substr(i, length), &one)) {
-      file.bytes += one;
-    } else {
-      file.lacking.emplace_back(file.bytes.size(), text.substr(i, length));
-      file.bytes += '?';
-    }
-    i += length;
-  }
-  return file;
+struct Server {
+  std::string* out = nullptr;
+  OutputStream* outStream = nullptr;
+  bool initialized = false;
+  bool shutdown = false;
+  PositionEncoding encoding = PositionEncoding::kUtf16;  // the protocol's default
+  LintOptions options{};
+  bool strict = false;  // warnings count as errors
+  std::map<std::string, Document> documents;
+};
+
+void Send(Server& server, const Json& message) {
+  const std::string body = message.dump(-1, ' ', false, Json::error_handler_t::replace);
+  *server.out += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  if (server.outStream) PassOn(server.outStream, 0);
 }
 
-// A range over the document, from a diagnostic's line and byte columns of the file's bytes.
-Json RangeOf(const Server& server, const LineIndex& fileLines, const LineIndex& editorLines, std::uint32_t line,
-             std::uint32_t column, std::uint32_t endColumn) {
-  const std::uint32_t l = line ? line - 1 : 0;
-  const std::string_view fileLine = fileLines.Line(l + 1);
-  const std::string_view editorLine = editorLines.Line(l + 1);
-  // A byte of the file is one character of the editor's text: its column by the characters before it.
-  const auto toClient = [&](std::uint32_t byteColumn) {
-    std::size_t characters = byteColumn ? byteColumn - 1 : 0;
-    if (characters > fileLine.size()) characters = fileLine.size();
-    std::size_t bytes = 0;
-    for (std::size_t c = 0, units = 0; c < characters && bytes < editorLine.size(); ++c) {
-      bytes = NextCharacter(editorLine, bytes, &units);
+void Respond(Server& server, const Json& id, const Json& result) {
+  Send(server, Json{{"jsonrpc", "2.0"}, {"id", id}, {"result", result}});
+}
+
+void RespondError(Server& server, const Json& id, int code, const std::string& message) {
+  Send(server, Json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
+}
+
+void Notify(Server& server, const char* method, const Json& params) {
+  Send(server, Json{{"jsonrpc", "2.0"}, {"method", method}, {"params", params}});
+}
+
+// A list of codes as a setting gives it: an array, or one comma list.
+std::vector<std::string> Codes(const Json& value) {
+  std::vector<std::string> codes;
+  const auto add = [&codes](std::string_view list) {
+    for (std::size_t at = 0; at <= list.size();) {
+      const std::size_t comma = std::min(list.find(',', at), list.size());
+      if (comma > at) codes.emplace_back(list.substr(at, comma - at));
+      at = comma + 1;
     }
-    return ClientColumn(server, editorLine, bytes);
   };
-  const std::size_t start = column ? toClient(column) : 0;
-  const std::size_t end = column ? toClient(endColumn > column ? endColumn : column + 1)
-                                 : ClientColumn(server, editorLine, editorLine.size());
-  return Json{{"start", {{"line", l}, {"character", start}}}, {"end", {{"line", l}, {"character", end}}}};
+  if (value.is_string()) add(value.get<std::string>());
+  if (value.is_array()) {
+    for (const Json& code : value) {
+      if (code.is_string()) add(code.get<std::string>());
+    }
+  }
+  return codes;
 }
 
-void PublishDiagnostics(Server& server, const std::string& uri) {
-  const Document& document = server.documents[uri];
-  const FileBytes file = AsFileBytes(document.text);
-  const LineIndex fileLines(file.bytes, LineSpan::kWholeText);
-  const LineIndex editorLines(document.text, LineSpan::kWholeText);
-  LintReport report{};
-  LoadAndLintDataFile(file.bytes.data(), file.bytes.size(), &report);
-  ResetCatalogue();
-  Json diagnostics = Json::array();
-  Json* last = nullptr;
-  for (const Diagnostic* d = report.first; d; d = d->next) {
-    const Json range = RangeOf(server, fileLines, editorLines, d->line, d->column, d->endColumn);
-    if (d->parent) {
-      if (last) {
-        (*last)["relatedInformation"].push_back(
-            {{"location", {{"uri", uri}, {"range", range}}}, {"message", Windows1252ToUtf8(d->message)}});
+// check's settings, from initializationOptions or a configuration change:
+// {"warn": [...], "noWarn": [...], "strict": true}, alone or under "tq571res".
+void TakeSettings(Server& server, const Json& given) {
+  const Json settings = given.is_object() && given.contains("tq571res") ? given["tq571res"] : given;
+  LintOptions options{};
+  SetDefaultRules(&options);
+  bool strict = false;
+  if (settings.is_object()) {
+    for (const auto& [key, on] : {std::pair<const char*, bool>{"warn", true}, {"noWarn", false}}) {
+      for (const std::string& code : Codes(settings.value(key, Json()))) {
+        bool renamed = false;
+        const Rule* rule = FindWarning(code, &renamed);
+        if (!rule) {
+          Notify(server, "window/showMessage",
+                 {{"type", kMessageWarning},
+                  {"message", "tq571res: " + std::string(key) + ": no warning has the code '" + code + "'"}});
+          continue;
+        }
+        if (renamed) {
+          Notify(
+              server, "window/logMessage",
+              {{"type", kMessageInfo}, {"message", "tq571res: " + code + ": the warning is now named " + rule->code}});
+        }
+        options.off[static_cast<std::size_t>(rule->id)] = !on;
       }
-      continue;
     }
-    diagnostics.push_back({{"range", range},
-                           {"severity", d->severity == Severity::kError ? kSeverityError : kSeverityWarning},
-                           {"code", d->code},
-                           {"source", "tq571res"},
-                           {"message", Windows1252ToUtf8(d->message)},
-                           {"relatedInformation", Json::array()}});
-    last = &diagnostics.back();
+    const Json strictValue = settings.value("strict", Json());
+    strict = strictValue.is_boolean() && strictValue.get<bool>();
   }
-  ReleaseLintReport(&report);
-  for (const auto& [offset, character] : file.lacking) {
-    std::uint32_t line = 1;
-    std::size_t lineStart = 0;
-    for (std::size_t i = 0; i < offset; ++i) {
-      if (file.bytes[i] == '\n') ++line, lineStart = i + 1;
-    }
-    const auto column = static_cast<std::uint32_t>(offset - lineStart + 1);
-    diagnostics.push_back({{"range", RangeOf(server, fileLines, editorLines, line, column, column + 1)},
-                           {"severity", kSeverityWarning},
-                           {"code", RuleOf(RuleId::kNotWindows1252).code},
-                           {"source", "tq571res"},
-                           {"message", "\"" + character +
-                                           "\" is no character of Windows-1252: the file holds \"?\" "
-                                           "for it, and the dialog shows that"}});
+  server.options = options;
+  server.strict = strict;
+  for (auto& [uri, document] : server.documents) {
+    document.analysis.reset();
+    document.published = false;
   }
-  Send(server, Json{{"jsonrpc", "2.0"},
-                    {"method", "textDocument/publishDiagnostics"},
-                    {"params", {{"uri", uri}, {"version", document.version}, {"diagnostics", diagnostics}}}});
 }
 
-void ApplyChanges(Server& server, Document* document, const Json& changes) {
+Analysis& AnalysisOf(Server& server, Document& document) {
+  if (!document.analysis)
+    document.analysis = std::make_unique<Analysis>(document.text, server.encoding, server.options);
+  return *document.analysis;
+}
+
+void Publish(Server& server, const std::string& uri, Document& document) {
+  const Json diagnostics = DiagnosticsOf(AnalysisOf(server, document), uri, server.strict);
+  Notify(server, "textDocument/publishDiagnostics",
+         {{"uri", uri}, {"version", document.version}, {"diagnostics", diagnostics}});
+  document.published = true;
+}
+
+// Once no message waits: the diagnostics of each document's newest
+// version, so that a burst of changes is linted once.
+void PublishPending(Server& server) {
+  for (auto& [uri, document] : server.documents) {
+    if (!document.published) Publish(server, uri, document);
+  }
+}
+
+void Changed(Document* document) {
+  document->analysis.reset();
+  document->published = false;
+}
+
+void ApplyChanges(const Server& server, Document* document, const Json& changes) {
   for (const Json& change : changes) {
     if (!change.is_object() || !change.contains("text") || !change["text"].is_string()) continue;
     const std::string text = change["text"];
@@ -229,9 +230,90 @@ void ApplyChanges(Server& server, Document* document, const Json& changes) {
       document->text = text;
       continue;
     }
-    const std::size_t start = OffsetOf(server, document->text, change["range"].value("start", Json::object()));
-    const std::size_t end = OffsetOf(server, document->text, change["range"].value("end", Json::object()));
+    const auto offset = [&](const char* end) {
+      const Json at = change["range"].value(end, Json::object());
+      return EditorOffsetOf(document->text, ClientPosition{at.value("line", 0u), at.value("character", 0u)},
+                            server.encoding);
+    };
+    const std::size_t start = offset("start");
+    const std::size_t end = offset("end");
     document->text.replace(start, end > start ? end - start : 0, text);
+  }
+  Changed(document);
+}
+
+// The requests on one open document, a row each.
+using DocumentRequest = Json (*)(Server& server, Analysis& analysis, const std::string& uri, const Json& params,
+                                 RequestError* error);
+struct RequestRow {
+  const char* method;
+  DocumentRequest answer;
+};
+const RequestRow kDocumentRequests[] = {
+    {"textDocument/hover",
+     [](Server&, Analysis& a, const std::string&, const Json& p, RequestError*) { return HoverAt(a, p); }},
+    {"textDocument/completion",
+     [](Server&, Analysis& a, const std::string&, const Json& p, RequestError*) { return CompletionAt(a, p); }},
+    {"textDocument/definition", [](Server&, Analysis& a, const std::string& uri, const Json& p,
+                                   RequestError*) { return DefinitionAt(a, uri, p); }},
+    {"textDocument/references", [](Server&, Analysis& a, const std::string& uri, const Json& p,
+                                   RequestError*) { return ReferencesAt(a, uri, p); }},
+    {"textDocument/documentSymbol",
+     [](Server&, Analysis& a, const std::string&, const Json&, RequestError*) { return DocumentSymbolsOf(a); }},
+    {"textDocument/prepareRename",
+     [](Server&, Analysis& a, const std::string&, const Json& p, RequestError*) { return PrepareRenameAt(a, p); }},
+    {"textDocument/rename", [](Server&, Analysis& a, const std::string& uri, const Json& p,
+                               RequestError* e) { return RenameAt(a, uri, p, e); }},
+    {"textDocument/codeAction", [](Server& s, Analysis& a, const std::string& uri, const Json& p,
+                                   RequestError*) { return CodeActionsFor(a, uri, p, s.strict); }},
+};
+
+Json Capabilities(const Server& server) {
+  return Json{{"positionEncoding", server.encoding == PositionEncoding::kUtf8 ? "utf-8" : "utf-16"},
+              {"textDocumentSync", {{"openClose", true}, {"change", kIncrementalSync}, {"save", true}}},
+              {"hoverProvider", true},
+              {"completionProvider", {{"triggerCharacters", {"=", ":", "["}}}},
+              {"definitionProvider", true},
+              {"referencesProvider", true},
+              {"documentSymbolProvider", true},
+              {"renameProvider", {{"prepareProvider", true}}},
+              {"codeActionProvider", {{"codeActionKinds", {"quickfix", "source.fixAll"}}}}};
+}
+
+void Initialize(Server& server, const Json& id, const Json& params) {
+  const Json encodings = params.value("capabilities", Json::object())
+                             .value("general", Json::object())
+                             .value("positionEncodings", Json::array());
+  for (const Json& e : encodings) {
+    if (e == "utf-8") server.encoding = PositionEncoding::kUtf8;
+  }
+  server.initialized = true;
+  TakeSettings(server, params.value("initializationOptions", Json()));
+  Respond(server, id, {{"capabilities", Capabilities(server)}, {"serverInfo", {{"name", "tq571res"}}}});
+}
+
+// The notifications that keep the open documents.
+void Synchronize(Server& server, const std::string& method, const Json& params) {
+  const Json textDocument = params.value("textDocument", Json::object());
+  const std::string uri = textDocument.value("uri", std::string());
+  if (method == "textDocument/didOpen") {
+    Document& document = server.documents[uri];
+    document.text = textDocument.value("text", std::string());
+    document.version = textDocument.value("version", 0LL);
+    Changed(&document);
+    return;
+  }
+  const auto found = server.documents.find(uri);
+  if (found == server.documents.end()) return;
+  Document& document = found->second;
+  if (method == "textDocument/didChange") {
+    ApplyChanges(server, &document, params.value("contentChanges", Json::array()));
+    document.version = textDocument.value("version", document.version);
+  } else if (method == "textDocument/didSave") {
+    document.published = false;
+  } else if (method == "textDocument/didClose") {
+    server.documents.erase(found);
+    Notify(server, "textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", Json::array()}});
   }
 }
 
@@ -245,68 +327,77 @@ bool Handle(Server& server, const Json& message, int* exitCode) {
   const std::string method = message["method"];
   const bool request = message.contains("id");
   const Json id = request ? message["id"] : Json();
-  const Json params = message.value("params", Json::object());
+  const Json params = message.contains("params") && message["params"].is_object() ? message["params"] : Json::object();
   if (method == "exit") {
     *exitCode = server.shutdown ? 0 : 1;
     return false;
   }
   if (method == "initialize") {
-    const Json encodings = params.value("capabilities", Json::object())
-                               .value("general", Json::object())
-                               .value("positionEncodings", Json::array());
-    for (const Json& e : encodings) server.utf8Positions = server.utf8Positions || e == "utf-8";
-    server.initialized = true;
-    Respond(server, id,
-            {{"capabilities",
-              {{"positionEncoding", server.utf8Positions ? "utf-8" : "utf-16"},
-               {"textDocumentSync", {{"openClose", true}, {"change", kIncrementalSync}, {"save", true}}}}},
-             {"serverInfo", {{"name", "tq571res"}}}});
+    if (server.initialized) {
+      RespondError(server, id, kInvalidRequest, "the server is initialized already");
+    } else {
+      Initialize(server, id, params);
+    }
     return true;
   }
   if (!server.initialized) {
     if (request) RespondError(server, id, kServerNotInitialized, "the server is not initialized");
     return true;
   }
+  if (server.shutdown) {
+    if (request) RespondError(server, id, kInvalidRequest, "the server is shut down: only exit is taken");
+    return true;
+  }
   if (method == "shutdown") {
+    PublishPending(server);
     server.shutdown = true;
     Respond(server, id, nullptr);
     return true;
   }
-  const Json textDocument = params.value("textDocument", Json::object());
-  const std::string uri = textDocument.value("uri", std::string());
-  if (method == "textDocument/didOpen") {
-    server.documents[uri] = Document{textDocument.value("text", std::string()), textDocument.value("version", 0LL)};
-    PublishDiagnostics(server, uri);
-  } else if (method == "textDocument/didChange") {
-    auto found = server.documents.find(uri);
-    if (found != server.documents.end()) {
-      ApplyChanges(server, &found->second, params.value("contentChanges", Json::array()));
-      found->second.version = textDocument.value("version", found->second.version);
-      PublishDiagnostics(server, uri);
-    }
-  } else if (method == "textDocument/didSave") {
-    if (server.documents.count(uri)) PublishDiagnostics(server, uri);
-  } else if (method == "textDocument/didClose") {
-    server.documents.erase(uri);
-    Send(server, Json{{"jsonrpc", "2.0"},
-                      {"method", "textDocument/publishDiagnostics"},
-                      {"params", {{"uri", uri}, {"diagnostics", Json::array()}}}});
-  } else if (request) {
-    RespondError(server, id, kMethodNotFound, "no method " + method);
+  if (method.rfind("textDocument/did", 0) == 0) {
+    Synchronize(server, method, params);
+    return true;
   }
+  if (method == "workspace/didChangeConfiguration") {
+    TakeSettings(server, params.value("settings", Json()));
+    return true;
+  }
+  if (!request) return true;  // $/cancelRequest and the others: every request is answered at once
+  // A request is answered over the newest versions, whose diagnostics go first.
+  PublishPending(server);
+  for (const RequestRow& row : kDocumentRequests) {
+    if (method != row.method) continue;
+    const std::string uri = params.value("textDocument", Json::object()).value("uri", std::string());
+    const auto found = server.documents.find(uri);
+    if (found == server.documents.end()) {
+      Respond(server, id, nullptr);
+      return true;
+    }
+    RequestError error{0, ""};
+    const Json result = row.answer(server, AnalysisOf(server, found->second), uri, params, &error);
+    if (error.code != 0) {
+      RespondError(server, id, error.code, error.message);
+    } else {
+      Respond(server, id, result);
+    }
+    return true;
+  }
+  RespondError(server, id, kMethodNotFound, "no method " + method);
   return true;
 }
 
 }  // namespace
 
 int RunLanguageServer(std::FILE* in, std::string* out, OutputStream* outStream) {
+  IgnoreBrokenPipes();
   Server server;
   server.out = out;
   server.outStream = outStream;
+  SetDefaultRules(&server.options);
+  MessageReader reader(in);
   std::string body;
   bool malformed = false;
-  int exitCode = 1;  // the input ended without exit
-  while (ReadMessage(in, &body, &malformed)) {
+  while (reader.Next(&body, &malformed)) {
     if (malformed) {
       RespondError(server, nullptr, kParseError, "a header without Content-Length");
       continue;
@@ -316,7 +407,18 @@ int RunLanguageServer(std::FILE* in, std::string* out, OutputStream* outStream) 
       RespondError(server, nullptr, kParseError, "a body that is not JSON");
       continue;
     }
-    if (!Handle(server, message, &exitCode)) return exitCode;
+    int exitCode = 1;
+    bool going = true;
+    try {
+      going = Handle(server, message, &exitCode);
+    } catch (const Json::exception& e) {
+      // A field of the wrong type.
+      if (message.contains("id")) RespondError(server, message["id"], kInvalidParams, e.what());
+    }
+    if (!going) return exitCode;
+    if (!reader.Waiting()) PublishPending(server);
+    // The client is gone.
+    if (outStream && outStream->error != 0) return 1;
   }
-  return exitCode;
+  return 1;  // the input ended without exit
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "tool/lint/fix/fixer.h"
 #include "tool/output/diagnostic_output.h"
 #include "tool/output/shown.h"
 #include "tool/text/line_index.h"
@@ -64,15 +65,7 @@ void AppendHelpLine(const FileCheck& c, const Shown& d, std::string* text) {
   if (source.rule == RuleId::kLineEnds) {
     *text += rule.fix ? rule.fix : "mend the line ends";
   } else {
-    const std::string_view before = FixedBytes(c, d);
-    const std::string after = Escaped(source.fixText);
-    if (before.empty()) {
-      *text += "insert \"" + after + "\"";
-    } else if (after.empty()) {
-      *text += "remove \"" + Escaped(before) + "\"";
-    } else {
-      *text += "replace \"" + Escaped(before) + "\" with \"" + after + "\"";
-    }
+    *text += DescribeFix(FixedBytes(c, d), source.fixText);
     if (source.fixLine != d.line) *text += " on line " + std::to_string(source.fixLine);
   }
   *text += source.fixSafe ? "" : " (unsafe: with --unsafe-fixes)";

@@ -31,7 +31,8 @@ bool LineIndex::Start(std::uint32_t n, std::size_t* at) const {
 }
 
 std::uint32_t LineIndex::LineOf(std::size_t at) const {
-  if (at >= end_) return static_cast<std::uint32_t>(count_ + 1);
+  // At the end: on the last line, unless a LF ended it.
+  if (at >= end_) return static_cast<std::uint32_t>(starts_.back() < end_ ? count_ : count_ + 1);
   return static_cast<std::uint32_t>(std::upper_bound(starts_.begin(), starts_.end(), at) - starts_.begin());
 }
 

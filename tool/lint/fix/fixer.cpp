@@ -4,6 +4,7 @@
 
 #include "resdata/catalogue.h"
 #include "tool/text/line_index.h"
+#include "tool/text/text_form.h"
 
 namespace {
 
@@ -155,6 +156,12 @@ std::vector<FixEdit> FixEditsOf(const std::string& bytes, const LineIndex& lines
   if (d.fixText) AddEditsOf(bytes, lines, d, &edits);
   SortEdits(&edits);
   return edits;
+}
+
+std::string DescribeFix(std::string_view before, std::string_view after) {
+  if (before.empty()) return "insert \"" + Escaped(after) + "\"";
+  if (after.empty()) return "remove \"" + Escaped(before) + "\"";
+  return "replace \"" + Escaped(before) + "\" with \"" + Escaped(after) + "\"";
 }
 
 std::string MendInTurns(const std::string& bytes, const LintOptions* options, bool unsafe, std::size_t* applied,

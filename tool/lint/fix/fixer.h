@@ -26,6 +26,10 @@ std::vector<FixEdit> CollectFixes(const std::string& bytes, const LintReport& re
 // lines indexes bytes (LineSpan::kContent).
 std::vector<FixEdit> FixEditsOf(const std::string& bytes, const LineIndex& lines, const Diagnostic& d);
 
+// What a fix does, as its help says: insert "after", remove "before" or
+// replace "before" with "after" (escaped for a line of text).
+std::string DescribeFix(std::string_view before, std::string_view after);
+
 // Keeps a diagnostic's fix only where applying it alone removes the
 // diagnostic and adds none, as the mended text linted again shows. So many
 // fixes, and so many bytes linted again, at most; past them a safe fix is
