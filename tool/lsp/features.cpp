@@ -147,8 +147,8 @@ std::string TimingHover(const OutlinedSection& t) {
   }
   text += "\n\n";
   if (t.valueCount < kCrtTimingWordCount) {
-    return text + Printf("%zu values of the %zu a record needs: the commit never accepts it\n", t.valueCount,
-                         kCrtTimingWordCount);
+    return text + std::to_string(t.valueCount) + " values of the " + std::to_string(kCrtTimingWordCount) +
+           " a record needs: the commit never accepts it\n";
   }
   const std::uint32_t rate = words[kRefreshWord];
   StandardTiming standard{};
@@ -232,7 +232,7 @@ Json KeyCompletion(const Analysis& analysis, const OutlinedSection& timing, cons
   return Json::array(
       {{{"label", key},
         {"kind", kCompletionProperty},
-        {"detail", Printf("value %zu of %zu", found + 1, kCrtTimingWordCount)},
+        {"detail", "value " + std::to_string(found + 1) + " of " + std::to_string(kCrtTimingWordCount)},
         {"textEdit", TextEdit(RangeJson(analysis.Text(), place.offset - (place.column - 1), place.offset), key)}}});
 }
 
@@ -270,7 +270,7 @@ Json SectionCompletions(const Analysis& analysis, const Place& place, std::strin
                      {"kind", kCompletionSnippet},
                      {"detail", "timing section by " + std::string(TimingMethodName(t.method))},
                      {"filterText", std::string(before)},
-                     {"sortText", Printf("%zu", i)},
+                     {"sortText", std::to_string(i)},
                      {"preselect", i == 0},
                      {"textEdit", TextEdit(range, WithLineEnds(section, lineEnd))}});
   }
@@ -429,7 +429,7 @@ Json DocumentSymbolsOf(const Analysis& analysis) {
     if (s.timing) {
       symbol["detail"] = Utf8(s.comment);
     } else {
-      symbol["detail"] = Printf("%zu %s", s.modes.size(), s.modes.size() == 1 ? "mode" : "modes");
+      symbol["detail"] = std::to_string(s.modes.size()) + (s.modes.size() == 1 ? " mode" : " modes");
       Json children = Json::array();
       for (const OutlinedMode& mode : s.modes) {
         const Json span = SpanRange(analysis, mode.line, mode.column, mode.text.size());
@@ -528,9 +528,10 @@ Json CodeActionsFor(Analysis& analysis, const std::string& uri, const Json& para
              before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
         ++tail;
       const FixEdit all{head, before.size() - tail, after.substr(head, after.size() - tail - head)};
-      actions.push_back({{"title", Printf("Apply the %zu safe %s", applied, applied == 1 ? "fix" : "fixes")},
-                         {"kind", kFixAll},
-                         {"edit", {{"changes", {{uri, Json::array({EditJson(analysis, all)})}}}}}});
+      actions.push_back(
+          {{"title", "Apply the " + std::to_string(applied) + (applied == 1 ? " safe fix" : " safe fixes")},
+           {"kind", kFixAll},
+           {"edit", {{"changes", {{uri, Json::array({EditJson(analysis, all)})}}}}}});
     }
   }
   return actions;
