@@ -432,6 +432,8 @@ Json DocumentSymbolsOf(const Analysis& analysis) {
       symbol["detail"] = std::to_string(s.modes.size()) + (s.modes.size() == 1 ? " mode" : " modes");
       Json children = Json::array();
       for (const OutlinedMode& mode : s.modes) {
+        // The protocol takes no symbol whose name is empty or only blanks.
+        if (mode.text.find_first_not_of(" \t") == std::string::npos) continue;
         const Json span = SpanRange(analysis, mode.line, mode.column, mode.text.size());
         children.push_back(
             {{"name", Utf8(mode.text)}, {"kind", kSymbolField}, {"range", span}, {"selectionRange", span}});
