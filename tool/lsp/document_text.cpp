@@ -125,3 +125,8 @@ std::size_t DocumentText::FileOffsetOf(std::uint32_t line, std::uint32_t column)
   if (!fileLines_.Start(line ? line : 1, &start)) return bytes_.size();
   return std::min(start + (column ? column - 1 : 0), bytes_.size());
 }
+
+std::string DocumentText::EditorTextOf(std::size_t from, std::size_t to) const {
+  const std::size_t start = EditorOffset(from);
+  return editor_.substr(start, EditorOffset(std::max(from, to)) - start);
+}

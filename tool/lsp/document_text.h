@@ -47,6 +47,9 @@ class DocumentText {
   // The lint's line and column (both from 1; column 0 is the line's start)
   // as a byte of the file, clamped to the file.
   std::size_t FileOffsetOf(std::uint32_t line, std::uint32_t column) const;
+  // The editor's text of the file's bytes [from, to), the characters the
+  // code page lacks as they are.
+  std::string EditorTextOf(std::size_t from, std::size_t to) const;
   // The protocol's last position: the end of the text.
   ClientPosition End() const { return PositionOf(bytes_.size()); }
 

@@ -124,6 +124,12 @@ std::vector<const OutlinedMode*> ModesNaming(const Analysis& analysis, std::stri
 
 std::string Utf8(std::string_view bytes) { return Windows1252ToUtf8(bytes); }
 
+// A name or text of the file as the editor shows it.
+std::string Shown(const Analysis& analysis, std::uint32_t line, std::uint32_t column, std::size_t length) {
+  const std::size_t from = analysis.Text().FileOffsetOf(line, column);
+  return analysis.Text().EditorTextOf(from, from + length);
+}
+
 std::int32_t Signed(std::uint32_t word) { return static_cast<std::int32_t>(word); }
 
 // What the timing is: its size, the rates its clock and totals give, the
@@ -209,11 +215,12 @@ Json ModeCompletions(const Analysis& analysis, const OutlinedSection& monitor, c
     if (listedHere) continue;
     // Those no monitor lists yet come first.
     const bool listed = !ModesNaming(analysis, t.name).empty();
-    items.push_back({{"label", Utf8(t.name)},
+    const std::string name = Shown(analysis, t.nameLine, t.nameColumn, t.name.size());
+    items.push_back({{"label", name},
                      {"kind", kCompletionReference},
                      {"detail", Utf8(t.comment)},
-                     {"sortText", (listed ? "1" : "0") + Utf8(t.name)},
-                     {"textEdit", TextEdit(range, Utf8(t.name))}});
+                     {"sortText", (listed ? "1" : "0") + name},
+                     {"textEdit", TextEdit(range, name)}});
   }
   return items;
 }
@@ -333,6 +340,7 @@ Json DiagnosticsOf(const Analysis& analysis, const std::string& uri, bool strict
     diagnostics.push_back(std::move(diagnostic));
   }
   const DocumentText& text = analysis.Text();
+  if (analysis.Options().off[static_cast<std::size_t>(RuleId::kNotWindows1252)]) return diagnostics;
   for (const LackingCharacter& c : text.Lacking()) {
     diagnostics.push_back({{"range", RangeJson(text, c.at, c.at + 1)},
                            {"severity", strict ? kSeverityError : kSeverityWarning},
@@ -422,10 +430,12 @@ Json DocumentSymbolsOf(const Analysis& analysis) {
     const Json selection =
         named ? SpanRange(analysis, s.nameLine, s.nameColumn, s.name.size())
               : SpanRange(analysis, s.headerLine, 1, analysis.Text().FileLines().Content(s.headerLine).size());
-    Json symbol = {{"name", named ? Utf8(s.name) : Utf8(analysis.Text().FileLines().Content(s.headerLine))},
-                   {"kind", s.timing ? kSymbolStruct : kSymbolClass},
-                   {"range", range},
-                   {"selectionRange", selection}};
+    Json symbol = {
+        {"name", named ? Shown(analysis, s.nameLine, s.nameColumn, s.name.size())
+                       : Shown(analysis, s.headerLine, 1, analysis.Text().FileLines().Content(s.headerLine).size())},
+        {"kind", s.timing ? kSymbolStruct : kSymbolClass},
+        {"range", range},
+        {"selectionRange", selection}};
     if (s.timing) {
       symbol["detail"] = Utf8(s.comment);
     } else {
@@ -435,8 +445,10 @@ Json DocumentSymbolsOf(const Analysis& analysis) {
         // The protocol takes no symbol whose name is empty or only blanks.
         if (mode.text.find_first_not_of(" \t") == std::string::npos) continue;
         const Json span = SpanRange(analysis, mode.line, mode.column, mode.text.size());
-        children.push_back(
-            {{"name", Utf8(mode.text)}, {"kind", kSymbolField}, {"range", span}, {"selectionRange", span}});
+        children.push_back({{"name", Shown(analysis, mode.line, mode.column, mode.text.size())},
+                            {"kind", kSymbolField},
+                            {"range", span},
+                            {"selectionRange", span}});
       }
       symbol["children"] = children;
     }
@@ -449,7 +461,7 @@ Json PrepareRenameAt(const Analysis& analysis, const Json& params) {
   NamedTiming named{};
   if (!TimingNameAt(analysis, PlaceOf(analysis, params), &named) || !named.timing) return nullptr;
   return Json{{"range", SpanRange(analysis, named.line, named.column, named.name.size())},
-              {"placeholder", Utf8(named.name)}};
+              {"placeholder", Shown(analysis, named.line, named.column, named.name.size())}};
 }
 
 Json RenameAt(const Analysis& analysis, const std::string& uri, const Json& params, RequestError* error) {
