@@ -10,17 +10,35 @@ namespace {
 constexpr unsigned kFirstAstral = 0x10000;
 constexpr unsigned char kFirstMultibyte = 0x80;
 
+// Where the run of ASCII from `at` ends, eight bytes at a time.
+std::size_t AsciiRunEnd(std::string_view text, std::size_t at) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  while (at + sizeof(std::uint64_t) <= text.size()) {
+    std::uint64_t eight;
+    std::memcpy(&eight, text.data() + at, sizeof eight);
+    if (eight & kHighBits) break;
+    at += sizeof eight;
+  }
+  while (at < text.size() && static_cast<unsigned char>(text[at]) < kFirstMultibyte) ++at;
+  return at;
+}
+
+// The first CR or LF from `at`, or the text's end. (find_first_of would
+// look each byte up in the set: a call per byte.)
+std::size_t FindLineEnd(std::string_view text, std::size_t at) {
+  while (at < text.size() && text[at] != '\n' && text[at] != '\r') ++at;
+  return at;
+}
+
 // Where the next line starts after `at` by the protocol's line ends, or npos.
 std::size_t NextLineStart(std::string_view text, std::size_t at) {
-  const std::size_t end = text.find_first_of("\r\n", at);
-  if (end == std::string_view::npos) return end;
+  const std::size_t end = FindLineEnd(text, at);
+  if (end == text.size()) return std::string_view::npos;
   return text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2 : end + 1;
 }
 
 // Where the line from `start` stops, before its line end.
-std::size_t LineContentEnd(std::string_view text, std::size_t start) {
-  return std::min(text.find_first_of("\r\n", start), text.size());
-}
+std::size_t LineContentEnd(std::string_view text, std::size_t start) { return FindLineEnd(text, start); }
 
 // How many units of the encoding the text's bytes [from, to) hold.
 std::uint32_t UnitsBetween(std::string_view text, std::size_t from, std::size_t to, PositionEncoding encoding) {
@@ -66,8 +84,7 @@ DocumentText::DocumentText(std::string editorText, PositionEncoding encoding)
   bytes_.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     // ASCII runs as they are.
-    std::size_t run = i;
-    while (run < text.size() && static_cast<unsigned char>(text[run]) < kFirstMultibyte) ++run;
+    const std::size_t run = AsciiRunEnd(text, i);
     bytes_.append(text, i, run - i);
     i = run;
     if (i == text.size()) break;
@@ -85,8 +102,15 @@ DocumentText::DocumentText(std::string editorText, PositionEncoding encoding)
     if (length != 1) shifts_.push_back(Shift{bytes_.size(), i});
   }
   editorLines_.push_back(0);
-  for (std::size_t at = NextLineStart(text, 0); at != std::string::npos; at = NextLineStart(text, at)) {
-    editorLines_.push_back(at);
+  if (text.find('\r') == std::string::npos) {
+    // LF alone: as fast as memchr finds them.
+    for (const char* p = text.data();
+         (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p)));)
+      editorLines_.push_back(static_cast<std::size_t>(++p - text.data()));
+  } else {
+    for (std::size_t at = NextLineStart(text, 0); at != std::string::npos; at = NextLineStart(text, at)) {
+      editorLines_.push_back(at);
+    }
   }
   fileLines_ = LineIndex(bytes_, LineSpan::kWholeText);
 }
