@@ -2,7 +2,8 @@
 // (vscode-languageserver-protocol, vscode-jsonrpc): every request the
 // server answers, walked in the order an editor meets them, each answer
 // held against what it must be. Positions are JavaScript's, UTF-16 units.
-// Usage: node client.js TQ571RES DATAFILE
+// Usage: node client.js DATAFILE TQ571RES [ARGUMENT...]: the server is
+// TQ571RES ARGUMENT... lsp (under Wine: wine tq571res.exe).
 'use strict';
 const assert = require('node:assert/strict');
 const { spawn } = require('node:child_process');
@@ -10,7 +11,7 @@ const fs = require('node:fs');
 const rpc = require('vscode-jsonrpc/node');
 const lsp = require('vscode-languageserver-protocol');
 
-const [tool, dataFile] = process.argv.slice(2);
+const [dataFile, tool, ...toolArguments] = process.argv.slice(2);
 const uri = 'file://' + dataFile;
 const waitMs = 10000;
 
@@ -19,7 +20,7 @@ const waitMs = 10000;
 let text = fs.readFileSync(dataFile, 'latin1').replace('Name=\u00c9cran ', 'Name=\u{1F600}\u00c9cran ');
 let version = 1;
 
-const server = spawn(tool, ['lsp'], { stdio: ['pipe', 'pipe', 'inherit'] });
+const server = spawn(tool, [...toolArguments, 'lsp'], { stdio: ['pipe', 'pipe', 'inherit'] });
 const connection = rpc.createMessageConnection(
   new rpc.StreamMessageReader(server.stdout), new rpc.StreamMessageWriter(server.stdin));
 const published = [];
