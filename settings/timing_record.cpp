@@ -10,9 +10,6 @@ namespace {
 
 constexpr std::size_t kPolarityLength = sizeof kPositivePolarity - 1;
 // Values counted from 1, like the words.
-constexpr std::size_t kClockValue = 1;
-constexpr std::size_t kFirstPolarityValue = 7;
-constexpr std::size_t kSecondPolarityValue = 14;
 constexpr double kLowestInt64 = -9223372036854775808.0;
 constexpr double kInt64Limit = 9223372036854775808.0;  // first value that does not fit
 

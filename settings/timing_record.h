@@ -17,8 +17,18 @@ constexpr const char* kCrtTimingWordMeanings[kCrtTimingWordCount] = {
     "pixel clock x 100", "first group 1",  "first group 2",  "first group 3",  "first group 4",
     "first group 5",     "first polarity", "refresh rate",   "second group 1", "second group 2",
     "second group 3",    "second group 4", "second group 5", "second polarity"};
-// The refresh rate: value 8 of a body, word 8 of the record.
+// Where a body's values stand, counted from 1 like the words. The refresh
+// rate: value 8 of a body, word 8 of the record.
+constexpr std::size_t kClockValue = 1;
+constexpr std::size_t kHorizontalActiveValue = 2;
+constexpr std::size_t kHorizontalSyncValue = 4;
+constexpr std::size_t kHorizontalTotalValue = 6;
+constexpr std::size_t kFirstPolarityValue = 7;
 constexpr std::size_t kRefreshValue = 8;
+constexpr std::size_t kVerticalActiveValue = 9;
+constexpr std::size_t kVerticalSyncValue = 11;
+constexpr std::size_t kVerticalTotalValue = 13;
+constexpr std::size_t kSecondPolarityValue = 14;
 constexpr std::size_t kRefreshWord = kRefreshValue - 1;  // index into words
 
 struct CrtTimingRecord {

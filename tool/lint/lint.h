@@ -96,14 +96,12 @@ struct SectionOutline {
   const CrtTimingRecord* record;  // a timing's values as the commit reads them, at any refresh
 };
 
-class SectionObserver {
- public:
-  // Once before each walk: a file that does not load is walked again.
-  virtual void Started() = 0;
-  virtual void Section(const SectionOutline& section) = 0;
-
- protected:
-  ~SectionObserver() = default;
+// Told once before each walk (a file that does not load is walked again),
+// and of each section at its end.
+struct SectionObserver {
+  void* context;
+  void (*started)(void* context);
+  void (*section)(void* context, const SectionOutline& section);
 };
 
 // Rules that are off: their consequences then stand as diagnostics of their

@@ -11,17 +11,9 @@
 
 namespace {
 
-// Values counted from 1, as the words are.
-constexpr std::size_t kClockValue = 1;
-constexpr std::size_t kHorizontalActive = 2;
-constexpr std::size_t kHorizontalTotal = 6;
-constexpr std::size_t kVerticalActive = 9;
-constexpr std::size_t kVerticalTotal = 13;
 constexpr long long kHertzPerClockUnit = 10000;              // word 1 holds the clock in units of 10 kHz
 constexpr long long kMostRefreshDifferenceHundredths = 100;  // 1 Hz
 constexpr std::size_t kLongestPlainClock = 30;               // digits
-constexpr std::size_t kHorizontalSync = 4;
-constexpr std::size_t kVerticalSync = 11;
 // What a monitor can show: refresh rates in Hz, and the clock in MHz past
 // which a value was typed in kHz (or, a thousand times more, in Hz).
 constexpr long long kLowestRefresh = 1;
@@ -36,8 +28,8 @@ std::int32_t Word(const TimingFacts& t, std::size_t value) {
 }
 
 bool IsCount(std::size_t value) {
-  return (value >= kHorizontalActive && value <= kHorizontalTotal) ||
-         (value >= kVerticalActive && value <= kVerticalTotal);
+  return (value >= kHorizontalActiveValue && value <= kHorizontalTotalValue) ||
+         (value >= kVerticalActiveValue && value <= kVerticalTotalValue);
 }
 
 std::uint32_t LineOf(const TimingFacts& t, const char* at) {
@@ -445,10 +437,10 @@ void CheckZeroSizes(const TimingFacts& t, const FileFacts&, Reporter& report) {
   static const struct {
     std::size_t value;
     const char* what;
-  } kSizes[] = {{kHorizontalActive, "a mode of no pixels across"},
-                {kHorizontalSync, "no horizontal sync pulse for the monitor to lock to"},
-                {kVerticalActive, "a mode of no lines"},
-                {kVerticalSync, "no vertical sync pulse for the monitor to lock to"}};
+  } kSizes[] = {{kHorizontalActiveValue, "a mode of no pixels across"},
+                {kHorizontalSyncValue, "no horizontal sync pulse for the monitor to lock to"},
+                {kVerticalActiveValue, "a mode of no lines"},
+                {kVerticalSyncValue, "no vertical sync pulse for the monitor to lock to"}};
   for (const auto& size : kSizes) {
     if (t.valueCount < size.value || Word(t, size.value) != 0 || !ReadsWhole(t, size.value)) continue;
     Message m;
@@ -488,10 +480,10 @@ void CheckRefreshMismatch(const TimingFacts& t, const FileFacts&, Reporter& repo
 
 void CheckNameSizeMismatch(const TimingFacts& t, const FileFacts&, Reporter& report) {
   const NamedMode mode = ModeOfName(t.fullName);
-  if (t.valueCount < kVerticalActive || !mode.renamed) return;
+  if (t.valueCount < kVerticalActiveValue || !mode.renamed) return;
   const TimingResolution size = mode.size;
-  const std::int32_t width = Word(t, kHorizontalActive);
-  const std::int32_t height = Word(t, kVerticalActive);
+  const std::int32_t width = Word(t, kHorizontalActiveValue);
+  const std::int32_t height = Word(t, kVerticalActiveValue);
   if (size.width == 0 || size.height == 0 ||
       (static_cast<long long>(size.width) == width && static_cast<long long>(size.height) == height)) {
     return;
@@ -501,15 +493,15 @@ void CheckNameSizeMismatch(const TimingFacts& t, const FileFacts&, Reporter& rep
   m.Add(", but its body is ").Number(width).Add("x").Number(height);
   m.Add(" (values 2 and 9): the commit chooses it for the name's size, and the driver gets the body's");
   const Diagnostic* valueCause =
-      CauseOnValue(t, report, RuleId::kZeroSize, width == 0 ? kHorizontalActive : kVerticalActive);
-  Consequence(t, report, kVerticalActive, RuleId::kNameSizeMismatch, NameSpan(t), m, valueCause);
+      CauseOnValue(t, report, RuleId::kZeroSize, width == 0 ? kHorizontalActiveValue : kVerticalActiveValue);
+  Consequence(t, report, kVerticalActiveValue, RuleId::kNameSizeMismatch, NameSpan(t), m, valueCause);
 }
 
 void CheckTotalMismatch(const TimingFacts& t, const FileFacts&, Reporter& report) {
   static const struct {
     std::size_t active;
     const char* what;
-  } kDirections[] = {{kHorizontalActive, "horizontal"}, {kVerticalActive, "vertical"}};
+  } kDirections[] = {{kHorizontalActiveValue, "horizontal"}, {kVerticalActiveValue, "vertical"}};
   for (const auto& direction : kDirections) {
     const std::size_t total = direction.active + 4;
     if (t.valueCount < total) continue;
@@ -531,10 +523,10 @@ void CheckTotalMismatch(const TimingFacts& t, const FileFacts&, Reporter& report
 }
 
 void CheckClockRefreshMismatch(const TimingFacts& t, const FileFacts&, Reporter& report) {
-  if (t.valueCount < kVerticalTotal) return;
+  if (t.valueCount < kVerticalTotalValue) return;
   const long long clock = static_cast<long long>(t.record.words[kClockValue - 1]);
-  const long long horizontal = Word(t, kHorizontalTotal);
-  const long long vertical = Word(t, kVerticalTotal);
+  const long long horizontal = Word(t, kHorizontalTotalValue);
+  const long long vertical = Word(t, kVerticalTotalValue);
   const long long refresh = Word(t, kRefreshValue);
   if (clock <= 0 || horizontal <= 0 || vertical <= 0 || refresh <= 0) return;
   // In hundredths of a hertz, rounded: clock x 10 kHz x 100 over both totals.
@@ -553,8 +545,8 @@ void CheckClockRefreshMismatch(const TimingFacts& t, const FileFacts&, Reporter&
   if (!valueCause) valueCause = CauseOnValue(t, report, RuleId::kRefreshOutOfRange, kRefreshValue);
   if (!valueCause) valueCause = report.Find(RuleId::kRefreshMismatch, t.headerLine);
   // A total that is not the sum of its parts gives the clock another rate.
-  if (!valueCause) valueCause = CauseOnValue(t, report, RuleId::kTotalMismatch, kHorizontalTotal);
-  if (!valueCause) valueCause = CauseOnValue(t, report, RuleId::kTotalMismatch, kVerticalTotal);
+  if (!valueCause) valueCause = CauseOnValue(t, report, RuleId::kTotalMismatch, kHorizontalTotalValue);
+  if (!valueCause) valueCause = CauseOnValue(t, report, RuleId::kTotalMismatch, kVerticalTotalValue);
   Consequence(t, report, kRefreshValue, RuleId::kClockRefreshMismatch, NameSpan(t), m, valueCause);
 }
 
@@ -583,7 +575,6 @@ void CheckTimingCutOffLine(const TimingFacts& t, const FileFacts& file, Reporter
     report.ReportUnder(d, RuleId::kTooFewValues, NameSpan(t), TooFewValues(t));
   }
 }
-
 
 void CheckNonstandardTiming(const TimingFacts& t, const FileFacts&, Reporter& report) {
   const NamedMode mode = ModeOfName(t.fullName);

@@ -507,7 +507,7 @@ void FactSink::TellMonitor(const MonitorFacts& facts) {
   s.nameColumn = facts.nameColumn;
   s.modes = outlineModes_.items;
   s.modeCount = outlineModes_.count;
-  observer_->Section(s);
+  observer_->section(observer_->context, s);
 }
 
 void FactSink::TellTiming(const TimingFacts& facts) {
@@ -521,7 +521,7 @@ void FactSink::TellTiming(const TimingFacts& facts) {
   s.comment = facts.headerComment;
   s.valueCount = facts.valueCount;
   s.record = &facts.record;
-  observer_->Section(s);
+  observer_->section(observer_->context, s);
 }
 
 bool FactSink::TimingHeader(const Piece& piece, std::string_view fullName) {
@@ -701,7 +701,7 @@ std::uint32_t FactSink::ValueLinesAfter(std::uint32_t line) {
 }
 
 void FactSink::Begin() {
-  if (observer_) observer_->Started();
+  if (observer_) observer_->started(observer_->context);
   file_.byteOrderMark =
       std::string_view(reinterpret_cast<const char*>(data_), size_ < 3 ? size_ : 3) == kByteOrderMarkBytes;
   if (!CountLineEnds(data_, size_, &file_.lineEnds, &crCrRanges_)) OutOfMemory();

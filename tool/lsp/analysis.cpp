@@ -8,32 +8,28 @@
 
 namespace {
 
-class OutlineKeeper : public SectionObserver {
- public:
-  explicit OutlineKeeper(std::vector<OutlinedSection>* sections) : sections_(sections) {}
-  void Started() override { sections_->clear(); }
-  void Section(const SectionOutline& s) override {
-    OutlinedSection kept{s.timing,     s.headerLine,
-                         s.lastLine,   std::string(s.name),
-                         s.nameLine,   s.nameColumn,
-                         {},           std::string(s.comment),
-                         s.valueCount, {}};
-    for (std::size_t i = 0; i < s.modeCount; ++i) {
-      kept.modes.push_back(OutlinedMode{s.modes[i].line, s.modes[i].column, std::string(s.modes[i].text)});
-    }
-    if (s.record) kept.record = *s.record;
-    sections_->push_back(std::move(kept));
+// Keeps each section of the walk, its texts copied: they last only for the call.
+void KeepSection(void* context, const SectionOutline& s) {
+  auto* sections = static_cast<std::vector<OutlinedSection>*>(context);
+  OutlinedSection kept{s.timing,     s.headerLine,
+                       s.lastLine,   std::string(s.name),
+                       s.nameLine,   s.nameColumn,
+                       {},           std::string(s.comment),
+                       s.valueCount, {}};
+  for (std::size_t i = 0; i < s.modeCount; ++i) {
+    kept.modes.push_back(OutlinedMode{s.modes[i].line, s.modes[i].column, std::string(s.modes[i].text)});
   }
+  if (s.record) kept.record = *s.record;
+  sections->push_back(std::move(kept));
+}
 
- private:
-  std::vector<OutlinedSection>* sections_;
-};
+void StartOutline(void* context) { static_cast<std::vector<OutlinedSection>*>(context)->clear(); }
 
 }  // namespace
 
 Analysis::Analysis(std::string editorText, PositionEncoding encoding, const LintOptions& options)
     : text_(std::move(editorText), encoding), options_(options) {
-  OutlineKeeper keeper(&sections_);
+  SectionObserver keeper{&sections_, StartOutline, KeepSection};
   LintOptions withOutline = options_;
   withOutline.sections = &keeper;
   LoadAndLintDataFile(text_.Bytes().data(), text_.Bytes().size(), &report_, &withOutline);

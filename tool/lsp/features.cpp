@@ -24,11 +24,6 @@ constexpr int kRequestFailed = -32803;
 constexpr char kSource[] = "tq571res";
 constexpr char kQuickFix[] = "quickfix";
 constexpr char kFixAll[] = "source.fixAll";
-constexpr std::size_t kClockValue = 1;
-constexpr std::size_t kWidthValue = 2;
-constexpr std::size_t kHorizontalTotalValue = 6;
-constexpr std::size_t kHeightValue = 9;
-constexpr std::size_t kVerticalTotalValue = 13;
 constexpr double kHertzPerHundredth = 1e4;  // word 1 counts 10 kHz
 
 // Where a request's position falls in the file: its byte, line and column as the lint counts them.
@@ -82,7 +77,7 @@ Json DiagnosticJson(const Analysis& analysis, const Diagnostic& d, bool strict) 
               {"message", d.message}};
 }
 
-bool Within(const Place& place, std::uint32_t line, std::uint32_t column, std::size_t length) {
+bool PlaceWithin(const Place& place, std::uint32_t line, std::uint32_t column, std::size_t length) {
   return place.line == line && place.column >= column && place.column <= column + length;
 }
 
@@ -98,12 +93,12 @@ bool TimingNameAt(const Analysis& analysis, const Place& place, NamedTiming* fou
   const OutlinedSection* s = analysis.SectionAt(place.line);
   if (!s) return false;
   if (s->timing) {
-    if (!Within(place, s->nameLine, s->nameColumn, s->name.size())) return false;
+    if (!PlaceWithin(place, s->nameLine, s->nameColumn, s->name.size())) return false;
     *found = NamedTiming{s, s->name, s->nameLine, s->nameColumn};
     return true;
   }
   for (const OutlinedMode& mode : s->modes) {
-    if (Within(place, mode.line, mode.column, mode.text.size())) {
+    if (PlaceWithin(place, mode.line, mode.column, mode.text.size())) {
       *found = NamedTiming{analysis.TimingNamed(mode.text), mode.text, mode.line, mode.column};
       return true;
     }
@@ -140,8 +135,8 @@ std::string TimingHover(const OutlinedSection& t) {
   std::string text = "**" + Utf8(t.name) + "**";
   if (!t.comment.empty()) text += " ; " + Utf8(t.comment);
   text += "\n\n";
-  if (has(kHeightValue)) {
-    text += Printf("%d x %d", Signed(words[kWidthValue - 1]), Signed(words[kHeightValue - 1]));
+  if (has(kVerticalActiveValue)) {
+    text += Printf("%d x %d", Signed(words[kHorizontalActiveValue - 1]), Signed(words[kVerticalActiveValue - 1]));
   }
   const double clockHz = words[kClockValue - 1] * kHertzPerHundredth;
   const double horizontalTotal = has(kHorizontalTotalValue) ? Signed(words[kHorizontalTotalValue - 1]) : 0;
@@ -158,8 +153,9 @@ std::string TimingHover(const OutlinedSection& t) {
   }
   const std::uint32_t rate = words[kRefreshWord];
   StandardTiming standard{};
-  if (words[kWidthValue - 1] && words[kHeightValue - 1] && rate &&
-      StandardTimingFor(words[kWidthValue - 1], words[kHeightValue - 1], rate, t.comment, &standard)) {
+  if (words[kHorizontalActiveValue - 1] && words[kVerticalActiveValue - 1] && rate &&
+      StandardTimingFor(words[kHorizontalActiveValue - 1], words[kVerticalActiveValue - 1], rate, t.comment,
+                        &standard)) {
     std::uint32_t expected[kCrtTimingWordCount];
     StandardWords(standard, rate, expected);
     std::string departures;

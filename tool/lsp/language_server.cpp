@@ -31,20 +31,20 @@ class MessageReader {
   explicit MessageReader(std::FILE* in) : in_(in) {}
   // The next message's body; false at the end of input. *malformed: a
   // header without a length, whose body cannot be found.
-  bool Next(std::string* body, bool* malformed);
+  bool NextMessage(std::string* body, bool* malformed);
   // Whether another message has (begun to) come.
   bool Waiting() const { return at_ < buffer_.size() || InputWaiting(in_); }
 
  private:
-  bool Fill();
-  bool Line(std::string_view* line);
+  bool ReadMore();
+  bool ReadHeaderLine(std::string_view* line);
 
   std::FILE* in_;
   std::string buffer_;
   std::size_t at_ = 0;
 };
 
-bool MessageReader::Fill() {
+bool MessageReader::ReadMore() {
   if (at_ > buffer_.size() / 2) {
     buffer_.erase(0, at_);
     at_ = 0;
@@ -58,7 +58,7 @@ bool MessageReader::Fill() {
 
 // A header line without its line end; one longer than any header is cut
 // there, and reads as a header of no use.
-bool MessageReader::Line(std::string_view* line) {
+bool MessageReader::ReadHeaderLine(std::string_view* line) {
   for (;;) {
     const std::size_t lf = buffer_.find('\n', at_);
     if (lf != std::string::npos || buffer_.size() - at_ >= kLongestHeaderLine) {
@@ -68,17 +68,17 @@ bool MessageReader::Line(std::string_view* line) {
       if (!line->empty() && line->back() == '\r') line->remove_suffix(1);
       return true;
     }
-    if (!Fill()) return false;
+    if (!ReadMore()) return false;
   }
 }
 
-bool MessageReader::Next(std::string* body, bool* malformed) {
+bool MessageReader::NextMessage(std::string* body, bool* malformed) {
   *malformed = false;
   std::size_t length = 0;
   bool haveLength = false;
   for (;;) {
     std::string_view header;
-    if (!Line(&header)) return false;
+    if (!ReadHeaderLine(&header)) return false;
     if (header.empty()) break;
     if (header.size() > kContentLength.size() &&
         EqualsIgnoreCase(header.substr(0, kContentLength.size()), kContentLength)) {
@@ -97,7 +97,7 @@ bool MessageReader::Next(std::string* body, bool* malformed) {
     return true;
   }
   while (buffer_.size() - at_ < length) {
-    if (!Fill()) return false;
+    if (!ReadMore()) return false;
   }
   body->assign(buffer_, at_, length);
   at_ += length;
@@ -397,7 +397,7 @@ int RunLanguageServer(std::FILE* in, std::string* out, OutputStream* outStream) 
   MessageReader reader(in);
   std::string body;
   bool malformed = false;
-  while (reader.Next(&body, &malformed)) {
+  while (reader.NextMessage(&body, &malformed)) {
     if (malformed) {
       RespondError(server, nullptr, kParseError, "a header without Content-Length");
       continue;
