@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "common/heap.h"
 #include "resdata/catalogue.h"
@@ -12,7 +13,7 @@ constexpr std::size_t kFirstChunkSize = 4096;
 constexpr std::size_t kLargestChunkSize = 1 << 20;
 constexpr std::size_t kAlignment = kArenaAlignment;
 static_assert(alignof(MonitorEntry) <= kAlignment && alignof(ModeRef) <= kAlignment &&
-              alignof(TimingEntry) <= kAlignment);
+              alignof(ModeTextEntry) <= kAlignment && alignof(TimingEntry) <= kAlignment);
 
 std::size_t AlignUp(std::size_t n) { return (n + kAlignment - 1) & ~(kAlignment - 1); }
 
@@ -49,6 +50,27 @@ char* ArenaTake(Arena& arena, std::size_t size) {
   chunk->used = size;
   arena.current = chunk;
   return reinterpret_cast<char*>(chunk) + kChunkHeader;
+}
+
+char* ArenaGrow(Arena& arena, char* block, std::size_t used, std::size_t* capacity, std::size_t wanted) {
+  if (block && wanted <= *capacity) return block;
+  ArenaChunk* current = arena.current;
+  if (block && current && !arena.textOnly &&
+      block + *capacity == reinterpret_cast<char*>(current) + kChunkHeader + current->used) {
+    const std::size_t more = AlignUp(wanted - *capacity);
+    if (current->size - current->used >= more) {
+      current->used += more;
+      *capacity += more;
+      return block;
+    }
+  }
+  // Room for as much again, so that a growing block seldom moves.
+  const std::size_t size = std::max(wanted, *capacity <= SIZE_MAX / 2 ? 2 * *capacity : wanted);
+  char* moved = ArenaTake(arena, size);
+  if (!moved) return nullptr;
+  if (used) std::memcpy(moved, block, used);
+  *capacity = arena.textOnly ? size : AlignUp(size);
+  return moved;
 }
 
 void ArenaRelease(Arena& arena) {

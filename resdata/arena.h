@@ -25,6 +25,13 @@ struct Arena {
 // unchanged.
 char* ArenaTake(Arena& arena, std::size_t size);
 
+// A block that holds *capacity bytes, the first `used` of them in use,
+// made to hold at least `wanted`: in place when it is the arena's last and
+// its chunk has room, else moved to a new one with room to spare (its old
+// bytes stay unused). *capacity becomes what it holds. nullptr when the
+// heap helper fails, with the block as it was; a null block is a new one.
+char* ArenaGrow(Arena& arena, char* block, std::size_t used, std::size_t* capacity, std::size_t wanted);
+
 // Gives every chunk back to the heap; the arena is empty afterwards, and
 // for texts only if it was.
 void ArenaRelease(Arena& arena);

@@ -10,7 +10,8 @@
 
 namespace {
 
-static_assert(offsetof(MonitorEntry, name) == 0 && offsetof(TimingEntry, name) == 0 && offsetof(ModeRef, text) == 0,
+static_assert(offsetof(MonitorEntry, name) == 0 && offsetof(TimingEntry, name) == 0 &&
+                  offsetof(ModeTextEntry, text) == 0,
               "an index finds the name at the start of its entry");
 
 // Most monitors list a handful of modes; their lists are searched in place,
@@ -27,7 +28,8 @@ struct Catalogue {
   TimingEntry* lastTiming = nullptr;
   LoadFailure failure = {0, &load_reason::kNoFailure};
   MonitorEntry* monitorCursor = nullptr;
-  ModeRef* timingCursor = nullptr;
+  const MonitorEntry* modeMonitor = nullptr;  // the monitor whose modes NextMonitorMode walks
+  std::uint32_t modeCursor = 0;
   // True until the rename pass cuts a name: from then on the timing index
   // holds names the list no longer has, and timing searches walk the list.
   bool timingIndexCurrent = true;
@@ -36,9 +38,15 @@ struct Catalogue {
   // together they stay in the caches.
   Arena timingArena;
   Arena mainArena;
-  Arena textArena = {nullptr, 0, true};  // mode texts, blocks and header values, without gaps
+  Arena textArena = {nullptr, 0, true};  // blocks and header values, without gaps
+  // Each distinct mode text once, whichever mode lines give it, and the
+  // mode lines themselves in a run for each monitor: the reader fills one
+  // monitor's at a time, so a run grows in place.
+  Arena nameArena;
+  Arena runArena;
   NameIndex monitorIndex;
   NameIndex timingIndex;
+  NameIndex nameIndex;  // the mode texts, by their exact bytes
   NameIndex modeIndex;  // the long mode lists, each list its own owner
   IndexOwner lastListTag = kWholeList;
 };
@@ -50,15 +58,19 @@ void CopyText(char* to, std::string_view text) {
   to[text.size()] = '\0';
 }
 
-// hash: the text's own, with no owner. Each record holds its text's, so a
+// hash: the text's own, with no owner. Each name holds its text's, so a
 // short list's texts are mostly told apart without being read.
-ModeRef* FindInModes(const ModeRefList& list, std::string_view text, std::uint32_t hash) {
+const ModeRef* FindInModes(const ModeRefList& list, std::string_view text, std::uint32_t hash) {
   if (list.count > kIndexedListLength) {
     IndexSlot* slot = IndexFind(catalogue.modeIndex, text, list.indexTag, HashName(text, list.indexTag));
-    return slot ? static_cast<ModeRef*>(slot->entry) : nullptr;
+    if (!slot) return nullptr;
+    for (const ModeRef& ref : list) {
+      if (ref.name == slot->entry) return &ref;
+    }
+    return nullptr;
   }
-  for (ModeRef* ref = list.first; ref; ref = ref->next) {
-    if (ref->textHash == hash && NameEquals(ref->text, text)) return ref;
+  for (const ModeRef& ref : list) {
+    if (ref.name->hash == hash && NameEquals(ref.name->text, text)) return &ref;
   }
   return nullptr;
 }
@@ -67,10 +79,41 @@ ModeRef* FindInModes(const ModeRefList& list, std::string_view text, std::uint32
 // part of its own.
 bool IndexList(ModeRefList& list) {
   list.indexTag = ++catalogue.lastListTag;
-  for (ModeRef* ref = list.first; ref; ref = ref->next) {
+  for (const ModeRef& ref : list) {
     if (!IndexReserve(catalogue.modeIndex, 1)) return false;
-    IndexInsert(catalogue.modeIndex, ref, list.indexTag, HashName(ref->text, list.indexTag));
+    IndexInsert(catalogue.modeIndex, const_cast<ModeTextEntry*>(ref.name), list.indexTag,
+                HashName(ref.name->text, list.indexTag));
   }
+  return true;
+}
+
+// The text's one name, found or made; nullptr when there is no memory.
+ModeTextEntry* NameOfMode(std::string_view text, std::uint32_t hash) {
+  if (IndexSlot* slot = IndexFindExact(catalogue.nameIndex, text, hash))
+    return static_cast<ModeTextEntry*>(slot->entry);
+  char* memory = IndexReserve(catalogue.nameIndex, 1)
+                     ? ArenaTake(catalogue.nameArena, sizeof(ModeTextEntry) + text.size() + 1)
+                     : nullptr;
+  if (!memory) return nullptr;
+  auto* name = reinterpret_cast<ModeTextEntry*>(memory);
+  name->text = memory + sizeof(ModeTextEntry);
+  CopyText(name->text, text);
+  name->timing = nullptr;
+  name->hash = hash;
+  IndexInsert(catalogue.nameIndex, name, kWholeList, hash);
+  return name;
+}
+
+// Room in the run for one more mode line.
+bool GrowRun(ModeRefList& list) {
+  const std::size_t wanted = (static_cast<std::size_t>(list.count) + 1) * sizeof(ModeRef);
+  if (wanted > UINT32_MAX) return false;
+  std::size_t room = list.room;
+  char* block =
+      ArenaGrow(catalogue.runArena, reinterpret_cast<char*>(list.refs), list.count * sizeof(ModeRef), &room, wanted);
+  if (!block || room > UINT32_MAX) return false;
+  list.refs = reinterpret_cast<ModeRef*>(block);
+  list.room = static_cast<std::uint32_t>(room);
   return true;
 }
 
@@ -102,7 +145,7 @@ TimingEntry* FindTiming(std::string_view name) {
   return nullptr;
 }
 
-ModeRef* FindModeRef(const ModeRefList& list, std::string_view text) {
+const ModeRef* FindModeRef(const ModeRefList& list, std::string_view text) {
   return FindInModes(list, text, HashName(text, kWholeList));
 }
 
@@ -122,7 +165,7 @@ MonitorEntry* AddMonitor(std::string_view name, std::uint32_t line) {
   auto* monitor = reinterpret_cast<MonitorEntry*>(memory);
   monitor->name = memory + sizeof(MonitorEntry);
   CopyText(monitor->name, name);
-  monitor->modes = ModeRefList{nullptr, nullptr, 0, kWholeList};
+  monitor->modes = ModeRefList{nullptr, 0, 0, kWholeList};
   monitor->next = nullptr;
   IndexInsert(catalogue.monitorIndex, monitor, kWholeList, hash);
   if (catalogue.lastMonitor) {
@@ -150,31 +193,20 @@ ModeRef* AddModeRefTo(MonitorEntry* monitor, std::string_view text, std::uint32_
     FailLoad(load_reason::kDuplicateMode, line);
     return nullptr;
   }
-  // Room in the index first, then the record: on failure nothing has changed.
+  // Room in the index and the run first, then the record: on failure the
+  // monitor's list has not changed (a text's name may stay, unused).
   const bool indexed = list.count + 1 > kIndexedListLength;
   bool roomMade = true;
   if (indexed && list.count == kIndexedListLength) roomMade = IndexList(list);
   if (indexed && roomMade) roomMade = IndexReserve(catalogue.modeIndex, 1);
-  char* memory = roomMade ? ArenaTake(catalogue.mainArena, sizeof(ModeRef)) : nullptr;
-  char* copy = memory ? ArenaTake(catalogue.textArena, text.size() + 1) : nullptr;
-  if (!copy) {
+  ModeTextEntry* name = roomMade ? NameOfMode(text, hash) : nullptr;
+  if (!name || !GrowRun(list)) {
     FailLoad(load_reason::kOutOfMemory, line);
     return nullptr;
   }
-  auto* ref = reinterpret_cast<ModeRef*>(memory);
-  ref->text = copy;
-  CopyText(ref->text, text);
-  ref->timing = nullptr;
-  ref->line = line;
-  ref->textHash = hash;
-  ref->next = nullptr;
-  if (indexed) IndexInsert(catalogue.modeIndex, ref, list.indexTag, HashName(text, list.indexTag));
-  if (list.last) {
-    list.last->next = ref;
-  } else {
-    list.first = ref;
-  }
-  list.last = ref;
+  ModeRef* ref = list.refs + list.count;
+  *ref = ModeRef{name, line, false};
+  if (indexed) IndexInsert(catalogue.modeIndex, name, list.indexTag, HashName(text, list.indexTag));
   ++list.count;
   return ref;
 }
@@ -228,22 +260,29 @@ static_assert((kLinkRing & (kLinkRing - 1)) == 0 && kLinkRing > 2 * kLinkStage, 
 
 struct PendingLink {
   ModeRef* ref;
-  std::string_view text;
-  std::uint32_t hash;
 };
 
+ModeTextEntry* NameOf(const ModeRef& ref) { return const_cast<ModeTextEntry*>(ref.name); }
+
 void PrefetchRecord(const PendingLink& link) {
-  const IndexSlot& slot = IndexHomeSlot(catalogue.timingIndex, link.hash);
+  const ModeTextEntry* name = link.ref->name;
+  if (name->timing) return;
+  const IndexSlot& slot = IndexHomeSlot(catalogue.timingIndex, name->hash);
   if (!slot.entry) return;
   // The record, and the name that AddTiming put right after it.
   __builtin_prefetch(slot.entry);
   __builtin_prefetch(static_cast<const char*>(slot.entry) + sizeof(TimingEntry));
 }
 
+// A text is looked up once, at its first mode line.
 bool Link(const PendingLink& link) {
-  IndexSlot* slot = IndexFind(catalogue.timingIndex, link.text, kWholeList, link.hash);
-  if (!slot) return FailLoad(load_reason::kUnlinkedMode, link.ref->line);
-  link.ref->timing = static_cast<TimingEntry*>(slot->entry);
+  ModeTextEntry* name = NameOf(*link.ref);
+  if (!name->timing) {
+    IndexSlot* slot = IndexFind(catalogue.timingIndex, name->text, kWholeList, name->hash);
+    if (!slot) return FailLoad(load_reason::kUnlinkedMode, link.ref->line);
+    name->timing = static_cast<TimingEntry*>(slot->entry);
+  }
+  link.ref->linked = true;
   return true;
 }
 
@@ -253,10 +292,10 @@ bool LinkThroughIndex() {
   std::size_t taken = 0;   // lines whose slot has been asked for
   std::size_t linked = 0;  // lines looked up
   for (MonitorEntry* monitor = catalogue.firstMonitor; monitor; monitor = monitor->next) {
-    for (ModeRef* ref = monitor->modes.first; ref; ref = ref->next) {
+    for (ModeRef* ref = monitor->modes.refs; ref != monitor->modes.refs + monitor->modes.count; ++ref) {
       PendingLink& link = ring[taken++ & kMask];
-      link = PendingLink{ref, ref->text, ref->textHash};
-      __builtin_prefetch(&IndexHomeSlot(catalogue.timingIndex, link.hash));
+      link = PendingLink{ref};
+      if (!ref->name->timing) __builtin_prefetch(&IndexHomeSlot(catalogue.timingIndex, ref->name->hash));
       if (taken > kLinkStage) PrefetchRecord(ring[(taken - 1 - kLinkStage) & kMask]);
       if (taken > 2 * kLinkStage && !Link(ring[linked++ & kMask])) return false;
     }
@@ -275,10 +314,11 @@ bool LinkModeRefs() {
   // search must walk the list, and the pipeline would gain nothing.
   if (catalogue.timingIndexCurrent && catalogue.timingIndex.capacity != 0) return LinkThroughIndex();
   for (MonitorEntry* monitor = catalogue.firstMonitor; monitor; monitor = monitor->next) {
-    for (ModeRef* ref = monitor->modes.first; ref; ref = ref->next) {
-      TimingEntry* timing = FindTiming(ref->text);
+    for (ModeRef* ref = monitor->modes.refs; ref != monitor->modes.refs + monitor->modes.count; ++ref) {
+      TimingEntry* timing = FindTiming(ref->name->text);
       if (!timing) return FailLoad(load_reason::kUnlinkedMode, ref->line);
-      ref->timing = timing;
+      NameOf(*ref)->timing = timing;
+      ref->linked = true;
     }
   }
   return true;
@@ -316,22 +356,23 @@ const char* NextMonitorName(bool restart) {
 
 const ModeRef* NextMonitorMode(const char* monitorName) {
   if (monitorName) {
-    MonitorEntry* monitor = FindMonitor(monitorName);
-    catalogue.timingCursor = monitor ? monitor->modes.first : nullptr;
+    catalogue.modeMonitor = FindMonitor(monitorName);
+    catalogue.modeCursor = 0;
   }
-  while (catalogue.timingCursor && !catalogue.timingCursor->timing) {
-    catalogue.timingCursor = catalogue.timingCursor->next;
+  const MonitorEntry* monitor = catalogue.modeMonitor;
+  if (!monitor) return nullptr;
+  while (catalogue.modeCursor < monitor->modes.count) {
+    const ModeRef& ref = monitor->modes.refs[catalogue.modeCursor++];
+    if (ref.linked) return &ref;
   }
-  ModeRef* ref = catalogue.timingCursor;
-  if (ref) catalogue.timingCursor = ref->next;
-  return ref;
+  return nullptr;
 }
 
 const char* NextMonitorTiming(const char* monitorName, const char** timingName) {
   const ModeRef* ref = NextMonitorMode(monitorName);
   if (!ref) return nullptr;
-  if (timingName) *timingName = ref->timing->name;
-  return ref->timing->block;
+  if (timingName) *timingName = ref->Timing()->name;
+  return ref->Timing()->block;
 }
 
 const char* GetBusType() { return GetHeaderValue(HeaderKey::kBusType); }
@@ -354,8 +395,11 @@ void ResetCatalogue() {
   ArenaRelease(catalogue.timingArena);
   ArenaRelease(catalogue.mainArena);
   ArenaRelease(catalogue.textArena);
+  ArenaRelease(catalogue.nameArena);
+  ArenaRelease(catalogue.runArena);
   IndexRelease(catalogue.monitorIndex);
   IndexRelease(catalogue.timingIndex);
+  IndexRelease(catalogue.nameIndex);
   IndexRelease(catalogue.modeIndex);
   catalogue = Catalogue{};
 }

@@ -26,19 +26,34 @@ struct TimingEntry {
   std::uint32_t line;         // line of the section header, 0 when unknown
 };
 
-struct ModeRef {
-  char* text;           // the full timing name as the mode line gives it
+// A mode text as mode lines give it, stored once however many give it, and
+// the timing it names once the link pass has looked it up.
+struct ModeTextEntry {
+  char* text;
   TimingEntry* timing;  // set by LinkModeRefs; not owned
-  ModeRef* next;
-  std::uint32_t line;      // line of the mode line, 0 when unknown
-  std::uint32_t textHash;  // the Catalogue's own: the text's index hash, taken while the text is at hand
+  std::uint32_t hash;   // the Catalogue's own: the text's index hash
 };
 
+// One mode line of a monitor.
+struct ModeRef {
+  const ModeTextEntry* name;
+  std::uint32_t line;  // line of the mode line, 0 when unknown
+  bool linked;         // set by LinkModeRefs, which stops at the first that names no timing
+  // The full timing name as the mode line gives it.
+  const char* Text() const { return name->text; }
+  // The timing it names, or nullptr until the link pass has reached it.
+  const TimingEntry* Timing() const { return linked ? name->timing : nullptr; }
+};
+
+// A monitor's mode lines in file order, side by side; walk it with a range
+// for. A pointer into it lasts while no mode line is added to the monitor.
 struct ModeRefList {
-  ModeRef* first;
-  ModeRef* last;
+  ModeRef* refs;
   std::uint32_t count;
+  std::uint32_t room;      // the Catalogue's own: the bytes the run's block holds
   std::uint32_t indexTag;  // the Catalogue's own: which part of its mode index a long list is, 0 until indexed
+  const ModeRef* begin() const { return refs; }
+  const ModeRef* end() const { return refs + count; }
 };
 
 struct MonitorEntry {
@@ -92,7 +107,7 @@ ModeRef* AddModeRefTo(MonitorEntry* monitor, std::string_view text, std::uint32_
 // First match in list order, or nullptr.
 MonitorEntry* FindMonitor(std::string_view name);
 TimingEntry* FindTiming(std::string_view name);
-ModeRef* FindModeRef(const ModeRefList& list, std::string_view text);
+const ModeRef* FindModeRef(const ModeRefList& list, std::string_view text);
 
 // Links every ModeRef to the first timing of its text; stops at the first
 // that names none (LoadStatus 2).

@@ -133,7 +133,6 @@ PieceScan ScanPiece(unsigned char* start, std::size_t available) {
   return scan;
 }
 
-
 }  // namespace
 
 bool NextPiece(LineSource& s, Piece& piece) {

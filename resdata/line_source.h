@@ -22,11 +22,11 @@ struct LineSource {
   void* context;
   unsigned char* buffer;  // kReadBufferSize bytes
   std::size_t pos;
-  std::size_t end;        // end of the content in the buffer
-  bool drained;           // no more bytes will come: end of file, read error or Ctrl-Z
+  std::size_t end;  // end of the content in the buffer
+  bool drained;     // no more bytes will come: end of file, read error or Ctrl-Z
   bool atLineStart;
   std::uint32_t line;
-  bool endMark;           // a Ctrl-Z ended the content
+  bool endMark;  // a Ctrl-Z ended the content
 };
 
 struct Piece {

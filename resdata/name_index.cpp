@@ -50,8 +50,8 @@ bool NameEquals(const char* name, std::string_view text) {
   if (std::strncmp(name, text.data(), text.size()) == 0) return name[text.size()] == '\0';
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (name[i] == '\0') return false;
-    if (name[i] != text[i] && AsciiToLower(static_cast<unsigned char>(name[i])) !=
-                                  AsciiToLower(static_cast<unsigned char>(text[i]))) {
+    if (name[i] != text[i] &&
+        AsciiToLower(static_cast<unsigned char>(name[i])) != AsciiToLower(static_cast<unsigned char>(text[i]))) {
       return false;
     }
   }
@@ -65,6 +65,20 @@ IndexSlot* IndexFind(const NameIndex& index, std::string_view text, IndexOwner o
     IndexSlot& slot = index.slots[i];
     if (!slot.entry) return nullptr;
     if (slot.hash == hash && slot.owner == owner && NameEquals(NameOf(slot), text)) return &slot;
+  }
+}
+
+IndexSlot* IndexFindExact(const NameIndex& index, std::string_view text, std::uint32_t hash) {
+  if (index.capacity == 0) return nullptr;
+  const std::size_t mask = index.capacity - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    IndexSlot& slot = index.slots[i];
+    if (!slot.entry) return nullptr;
+    const char* name = NameOf(slot);
+    if (slot.hash == hash && slot.owner == 0 && std::strncmp(name, text.data(), text.size()) == 0 &&
+        name[text.size()] == '\0') {
+      return &slot;
+    }
   }
 }
 

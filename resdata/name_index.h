@@ -34,6 +34,9 @@ bool NameEquals(const char* name, std::string_view text);
 // The slot of the entry named text within owner, or nullptr.
 IndexSlot* IndexFind(const NameIndex& index, std::string_view text, IndexOwner owner, std::uint32_t hash);
 
+// The slot of the entry whose name is text byte for byte (owner 0), or nullptr.
+IndexSlot* IndexFindExact(const NameIndex& index, std::string_view text, std::uint32_t hash);
+
 // The slot a search for hash starts at; the index must not be empty.
 const IndexSlot& IndexHomeSlot(const NameIndex& index, std::uint32_t hash);
 

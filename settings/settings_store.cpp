@@ -119,7 +119,7 @@ bool TimingSuitsChoice(const TimingEntry& timing, std::uint32_t width, std::uint
 const ModeRef* ChooseTiming(const char* monitorType, std::uint32_t width, std::uint32_t height, TimingAcceptor accept,
                             void* context) {
   for (const ModeRef* ref = NextMonitorMode(monitorType); ref; ref = NextMonitorMode(nullptr)) {
-    if (TimingSuitsChoice(*ref->timing, width, height, accept, context)) return ref;
+    if (TimingSuitsChoice(*ref->Timing(), width, height, accept, context)) return ref;
   }
   return nullptr;
 }

@@ -23,9 +23,10 @@ std::string DumpCatalogue() {
   }
   for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) {
     out += "monitor [" + Escaped(m->name) + "]\n";
-    for (const ModeRef* r = m->modes.first; r; r = r->next) {
-      out += "  mode [" + Escaped(r->text) + "] -> " + (r->timing ? "[" + Escaped(r->timing->name) + "]" : "unlinked") +
-             "\n";
+    for (const ModeRef& rLine : m->modes) {
+      const ModeRef* r = &rLine;
+      out += "  mode [" + Escaped(r->Text()) + "] -> " +
+             (r->Timing() ? "[" + Escaped(r->Timing()->name) + "]" : "unlinked") + "\n";
     }
   }
   for (const TimingEntry* t = FirstTiming(); t; t = t->next) {

@@ -46,9 +46,9 @@ TEST_F(CatalogueTest, ModeRefsAreUniquePerMonitorAndMayShareATiming) {
   TimingEntry* timing = AddTiming("T:640x480x60", "");
   ASSERT_NE(timing, nullptr);
   ASSERT_TRUE(LinkModeRefs());
-  EXPECT_EQ(FindMonitor("A")->modes.first->timing, timing);
-  EXPECT_EQ(FindMonitor("B")->modes.first->timing, timing);
-  EXPECT_EQ(FindModeRef(FindMonitor("B")->modes, "t:640x480X60"), FindMonitor("B")->modes.first);
+  EXPECT_EQ(FindMonitor("A")->modes.refs[0].Timing(), timing);
+  EXPECT_EQ(FindMonitor("B")->modes.refs[0].Timing(), timing);
+  EXPECT_EQ(FindModeRef(FindMonitor("B")->modes, "t:640x480X60"), &FindMonitor("B")->modes.refs[0]);
   EXPECT_EQ(FindModeRef(FindMonitor("B")->modes, "T:640x480x6"), nullptr);
 }
 
@@ -65,9 +65,10 @@ TEST_F(CatalogueTest, LongModeListsStayUniqueAndOrdered) {
   const MonitorEntry* monitor = FindMonitor("Long");
   EXPECT_EQ(monitor->modes.count, static_cast<std::size_t>(kCount));
   int i = 0;
-  for (const ModeRef* ref = monitor->modes.first; ref; ref = ref->next, ++i) {
-    EXPECT_EQ(std::string(ref->text), "T:" + std::to_string(i) + "x1");
-    EXPECT_EQ(FindModeRef(monitor->modes, "t:" + std::to_string(i) + "X1"), ref);
+  for (const ModeRef& ref : monitor->modes) {
+    EXPECT_EQ(std::string(ref.Text()), "T:" + std::to_string(i) + "x1");
+    EXPECT_EQ(FindModeRef(monitor->modes, "t:" + std::to_string(i) + "X1"), &ref);
+    ++i;
   }
   EXPECT_EQ(i, kCount);
   EXPECT_EQ(FindModeRef(monitor->modes, "T:40x1"), nullptr);
@@ -86,10 +87,10 @@ TEST_F(CatalogueTest, LinkStopsAtTheFirstModeRefWithoutTiming) {
   EXPECT_EQ(failure.reason->status, LoadStatus::kBadFormat);
   EXPECT_EQ(failure.line, 7u);
   EXPECT_STREQ(failure.reason->text, "mode line names no timing");
-  const ModeRef* first = FindMonitor("A")->modes.first;
-  EXPECT_NE(first->timing, nullptr);
-  EXPECT_EQ(first->next->timing, nullptr);
-  EXPECT_EQ(first->next->next->timing, nullptr);
+  const ModeRef* modes = FindMonitor("A")->modes.refs;
+  EXPECT_NE(modes[0].Timing(), nullptr);
+  EXPECT_EQ(modes[1].Timing(), nullptr);
+  EXPECT_EQ(modes[2].Timing(), nullptr);
 
   // A walk skips references that were never linked.
   const char* name = "untouched";
@@ -128,13 +129,14 @@ TEST_F(CatalogueTest, ManyModeRefsLinkInModeLineOrder) {
     }
     int k = 0;
     for (const MonitorEntry* monitor = FirstMonitor(); monitor; monitor = monitor->next) {
-      for (const ModeRef* ref = monitor->modes.first; ref; ref = ref->next, ++k) {
+      for (const ModeRef& ref : monitor->modes) {
         if (k < firstMissing) {
-          ASSERT_NE(ref->timing, nullptr) << missing << " " << k;
-          EXPECT_STREQ(ref->timing->block, std::to_string(k).c_str()) << missing;
+          ASSERT_NE(ref.Timing(), nullptr) << missing << " " << k;
+          EXPECT_STREQ(ref.Timing()->block, std::to_string(k).c_str()) << missing;
         } else {
-          EXPECT_EQ(ref->timing, nullptr) << missing << " " << k;
+          EXPECT_EQ(ref.Timing(), nullptr) << missing << " " << k;
         }
+        ++k;
       }
     }
   }

@@ -248,11 +248,10 @@ TEST(TextMode, LongLinesSplitInto255CharacterPieces) {
   // A mode line of 300 characters at the end without a line feed: one mode
   // line of its first 255 characters.
   LoadText(kRequired + "[M]\nN=A\nM=" + Repeat('m', 298));
-  const ModeRef* ref = FindMonitor("A")->modes.first;
-  ASSERT_NE(ref, nullptr);
-  EXPECT_EQ(std::string(ref->text), Repeat('m', 253));
-  EXPECT_EQ(ref->next, nullptr);
-  EXPECT_EQ(ref->line, 5u);
+  const ModeRefList& modes = FindMonitor("A")->modes;
+  ASSERT_EQ(modes.count, 1u);
+  EXPECT_EQ(std::string(modes.refs[0].Text()), Repeat('m', 253));
+  EXPECT_EQ(modes.refs[0].line, 5u);
 
   // The second piece of a long header line is a line of its own.
   LoadText(kRequired + "BusType=" + Repeat('v', 247) + "BusType=VESA\n");
@@ -260,7 +259,7 @@ TEST(TextMode, LongLinesSplitInto255CharacterPieces) {
 
   // A last line of exactly 255 characters without a line feed is cut off.
   LoadText(kRequired + "[M]\nN=A\nM=T:1\nM=" + Repeat('z', 253));
-  EXPECT_EQ(FindMonitor("A")->modes.first->next, nullptr);
+  EXPECT_EQ(FindMonitor("A")->modes.count, 1u);
 
   // A failure in a later piece reports the line the piece belongs to.
   LoadText(kRequired + "Comment" + Repeat('-', 300) + "\n[Q\n");

@@ -58,7 +58,7 @@ TEST_F(Commit, WritesTheSelectionsBusTypeAndChosenTiming) {
   const CommitOutcome outcome = Run();
   EXPECT_EQ(outcome.openResult, ERROR_SUCCESS);
   ASSERT_NE(outcome.chosen, nullptr);
-  EXPECT_STREQ(outcome.chosen->text, "T:640x480x60");
+  EXPECT_STREQ(outcome.chosen->Text(), "T:640x480x60");
   EXPECT_EQ(outcome.chosen->line, 6u);
   EXPECT_EQ(Record({outcome.record.words[0], outcome.record.words[1], outcome.record.words[2], outcome.record.words[3],
                     outcome.record.words[4], outcome.record.words[5], outcome.record.words[6], outcome.record.words[7],

@@ -181,8 +181,8 @@ int Apply(const ParsedArguments& arguments, const ToolStreams& streams) {
   out += "set " + set + " in " + KeyPath() + "\n";
   const ModeText used{outcome.width, outcome.height, outcome.refresh};
   if (outcome.chosen) {
-    out += "Crttiming from mode line " + Quoted(outcome.chosen->text) + " (timing " +
-           Quoted(outcome.chosen->timing->name) + ")\n";
+    out += "Crttiming from mode line " + Quoted(outcome.chosen->Text()) + " (timing " +
+           Quoted(outcome.chosen->Timing()->name) + ")\n";
   } else {
     // Told from what the commit itself read, in case the key changed in between.
     const TimingChoice actual = ChooseFor(selections.monitorType, monitor, used, loaded);

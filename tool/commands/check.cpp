@@ -281,11 +281,12 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
         }
         continue;
       }
-      return UsageError(kSpec,
-                        std::string(option) + ": " +
-                            (FindRule(code) ? "'" + code + "' is an error's code: errors are always reported"
-                                  : "no warning has the code '" + code + "'" + DidYouMean(code, WarningCodes())),
-                        streams);
+      return UsageError(
+          kSpec,
+          std::string(option) + ": " +
+              (FindRule(code) ? "'" + code + "' is an error's code: errors are always reported"
+                              : "no warning has the code '" + code + "'" + DidYouMean(code, WarningCodes())),
+          streams);
     }
   }
   const CheckSinks sinks = PlanSinks(o, arguments.operands, streams);

@@ -19,8 +19,8 @@ Json DumpJson(bool loaded) {
   Json monitors = Json::array();
   for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) {
     Json modes = Json::array();
-    for (const ModeRef* r = m->modes.first; r; r = r->next) {
-      modes.push_back({{"text", JsonText(r->text)}, {"timing", r->timing ? Json(positions.at(r->timing)) : Json()}});
+    for (const ModeRef& r : m->modes) {
+      modes.push_back({{"text", JsonText(r.Text())}, {"timing", r.Timing() ? Json(positions.at(r.Timing())) : Json()}});
     }
     monitors.push_back({{"name", JsonText(m->name)}, {"modes", modes}});
   }
@@ -56,10 +56,10 @@ std::string DumpText(const std::string& file, bool loaded) {
   text += Printf("\nmonitors (%lu)\n", static_cast<unsigned long>(CountMonitors()));
   for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) {
     text += "  " + Quoted(m->name) + "\n";
-    for (const ModeRef* r = m->modes.first; r; r = r->next) {
-      text += "    mode " + Quoted(r->text) + " -> " +
-              (r->timing ? Printf("timing %ld ", positions.at(r->timing)) + Quoted(r->timing->name)
-                         : std::string("(not linked)")) +
+    for (const ModeRef& r : m->modes) {
+      text += "    mode " + Quoted(r.Text()) + " -> " +
+              (r.Timing() ? Printf("timing %ld ", positions.at(r.Timing())) + Quoted(r.Timing()->name)
+                          : std::string("(not linked)")) +
               "\n";
     }
   }

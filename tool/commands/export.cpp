@@ -136,8 +136,8 @@ int Export(const ParsedArguments& arguments, const ToolStreams& streams) {
   comments += "\nfor " + ModeComment(mode) + ", as OK in the dialog would set it.";
   RegistryFile file = MakeRegistryFile(selections, GetBusType(), mode, "", form);
   comments += "\nMonitor " + Raw(selections.monitorType) + ": ";
-  comments += file.chosen ? "Crttiming from mode line " + Raw(file.chosen->text) + " (timing " +
-                                Raw(file.chosen->timing->name) + ")"
+  comments += file.chosen ? "Crttiming from mode line " + Raw(file.chosen->Text()) + " (timing " +
+                                Raw(file.chosen->Timing()->name) + ")"
                           : std::string("no timing chosen, Crttiming is deleted");
   comments += "\nImporting creates the key where it is missing; the utility itself never does.";
   AddRegistryComments(&file, comments);

@@ -16,9 +16,9 @@
 namespace {
 
 std::string CandidateLine(const Candidate& c, const ModeText& mode) {
-  std::string line = Printf("  mode line %ld ", c.index) + Quoted(c.mode->text) +
+  std::string line = Printf("  mode line %ld ", c.index) + Quoted(c.mode->Text()) +
                      Printf(" (line %u)", static_cast<unsigned>(c.mode->line));
-  if (c.mode->timing) line += " -> timing " + Quoted(c.mode->timing->name);
+  if (c.mode->Timing()) line += " -> timing " + Quoted(c.mode->Timing()->name);
   line += ": ";
   switch (c.outcome) {
     case Outcome::kChosen:
@@ -45,7 +45,7 @@ Json ChosenJson(const TimingChoice& r) {
   Json words = Json::array();
   for (std::uint32_t w : r.record.words) words.push_back(w);
   return Json{{"index", r.chosenIndex},
-              {"name", JsonText(r.chosen->timing->name)},
+              {"name", JsonText(r.chosen->Timing()->name)},
               {"words", words},
               {"hex", RecordHex(r.record)}};
 }
@@ -54,9 +54,9 @@ Json CandidatesJson(const TimingChoice& r) {
   Json list = Json::array();
   for (const Candidate& c : r.candidates) {
     Json candidate = {{"index", c.index},
-                      {"text", JsonText(c.mode->text)},
+                      {"text", JsonText(c.mode->Text())},
                       {"line", c.mode->line},
-                      {"timing", c.mode->timing ? JsonText(c.mode->timing->name) : Json()},
+                      {"timing", c.mode->Timing() ? JsonText(c.mode->Timing()->name) : Json()},
                       {"outcome", OutcomeCode(c.outcome)}};
     if (c.outcome == Outcome::kRefreshMismatch) candidate["refresh"] = static_cast<std::int32_t>(c.refresh);
     list.push_back(candidate);
@@ -100,8 +100,8 @@ int RecordOne(const RecordOptions& o, bool loaded, const ToolStreams& streams) {
     out += "no timing chosen: " + r.why.message + "; Crttiming would stay deleted\n";
     return kExitFailed;
   }
-  out += Printf("chosen: mode line %ld ", r.chosenIndex) + Quoted(r.chosen->text) + ", timing " +
-         Quoted(r.chosen->timing->name) + "\n";
+  out += Printf("chosen: mode line %ld ", r.chosenIndex) + Quoted(r.chosen->Text()) + ", timing " +
+         Quoted(r.chosen->Timing()->name) + "\n";
   out += "record (56 bytes): " + RecordHex(r.record) + "\n";
   out += RecordWordLines(r.record);
   return kExitOk;
@@ -124,8 +124,8 @@ int RecordAll(const RecordOptions& o, bool loaded, const ToolStreams& streams) {
       list.push_back({{"monitor", JsonText(m->name)}, {"chosen", ChosenJson(r)}, {"reason", ReasonJson(r)}});
       continue;
     }
-    const std::string outcome = r.chosen ? Printf("mode line %ld ", r.chosenIndex) + Quoted(r.chosen->text) +
-                                               " (timing " + Quoted(r.chosen->timing->name) + ")"
+    const std::string outcome = r.chosen ? Printf("mode line %ld ", r.chosenIndex) + Quoted(r.chosen->Text()) +
+                                               " (timing " + Quoted(r.chosen->Timing()->name) + ")"
                                          : "none: " + r.why.message;
     const std::string shown = Quoted(m->name);
     out += shown + std::string(width - shown.size() + 2, ' ') + outcome + "\n";

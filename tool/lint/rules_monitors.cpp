@@ -30,24 +30,23 @@ bool AcceptsAtRefresh(void* context, const char* block) {
 // random in memory, and each would otherwise be waited for in turn.
 class TimingPrefetch {
  public:
-  TimingPrefetch() : monitor_(FirstMonitor()), ref_(monitor_ ? monitor_->modes.first : nullptr) {
+  TimingPrefetch() : monitor_(FirstMonitor()) {
     for (std::size_t i = 0; i < kAhead; ++i) Next();
   }
   // The walk has moved one line on.
   void Next() {
-    while (!ref_ && monitor_) {
+    while (monitor_ && at_ == monitor_->modes.count) {
       monitor_ = monitor_->next;
-      ref_ = monitor_ ? monitor_->modes.first : nullptr;
+      at_ = 0;
     }
-    if (!ref_) return;
-    __builtin_prefetch(ref_->timing);
-    ref_ = ref_->next;
+    if (!monitor_) return;
+    __builtin_prefetch(monitor_->modes.refs[at_++].Timing());
   }
 
  private:
   static constexpr std::size_t kAhead = 16;
   const MonitorEntry* monitor_;
-  const ModeRef* ref_;
+  std::uint32_t at_ = 0;
 };
 
 // One bit per line of the file. The reader gives each timing the line of
@@ -333,12 +332,13 @@ const Diagnostic* DefaultModeCause(const FileFacts& file, const MonitorEntry& mo
                                    bool* explained) {
   *explained = false;
   if (count == 0) return nullptr;  // no timing had its values shifted or rejected
-  for (const ModeRef* r = monitor.modes.first; r; r = r->next) {
-    const TimingResolution size = ReadTimingResolution(r->timing->name);
+  for (const ModeRef& rLine : monitor.modes) {
+    const ModeRef* r = &rLine;
+    const TimingResolution size = ReadTimingResolution(r->Timing()->name);
     if (size.width != mode.width || size.height != mode.height) continue;
-    const TimingSeen* found = std::lower_bound(timings, timings + count, r->timing,
+    const TimingSeen* found = std::lower_bound(timings, timings + count, r->Timing(),
                                                [](const TimingSeen& a, const TimingEntry* b) { return a.timing < b; });
-    if (found == timings + count || found->timing != r->timing) continue;
+    if (found == timings + count || found->timing != r->Timing()) continue;
     if (found->seen->shift != ValueShift::kNone) {
       return ShiftCause(found->seen->shift, found->seen->shiftLine, report, explained);
     }
@@ -395,11 +395,12 @@ void CheckNoDefaultMode(const FileFacts&, const FileFacts& file, Reporter& repor
   for (const MonitorEntry* m = FirstMonitor(); m && index < file.monitorLineCount && !report.OutOfMemory();
        m = m->next, ++index) {
     bool chosen = false;
-    for (const ModeRef* r = m->modes.first; r; r = r->next) {
+    for (const ModeRef& rLine : m->modes) {
+      const ModeRef* r = &rLine;
       ahead.Next();
-      chosen = chosen || suits.Marked(*r->timing);
+      chosen = chosen || suits.Marked(*r->Timing());
     }
-    if (!m->modes.first || chosen) continue;
+    if (m->modes.count == 0 || chosen) continue;
     bool explained = false;
     const Diagnostic* cause = DefaultModeCause(file, *m, mode, timings, count, report, &explained);
     if (explained) continue;
@@ -478,9 +479,10 @@ void CheckUnusedTimings(const FileFacts&, const FileFacts& file, Reporter& repor
   }
   TimingPrefetch ahead;
   for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) {
-    for (const ModeRef* r = m->modes.first; r; r = r->next) {
+    for (const ModeRef& rLine : m->modes) {
+      const ModeRef* r = &rLine;
       ahead.Next();
-      named.Mark(*r->timing);
+      named.Mark(*r->Timing());
     }
   }
   const Seen* seen = file.timings;
@@ -640,11 +642,12 @@ void CheckOutOfRange(const FileFacts&, const FileFacts& file, Reporter& report) 
   }
   for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) {
     if (only && !EqualsIgnoreCase(m->name, only)) continue;
-    for (const ModeRef* r = m->modes.first; r; r = r->next) {
-      if (!r->timing || held.Marked(*r->timing)) continue;
-      held.Mark(*r->timing);
+    for (const ModeRef& rLine : m->modes) {
+      const ModeRef* r = &rLine;
+      if (!r->Timing() || held.Marked(*r->Timing())) continue;
+      held.Mark(*r->Timing());
       CrtTimingRecord record{};
-      if (DecodeCrtTiming(r->timing->block, 0, &record) != TimingDecode::kAccepted) continue;
+      if (DecodeCrtTiming(r->Timing()->block, 0, &record) != TimingDecode::kAccepted) continue;
       const double clockMhz = record.words[0] / 100.0;
       const double hTotal = static_cast<std::int32_t>(record.words[5]);
       const double vTotal = static_cast<std::int32_t>(record.words[12]);
@@ -653,9 +656,9 @@ void CheckOutOfRange(const FileFacts&, const FileFacts& file, Reporter& report) 
       const double verticalHz = clockMhz * 1e6 / (hTotal * vTotal);
       // The timing by its full name, as the file gives it.
       const Seen* seen = file.timings;
-      while (seen && seen->line != r->timing->line) seen = seen->next;
+      while (seen && seen->line != r->Timing()->line) seen = seen->next;
       Message m2;
-      m2.Add("timing ").Quote(seen ? std::string_view(seen->text) : std::string_view(r->timing->name)).Add(" has ");
+      m2.Add("timing ").Quote(seen ? std::string_view(seen->text) : std::string_view(r->Timing()->name)).Add(" has ");
       bool outside = false;
       // The EDID gives its rates in whole Hz and kHz: a rate that rounds into the range is in it.
       const auto add = [&](const char* what, double value, double low, double high, const char* unit, double slack) {
@@ -671,7 +674,7 @@ void CheckOutOfRange(const FileFacts&, const FileFacts& file, Reporter& report) 
       if (!outside) continue;
       m2.Add(": monitor ").Quote(m->name).Add(" may show no picture");
       report.Report(RuleId::kOutOfRange,
-                    seen ? Span(seen->line, seen->column, std::strlen(seen->text)) : Location(r->timing->line), m2);
+                    seen ? Span(seen->line, seen->column, std::strlen(seen->text)) : Location(r->Timing()->line), m2);
     }
   }
 }

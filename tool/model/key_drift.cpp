@@ -56,8 +56,8 @@ std::vector<ValueDifference> DriftFromCommit(const KeyValues& key, const CommitE
     const std::string record(reinterpret_cast<const char*>(bytes), sizeof bytes);
     if (!timing || timing->type != REG_BINARY || timing->data != record) {
       differences.push_back(ValueDifference{kCrttimingValue,
-                                            "the record of mode line " + Quoted(expected.chosen->text) + " (timing " +
-                                                Quoted(expected.chosen->timing->name) + ")",
+                                            "the record of mode line " + Quoted(expected.chosen->Text()) + " (timing " +
+                                                Quoted(expected.chosen->Timing()->name) + ")",
                                             timing ? Words(timing) : "absent"});
     }
   } else if (timing) {

@@ -74,21 +74,22 @@ TimingChoice ChooseFor(const std::string& name, const MonitorEntry* monitor, con
     long index = 0;
     std::size_t offered = 0;
     bool past = false;
-    for (const ModeRef* m = monitor->modes.first; m; m = m->next, ++index) {
-      Candidate c{m, index, Outcome::kNotReached, 0, 0, 0};  // lines after the chosen one stay so
+    for (const ModeRef& line : monitor->modes) {
+      const ModeRef* m = &line;
+      Candidate c{m, index++, Outcome::kNotReached, 0, 0, 0};  // lines after the chosen one stay so
       if (past) {
         // not reached
-      } else if (!m->timing) {
+      } else if (!m->Timing()) {
         c.outcome = Outcome::kNotLinked;
-      } else if (offered < walk.offers.size() && walk.offers[offered].block == m->timing->block) {
+      } else if (offered < walk.offers.size() && walk.offers[offered].block == m->Timing()->block) {
         const Offer& offer = walk.offers[offered++];
         c.outcome = OfferOutcome(offer.decode);
         c.refresh = offer.refresh;
         past = c.outcome == Outcome::kChosen;
-        if (past) r.chosenIndex = index;
+        if (past) r.chosenIndex = c.index;
       } else {
         c.outcome = Outcome::kOtherResolution;
-        const TimingResolution resolution = ReadTimingResolution(m->timing->name);
+        const TimingResolution resolution = ReadTimingResolution(m->Timing()->name);
         c.width = resolution.width;
         c.height = resolution.height;
       }

@@ -27,12 +27,13 @@ std::string ResolutionOnlyNote(const MonitorEntry* monitor, const ModeText& mode
   const auto chosenRate = static_cast<std::int32_t>(choice.record.words[kRefreshWord]);
   // The other rates the monitor offers at this size, to show that the choice matters.
   std::vector<long> rates;
-  for (const ModeRef* m = monitor->modes.first; m; m = m->next) {
-    if (!m->timing || m == choice.chosen) continue;
-    const TimingResolution r = ReadTimingResolution(m->timing->name);
+  for (const ModeRef& line : monitor->modes) {
+    const ModeRef* m = &line;
+    if (!m->Timing() || m == choice.chosen) continue;
+    const TimingResolution r = ReadTimingResolution(m->Timing()->name);
     CrtTimingRecord record{};
     if (r.width != mode.width || r.height != mode.height ||
-        DecodeCrtTiming(m->timing->block, 0, &record) != TimingDecode::kAccepted) {
+        DecodeCrtTiming(m->Timing()->block, 0, &record) != TimingDecode::kAccepted) {
       continue;
     }
     rates.push_back(static_cast<std::int32_t>(record.words[kRefreshWord]));
@@ -44,7 +45,7 @@ std::string ResolutionOnlyNote(const MonitorEntry* monitor, const ModeText& mode
   return "tq571res: note: " + std::string(option) + " " + size +
          " gives no rate, so the first timing of that size was "
          "chosen: mode line " +
-         Quoted(choice.chosen->text) + Printf(" at %ld Hz", static_cast<long>(chosenRate)) +
+         Quoted(choice.chosen->Text()) + Printf(" at %ld Hz", static_cast<long>(chosenRate)) +
          (others.empty() ? std::string() : " (the monitor also lists " + others + " Hz)") +
          "; to require a rate, give " + option + " " + size + Printf("x%ld", static_cast<long>(chosenRate)) +
          " or another\n";
