@@ -44,10 +44,10 @@ struct Catalogue {
   // monitor's at a time, so a run grows in place.
   Arena nameArena;
   Arena runArena;
-  NameIndex monitorIndex;
-  NameIndex timingIndex;
-  NameIndex nameIndex;  // the mode texts, by their exact bytes
-  NameIndex modeIndex;  // the long mode lists, each list its own owner
+  CompactIndex monitorIndex;
+  CompactIndex timingIndex;
+  CompactIndex nameIndex;  // the mode texts, by their exact bytes
+  NameIndex modeIndex;     // the long mode lists, each list its own owner
   IndexOwner lastListTag = kWholeList;
 };
 
@@ -89,9 +89,8 @@ bool IndexList(ModeRefList& list) {
 
 // The text's one name, found or made; nullptr when there is no memory.
 ModeTextEntry* NameOfMode(std::string_view text, std::uint32_t hash) {
-  if (IndexSlot* slot = IndexFindExact(catalogue.nameIndex, text, hash))
-    return static_cast<ModeTextEntry*>(slot->entry);
-  char* memory = IndexReserve(catalogue.nameIndex, 1)
+  if (void* found = CompactFindExact(catalogue.nameIndex, text, hash)) return static_cast<ModeTextEntry*>(found);
+  char* memory = CompactReserve(catalogue.nameIndex, 1)
                      ? ArenaTake(catalogue.nameArena, sizeof(ModeTextEntry) + text.size() + 1)
                      : nullptr;
   if (!memory) return nullptr;
@@ -100,7 +99,7 @@ ModeTextEntry* NameOfMode(std::string_view text, std::uint32_t hash) {
   CopyText(name->text, text);
   name->timing = nullptr;
   name->hash = hash;
-  IndexInsert(catalogue.nameIndex, name, kWholeList, hash);
+  CompactInsert(catalogue.nameIndex, name, hash);
   return name;
 }
 
@@ -129,14 +128,12 @@ LoadStatus GetLoadStatus() { return catalogue.failure.reason->status; }
 LoadFailure GetLoadFailure() { return catalogue.failure; }
 
 MonitorEntry* FindMonitor(std::string_view name) {
-  IndexSlot* slot = IndexFind(catalogue.monitorIndex, name, kWholeList, HashName(name, kWholeList));
-  return slot ? static_cast<MonitorEntry*>(slot->entry) : nullptr;
+  return static_cast<MonitorEntry*>(CompactFind(catalogue.monitorIndex, name, HashName(name, kWholeList)));
 }
 
 TimingEntry* FindTiming(std::string_view name) {
   if (catalogue.timingIndexCurrent) {
-    IndexSlot* slot = IndexFind(catalogue.timingIndex, name, kWholeList, HashName(name, kWholeList));
-    return slot ? static_cast<TimingEntry*>(slot->entry) : nullptr;
+    return static_cast<TimingEntry*>(CompactFind(catalogue.timingIndex, name, HashName(name, kWholeList)));
   }
   // Renamed names repeat and nothing searches them in bulk.
   for (TimingEntry* t = catalogue.firstTiming; t; t = t->next) {
@@ -151,11 +148,11 @@ const ModeRef* FindModeRef(const ModeRefList& list, std::string_view text) {
 
 MonitorEntry* AddMonitor(std::string_view name, std::uint32_t line) {
   const std::uint32_t hash = HashName(name, kWholeList);
-  if (IndexFind(catalogue.monitorIndex, name, kWholeList, hash)) {
+  if (CompactFind(catalogue.monitorIndex, name, hash)) {
     FailLoad(load_reason::kDuplicateMonitor, line);
     return nullptr;
   }
-  char* memory = IndexReserve(catalogue.monitorIndex, 1)
+  char* memory = CompactReserve(catalogue.monitorIndex, 1)
                      ? ArenaTake(catalogue.mainArena, sizeof(MonitorEntry) + name.size() + 1)
                      : nullptr;
   if (!memory) {
@@ -167,7 +164,7 @@ MonitorEntry* AddMonitor(std::string_view name, std::uint32_t line) {
   CopyText(monitor->name, name);
   monitor->modes = ModeRefList{nullptr, 0, 0, kWholeList};
   monitor->next = nullptr;
-  IndexInsert(catalogue.monitorIndex, monitor, kWholeList, hash);
+  CompactInsert(catalogue.monitorIndex, monitor, hash);
   if (catalogue.lastMonitor) {
     catalogue.lastMonitor->next = monitor;
   } else {
@@ -213,16 +210,16 @@ ModeRef* AddModeRefTo(MonitorEntry* monitor, std::string_view text, std::uint32_
 
 TimingEntry* AddTiming(std::string_view fullName, std::string_view body, std::uint32_t line) {
   const std::uint32_t hash = HashName(fullName, kWholeList);
-  const bool duplicate = catalogue.timingIndexCurrent
-                             ? IndexFind(catalogue.timingIndex, fullName, kWholeList, hash) != nullptr
-                             : FindTiming(fullName) != nullptr;
+  const bool duplicate = catalogue.timingIndexCurrent ? CompactFind(catalogue.timingIndex, fullName, hash) != nullptr
+                                                      : FindTiming(fullName) != nullptr;
   if (duplicate) {
     FailLoad(load_reason::kDuplicateTiming, line);
     return nullptr;
   }
   // Every piece is taken before anything is linked: on failure the
   // Catalogue stays as it was.
-  char* memory = IndexReserve(catalogue.timingIndex, 1)
+  // Once renamed, names are no longer indexed.
+  char* memory = !catalogue.timingIndexCurrent || CompactReserve(catalogue.timingIndex, 1)
                      ? ArenaTake(catalogue.timingArena, sizeof(TimingEntry) + fullName.size() + 1)
                      : nullptr;
   char* block = memory ? ArenaTake(catalogue.textArena, body.size() + 1) : nullptr;
@@ -238,7 +235,7 @@ TimingEntry* AddTiming(std::string_view fullName, std::string_view body, std::ui
   timing->blockLength = static_cast<std::uint32_t>(body.size());
   timing->line = line;
   timing->next = nullptr;
-  if (catalogue.timingIndexCurrent) IndexInsert(catalogue.timingIndex, timing, kWholeList, hash);
+  if (catalogue.timingIndexCurrent) CompactInsert(catalogue.timingIndex, timing, hash);
   if (catalogue.lastTiming) {
     catalogue.lastTiming->next = timing;
   } else {
@@ -267,20 +264,20 @@ ModeTextEntry* NameOf(const ModeRef& ref) { return const_cast<ModeTextEntry*>(re
 void PrefetchRecord(const PendingLink& link) {
   const ModeTextEntry* name = link.ref->name;
   if (name->timing) return;
-  const IndexSlot& slot = IndexHomeSlot(catalogue.timingIndex, name->hash);
-  if (!slot.entry) return;
+  const void* entry = CompactHomeEntry(catalogue.timingIndex, name->hash);
+  if (!entry) return;
   // The record, and the name that AddTiming put right after it.
-  __builtin_prefetch(slot.entry);
-  __builtin_prefetch(static_cast<const char*>(slot.entry) + sizeof(TimingEntry));
+  __builtin_prefetch(entry);
+  __builtin_prefetch(static_cast<const char*>(entry) + sizeof(TimingEntry));
 }
 
 // A text is looked up once, at its first mode line.
 bool Link(const PendingLink& link) {
   ModeTextEntry* name = NameOf(*link.ref);
   if (!name->timing) {
-    IndexSlot* slot = IndexFind(catalogue.timingIndex, name->text, kWholeList, name->hash);
-    if (!slot) return FailLoad(load_reason::kUnlinkedMode, link.ref->line);
-    name->timing = static_cast<TimingEntry*>(slot->entry);
+    void* timing = CompactFind(catalogue.timingIndex, name->text, name->hash);
+    if (!timing) return FailLoad(load_reason::kUnlinkedMode, link.ref->line);
+    name->timing = static_cast<TimingEntry*>(timing);
   }
   link.ref->linked = true;
   return true;
@@ -295,7 +292,7 @@ bool LinkThroughIndex() {
     for (ModeRef* ref = monitor->modes.refs; ref != monitor->modes.refs + monitor->modes.count; ++ref) {
       PendingLink& link = ring[taken++ & kMask];
       link = PendingLink{ref};
-      if (!ref->name->timing) __builtin_prefetch(&IndexHomeSlot(catalogue.timingIndex, ref->name->hash));
+      if (!ref->name->timing) __builtin_prefetch(CompactHomeSlot(catalogue.timingIndex, ref->name->hash));
       if (taken > kLinkStage) PrefetchRecord(ring[(taken - 1 - kLinkStage) & kMask]);
       if (taken > 2 * kLinkStage && !Link(ring[linked++ & kMask])) return false;
     }
@@ -397,9 +394,9 @@ void ResetCatalogue() {
   ArenaRelease(catalogue.textArena);
   ArenaRelease(catalogue.nameArena);
   ArenaRelease(catalogue.runArena);
-  IndexRelease(catalogue.monitorIndex);
-  IndexRelease(catalogue.timingIndex);
-  IndexRelease(catalogue.nameIndex);
+  CompactRelease(catalogue.monitorIndex);
+  CompactRelease(catalogue.timingIndex);
+  CompactRelease(catalogue.nameIndex);
   IndexRelease(catalogue.modeIndex);
   catalogue = Catalogue{};
 }

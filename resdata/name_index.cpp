@@ -68,20 +68,6 @@ IndexSlot* IndexFind(const NameIndex& index, std::string_view text, IndexOwner o
   }
 }
 
-IndexSlot* IndexFindExact(const NameIndex& index, std::string_view text, std::uint32_t hash) {
-  if (index.capacity == 0) return nullptr;
-  const std::size_t mask = index.capacity - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    IndexSlot& slot = index.slots[i];
-    if (!slot.entry) return nullptr;
-    const char* name = NameOf(slot);
-    if (slot.hash == hash && slot.owner == 0 && std::strncmp(name, text.data(), text.size()) == 0 &&
-        name[text.size()] == '\0') {
-      return &slot;
-    }
-  }
-}
-
 const IndexSlot& IndexHomeSlot(const NameIndex& index, std::uint32_t hash) {
   return index.slots[hash & (index.capacity - 1)];
 }
@@ -112,4 +98,112 @@ void IndexInsert(NameIndex& index, void* entry, IndexOwner owner, std::uint32_t 
 void IndexRelease(NameIndex& index) {
   HeapRelease(index.slots);
   index = NameIndex{};
+}
+
+namespace {
+
+// A slot holds the entry's address and the top bits of its hash: on a
+// 64-bit build 16 above the address's 48 and 3 in the zeros of its 8-byte
+// alignment, on a 32-bit one all 32 above it. A search starts at the slot
+// those top bits give, rotated down; so an index grows from its slots alone,
+// but for one of more slots than a 64-bit slot's bits tell apart, whose
+// entries' names are hashed again.
+constexpr unsigned kHomeShift = 13;  // the 19 top bits first
+#if UINTPTR_MAX > 0xFFFFFFFFu
+constexpr unsigned kKeptBits = 19;
+constexpr CompactSlot kAddressMask = ((CompactSlot{1} << 48) - 1) & ~CompactSlot{7};
+CompactSlot Pack(const void* entry, std::uint32_t hash) {
+  const std::uint32_t top = hash >> (32 - kKeptBits);
+  return static_cast<CompactSlot>(top >> 3) << 48 | reinterpret_cast<std::uintptr_t>(entry) | (top & 7);
+}
+// The hash's top bits as the slot keeps them, in their places.
+std::uint32_t KeptHash(CompactSlot slot) {
+  return static_cast<std::uint32_t>((slot >> 48) << 3 | (slot & 7)) << (32 - kKeptBits);
+}
+#else
+constexpr unsigned kKeptBits = 32;
+constexpr CompactSlot kAddressMask = 0xFFFFFFFFu;
+CompactSlot Pack(const void* entry, std::uint32_t hash) {
+  return static_cast<CompactSlot>(hash) << 32 | reinterpret_cast<std::uintptr_t>(entry);
+}
+std::uint32_t KeptHash(CompactSlot slot) { return static_cast<std::uint32_t>(slot >> 32); }
+#endif
+constexpr std::uint32_t kKeptMask = kKeptBits == 32 ? 0xFFFFFFFFu : ~((1u << (32 - kKeptBits)) - 1);
+constexpr std::size_t kMostSlotsByKeptBits = std::size_t{1} << (kKeptBits < 31 ? kKeptBits : 31);
+
+std::size_t HomeOf(std::uint32_t hash, std::size_t mask) {
+  return ((hash >> kHomeShift) | (hash << (32 - kHomeShift))) & mask;
+}
+
+void* EntryOf(CompactSlot slot) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(slot & kAddressMask)); }
+
+const char* NameIn(CompactSlot slot) { return *static_cast<char* const*>(EntryOf(slot)); }
+
+void PlaceCompact(CompactSlot* slots, std::size_t capacity, CompactSlot slot, std::uint32_t hash) {
+  const std::size_t mask = capacity - 1;
+  std::size_t i = HomeOf(hash, mask);
+  while (slots[i]) i = (i + 1) & mask;
+  slots[i] = slot;
+}
+
+template <class Equal>
+void* FindCompact(const CompactIndex& index, std::uint32_t hash, Equal equal) {
+  if (index.capacity == 0) return nullptr;
+  const std::size_t mask = index.capacity - 1;
+  const std::uint32_t kept = hash & kKeptMask;
+  for (std::size_t i = HomeOf(hash, mask);; i = (i + 1) & mask) {
+    const CompactSlot slot = index.slots[i];
+    if (!slot) return nullptr;
+    if (KeptHash(slot) == kept && equal(NameIn(slot))) return EntryOf(slot);
+  }
+}
+
+}  // namespace
+
+void* CompactFind(const CompactIndex& index, std::string_view text, std::uint32_t hash) {
+  return FindCompact(index, hash, [text](const char* name) { return NameEquals(name, text); });
+}
+
+void* CompactFindExact(const CompactIndex& index, std::string_view text, std::uint32_t hash) {
+  return FindCompact(index, hash, [text](const char* name) {
+    return std::strncmp(name, text.data(), text.size()) == 0 && name[text.size()] == '\0';
+  });
+}
+
+const CompactSlot* CompactHomeSlot(const CompactIndex& index, std::uint32_t hash) {
+  return &index.slots[HomeOf(hash, index.capacity - 1)];
+}
+
+const void* CompactHomeEntry(const CompactIndex& index, std::uint32_t hash) {
+  const CompactSlot slot = *CompactHomeSlot(index, hash);
+  return slot ? EntryOf(slot) : nullptr;
+}
+
+bool CompactReserve(CompactIndex& index, std::size_t more) {
+  if ((index.count + more) * 2 <= index.capacity) return true;
+  std::size_t capacity = index.capacity ? index.capacity * 2 : kFirstCapacity;
+  while ((index.count + more) * 2 > capacity) capacity *= 2;
+  if (capacity > SIZE_MAX / sizeof(CompactSlot)) return false;
+  auto* slots = static_cast<CompactSlot*>(HeapTake(capacity * sizeof(CompactSlot)));
+  if (!slots) return false;
+  std::memset(slots, 0, capacity * sizeof(CompactSlot));
+  const bool kept = capacity <= kMostSlotsByKeptBits;
+  for (std::size_t i = 0; i < index.capacity; ++i) {
+    const CompactSlot slot = index.slots[i];
+    if (slot) PlaceCompact(slots, capacity, slot, kept ? KeptHash(slot) : HashName(NameIn(slot), 0));
+  }
+  HeapRelease(index.slots);
+  index.slots = slots;
+  index.capacity = capacity;
+  return true;
+}
+
+void CompactInsert(CompactIndex& index, void* entry, std::uint32_t hash) {
+  PlaceCompact(index.slots, index.capacity, Pack(entry, hash), hash);
+  ++index.count;
+}
+
+void CompactRelease(CompactIndex& index) {
+  HeapRelease(index.slots);
+  index = CompactIndex{};
 }

@@ -34,9 +34,6 @@ bool NameEquals(const char* name, std::string_view text);
 // The slot of the entry named text within owner, or nullptr.
 IndexSlot* IndexFind(const NameIndex& index, std::string_view text, IndexOwner owner, std::uint32_t hash);
 
-// The slot of the entry whose name is text byte for byte (owner 0), or nullptr.
-IndexSlot* IndexFindExact(const NameIndex& index, std::string_view text, std::uint32_t hash);
-
 // The slot a search for hash starts at; the index must not be empty.
 const IndexSlot& IndexHomeSlot(const NameIndex& index, std::uint32_t hash);
 
@@ -49,3 +46,29 @@ void IndexInsert(NameIndex& index, void* entry, IndexOwner owner, std::uint32_t 
 
 // Gives the slots back to the heap; the index is empty afterwards.
 void IndexRelease(NameIndex& index);
+
+// The Catalogue's large indexes, of one list each, in 8-byte slots: an
+// entry's address, and beside it as much of its hash as fits (the top 16
+// bits on a 64-bit build, whose user addresses take 48; all 32 on a 32-bit
+// one), so that most other names are passed over without being read.
+using CompactSlot = std::uint64_t;  // 0: empty
+
+struct CompactIndex {
+  CompactSlot* slots = nullptr;
+  std::size_t capacity = 0;  // a power of two, or 0
+  std::size_t count = 0;
+};
+
+// The entry named text (A-Z folded, or byte for byte), or nullptr.
+void* CompactFind(const CompactIndex& index, std::string_view text, std::uint32_t hash);
+void* CompactFindExact(const CompactIndex& index, std::string_view text, std::uint32_t hash);
+
+// The entry in the slot a search for hash starts at, or nullptr; and that
+// slot, to fetch ahead. The index must not be empty.
+const void* CompactHomeEntry(const CompactIndex& index, std::uint32_t hash);
+const CompactSlot* CompactHomeSlot(const CompactIndex& index, std::uint32_t hash);
+
+// As IndexReserve, IndexInsert and IndexRelease.
+bool CompactReserve(CompactIndex& index, std::size_t more);
+void CompactInsert(CompactIndex& index, void* entry, std::uint32_t hash);
+void CompactRelease(CompactIndex& index);

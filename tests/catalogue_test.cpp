@@ -1,11 +1,13 @@
 #include "resdata/catalogue.h"
 #include "resdata/arena.h"
+#include "resdata/name_index.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -236,3 +238,33 @@ TEST(Arena, ASizeThatCannotBeAlignedIsRefused) {
 }
 
 }  // namespace
+
+// Past the slots whose places the kept hash bits tell, the index grows by
+// hashing the names again; below them from its slots alone. Either way each
+// name is found, by its case-folded or its exact text, and no other is.
+TEST(CompactIndexTest, FindsEveryNameAcrossEachGrowth) {
+  constexpr int kNames = 300000;  // more than 2^19 slots at half load
+  struct Named {
+    const char* name;
+  };
+  std::vector<std::string> texts;
+  texts.reserve(kNames);
+  for (int i = 0; i < kNames; ++i) texts.push_back("T:" + std::to_string(i) + "x1");
+  std::vector<Named> entries(kNames);
+  CompactIndex index;
+  for (int i = 0; i < kNames; ++i) {
+    entries[i].name = texts[i].c_str();
+    ASSERT_TRUE(CompactReserve(index, 1));
+    CompactInsert(index, &entries[i], HashName(texts[i], 0));
+  }
+  EXPECT_GT(index.capacity, std::size_t{1} << 19);
+  for (int i = 0; i < kNames; i += 7) {
+    const std::string folded = "t:" + std::to_string(i) + "X1";
+    EXPECT_EQ(CompactFind(index, folded, HashName(folded, 0)), &entries[i]) << i;
+    EXPECT_EQ(CompactFindExact(index, texts[i], HashName(texts[i], 0)), &entries[i]) << i;
+    EXPECT_EQ(CompactFindExact(index, folded, HashName(folded, 0)), nullptr) << i;
+  }
+  const std::string missing = "T:" + std::to_string(kNames) + "x1";
+  EXPECT_EQ(CompactFind(index, missing, HashName(missing, 0)), nullptr);
+  CompactRelease(index);
+}
