@@ -194,7 +194,8 @@ void KeepFixesThatMend(const std::string& bytes, LintReport* report, const LintO
   std::size_t tried = 0;
   for (Diagnostic* d = report->first; d; d = d->next) {
     if (!d->fixText || d->parent) continue;
-    if (tried == kMostFixesTried || (tried + 1) * bytes.size() > kMostBytesRelinted) {
+    if (tried == kMostFixesTried || bytes.size() > kLargestRelinted ||
+        (tried + 1) * bytes.size() > kMostBytesRelinted) {
       if (!d->fixSafe) d->fixText = nullptr;
       continue;
     }

@@ -33,9 +33,13 @@ std::string DescribeFix(std::string_view before, std::string_view after);
 // Keeps a diagnostic's fix only where applying it alone removes the
 // diagnostic and adds none, as the mended text linted again shows. So many
 // fixes, and so many bytes linted again, at most; past them a safe fix is
-// kept and an unsafe one dropped. Empties the Catalogue.
+// kept and an unsafe one dropped. A file larger than kLargestRelinted is
+// not linted again at all: the mended copy, its Catalogue and its report
+// beside the first report would double what check holds. Empties the
+// Catalogue.
 constexpr std::size_t kMostFixesTried = 64;
 constexpr std::size_t kMostBytesRelinted = std::size_t{64} << 20;
+constexpr std::size_t kLargestRelinted = std::size_t{16} << 20;
 void KeepFixesThatMend(const std::string& bytes, LintReport* report, const LintOptions* options);
 
 // The bytes with the edits made; an edit that overlaps one before it waits
