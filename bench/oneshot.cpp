@@ -5,7 +5,8 @@
 // most monitors lack the default mode, and the reader and `tq571res check`
 // on a file of the same size with nothing to report; each run --runs times
 // in each of --rounds rounds, ratios taken within a round, medians shown.
-//   oneshot [--runs N] [--rounds R] LOAD_ONCE TQ571RES
+// With READ_ONCE_I686, the reader built for i686 too.
+//   oneshot [--runs N] [--rounds R] LOAD_ONCE TQ571RES [READ_ONCE_I686]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -132,8 +133,8 @@ int main(int argc, char** argv) {
       programs.push_back(argv[i]);
     }
   }
-  if (programs.size() != 2 || runs < 1 || rounds < 1) {
-    std::fprintf(stderr, "usage: oneshot [--runs N] [--rounds R] LOAD_ONCE TQ571RES\n");
+  if (programs.size() < 2 || programs.size() > 3 || runs < 1 || rounds < 1) {
+    std::fprintf(stderr, "usage: oneshot [--runs N] [--rounds R] LOAD_ONCE TQ571RES [READ_ONCE_I686]\n");
     return 2;
   }
   const std::string& load = programs[0];
@@ -157,7 +158,7 @@ int main(int argc, char** argv) {
     file.cleanBytes = FileBytes(file.cleanPath);
     files.push_back(file);
   }
-  const std::vector<Measure> measures = {
+  std::vector<Measure> measures = {
       {"floor", {load, "floor"}, false},
       {"inih", {load, "inih"}, false},
       {"reader", {load, "reader"}, false},
@@ -165,6 +166,7 @@ int main(int argc, char** argv) {
       {"clean reader", {load, "reader"}, true},
       {"clean check", {tool, "check"}, true},
   };
+  if (programs.size() == 3) measures.push_back({"i686 reader", {programs[2]}, false});
 
   // Ratios per round, then their medians.
   std::map<std::string, std::vector<double>> figures;
@@ -190,6 +192,7 @@ int main(int argc, char** argv) {
       }
       const double floor = got["floor"].seconds;
       figures["reader/floor" + at].push_back(got["reader"].seconds / floor);
+      if (got.count("i686 reader")) figures["i686 reader/floor" + at].push_back(got["i686 reader"].seconds / floor);
       figures["concise/floor" + at].push_back(got["concise"].seconds / floor);
       figures["concise/inih" + at].push_back(got["concise"].seconds / got["inih"].seconds);
       figures["clean check/reader" + at].push_back(got["clean check"].seconds / got["clean reader"].seconds);
@@ -217,8 +220,10 @@ int main(int argc, char** argv) {
       std::printf("  %8.2f\n", m(name + " scaling"));
     }
   }
-  const char* const kRatios[] = {"reader/floor", "concise/floor", "concise/inih", "clean check/reader"};
+  const char* const kRatios[] = {"reader/floor", "concise/floor", "concise/inih", "clean check/reader",
+                                 "i686 reader/floor"};
   for (const char* ratio : kRatios) {
+    if (figures[ratio + std::string(" 50")].empty()) continue;
     std::printf("%-19s", ratio);
     for (const FileCase& file : files) std::printf(" %5d MB %6.2f", file.megabytes, m(ratio + (" " + std::to_string(file.megabytes))));
     std::printf("\n");
