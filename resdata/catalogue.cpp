@@ -183,9 +183,11 @@ ModeRef* AddModeRef(std::string_view monitorName, std::string_view text, std::ui
   return AddModeRefTo(monitor, text, line);
 }
 
-ModeRef* AddModeRefTo(MonitorEntry* monitor, std::string_view text, std::uint32_t line) {
+namespace {
+
+// AddModeRefTo with the text's hash at hand.
+ModeRef* AddHashedModeRef(MonitorEntry* monitor, std::string_view text, std::uint32_t line, std::uint32_t hash) {
   ModeRefList& list = monitor->modes;
-  const std::uint32_t hash = HashName(text, kWholeList);
   if (FindInModes(list, text, hash)) {
     FailLoad(load_reason::kDuplicateMode, line);
     return nullptr;
@@ -206,6 +208,37 @@ ModeRef* AddModeRefTo(MonitorEntry* monitor, std::string_view text, std::uint32_
   if (indexed) IndexInsert(catalogue.modeIndex, name, list.indexTag, HashName(text, list.indexTag));
   ++list.count;
   return ref;
+}
+
+// How many mode lines are looked up side by side: enough that the index's
+// slots and texts, which lie at random, are fetched while others are read.
+constexpr std::size_t kModeBatch = 32;
+
+}  // namespace
+
+ModeRef* AddModeRefTo(MonitorEntry* monitor, std::string_view text, std::uint32_t line) {
+  return AddHashedModeRef(monitor, text, line, HashName(text, kWholeList));
+}
+
+bool AddModeRefsTo(MonitorEntry* monitor, const GatheredMode* modes, std::size_t count) {
+  std::uint32_t hashes[kModeBatch];
+  for (std::size_t start = 0; start < count; start += kModeBatch) {
+    const std::size_t n = count - start < kModeBatch ? count - start : kModeBatch;
+    const bool indexed = catalogue.nameIndex.capacity != 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      hashes[i] = HashName(modes[start + i].text, kWholeList);
+      if (indexed) __builtin_prefetch(CompactHomeSlot(catalogue.nameIndex, hashes[i]));
+    }
+    for (std::size_t i = 0; indexed && i < n; ++i) {
+      // The text of the entry a search starts at, which is mostly the one it finds.
+      if (const void* entry = CompactHomeEntry(catalogue.nameIndex, hashes[i]))
+        __builtin_prefetch(static_cast<const char*>(entry) + sizeof(ModeTextEntry));
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!AddHashedModeRef(monitor, modes[start + i].text, modes[start + i].line, hashes[i])) return false;
+    }
+  }
+  return true;
 }
 
 TimingEntry* AddTiming(std::string_view fullName, std::string_view body, std::uint32_t line) {

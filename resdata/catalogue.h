@@ -103,6 +103,14 @@ TimingEntry* AddTiming(std::string_view fullName, std::string_view body, std::ui
 // AddModeRef for a monitor the caller holds, as the reader does for the one
 // it just added.
 ModeRef* AddModeRefTo(MonitorEntry* monitor, std::string_view text, std::uint32_t line = 0);
+// AddModeRefTo for each of several mode lines in turn, their texts looked
+// up side by side, as the reader adds a monitor's: false at the first that
+// fails, with the ones before it added.
+struct GatheredMode {
+  std::string_view text;
+  std::uint32_t line;
+};
+bool AddModeRefsTo(MonitorEntry* monitor, const GatheredMode* modes, std::size_t count);
 
 // First match in list order, or nullptr.
 MonitorEntry* FindMonitor(std::string_view name);

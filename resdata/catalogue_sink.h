@@ -10,16 +10,30 @@
 #include "resdata/catalogue.h"
 #include "resdata/data_file.h"
 
+// A monitor's mode lines are added a few at a time, their texts gathered in
+// the scratch area meanwhile: the Catalogue looks them up side by side. A
+// failing one stops the walk at the batch's end, with its own line recorded.
+constexpr std::size_t kGatheredModes = 32;
+
 struct CatalogueSink : WalkSink {
-  char* scratch;  // kScratchSize bytes for the body being gathered
+  char* scratch;  // kScratchSize bytes for the body, or the mode texts, being gathered
   std::size_t used;
   char name[kLineBufferSize];
   std::size_t nameLength;
   std::uint32_t timingLine;
   MonitorEntry* monitor;
+  GatheredMode modes[kGatheredModes];
+  std::size_t modeCount;
 
   explicit CatalogueSink(char* bodyScratch = nullptr)
-      : scratch(bodyScratch), used(0), name{}, nameLength(0), timingLine(0), monitor(nullptr) {}
+      : scratch(bodyScratch), used(0), name{}, nameLength(0), timingLine(0), monitor(nullptr), modes{}, modeCount(0) {}
+
+  bool AddGatheredModes() {
+    const bool added = AddModeRefsTo(monitor, modes, modeCount);
+    modeCount = 0;
+    used = 0;
+    return added;
+  }
 
   bool HeaderLine(const Piece& piece, HeaderKey key, bool hasValue, std::string_view value) {
     return !hasValue || SetHeaderValue(key, value, piece.line);
@@ -33,8 +47,16 @@ struct CatalogueSink : WalkSink {
   }
   // A mode line without a value adds nothing.
   bool ModeLine(const Piece& piece, bool hasText, std::string_view text) {
-    return !hasText || AddModeRefTo(monitor, text, piece.line) != nullptr;
+    if (!hasText) return true;
+    // Without a scratch area, each line on its own. The text lies in the read buffer, which later lines move.
+    if (!scratch) return AddModeRefTo(monitor, text, piece.line) != nullptr;
+    if ((modeCount == kGatheredModes || used + text.size() > kScratchSize) && !AddGatheredModes()) return false;
+    std::memcpy(scratch + used, text.data(), text.size());
+    modes[modeCount++] = GatheredMode{std::string_view(scratch + used, text.size()), piece.line};
+    used += text.size();
+    return true;
   }
+  bool MonitorEnd(SectionEnd, const Piece&) { return modeCount == 0 || AddGatheredModes(); }
   bool TimingHeader(const Piece& piece, std::string_view fullName) {
     // The name lies in the read buffer, which the body lines will move.
     std::memcpy(name, fullName.data(), fullName.size());

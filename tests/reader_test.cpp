@@ -128,7 +128,7 @@ struct FailureCase {
   LoadStatus status;
   std::uint32_t line;
   const char* reason;
-  const char* dump;  // the Catalogue left behind, as DumpCatalogue writes it
+  std::string dump;  // the Catalogue left behind, as DumpCatalogue writes it
 };
 
 class Failures : public ::testing::TestWithParam<FailureCase> {};
@@ -170,6 +170,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "duplicate mode line",
                     "BusType absent\nMemAddr absent\nDefMode=[640x480x60]\nMemSize=[2]\n"
                     "monitor [A]\n  mode [T:1] -> unlinked\n"},
+        // Far enough into a long monitor that the reader adds its mode lines in several batches.
+        FailureCase{"duplicate_mode_line_of_a_long_monitor",
+                    kRequired + "[M]\nN=A\n" +
+                        [] {
+                          std::string lines;
+                          for (int i = 0; i < 34; ++i) lines += "M=T:" + std::to_string(i) + "\n";
+                          return lines + "M=t:2\nM=T:99\n";
+                        }(),
+                    LoadStatus::kBadFormat, 39, "duplicate mode line",
+                    "BusType absent\nMemAddr absent\nDefMode=[640x480x60]\nMemSize=[2]\nmonitor [A]\n" +
+                        [] {
+                          std::string modes;
+                          for (int i = 0; i < 34; ++i) modes += "  mode [T:" + std::to_string(i) + "] -> unlinked\n";
+                          return modes;
+                        }()},
         FailureCase{"duplicate_timing", kRequired + "[T:a]\na=1\n\n[T:A] again\n", LoadStatus::kBadFormat, 6,
                     "duplicate timing name",
                     "BusType absent\nMemAddr absent\nDefMode=[640x480x60]\nMemSize=[2]\ntiming [T:a] {a=1\\n}\n"},
