@@ -72,12 +72,24 @@ const IndexSlot& IndexHomeSlot(const NameIndex& index, std::uint32_t hash) {
   return index.slots[hash & (index.capacity - 1)];
 }
 
+namespace {
+
+// The slots an index of `capacity` needs for `count` entries at most half
+// full, so that probe runs stay short: capacity itself when it has room, 0
+// when the slots' bytes would not fit in a size.
+std::size_t CapacityFor(std::size_t count, std::size_t capacity, std::size_t slotSize) {
+  if (count * 2 <= capacity) return capacity;
+  std::size_t grown = capacity ? capacity * 2 : kFirstCapacity;
+  while (count * 2 > grown) grown *= 2;
+  return grown > SIZE_MAX / slotSize ? 0 : grown;
+}
+
+}  // namespace
+
 bool IndexReserve(NameIndex& index, std::size_t more) {
-  // At most half full, so that probe runs stay short.
-  if ((index.count + more) * 2 <= index.capacity) return true;
-  std::size_t capacity = index.capacity ? index.capacity * 2 : kFirstCapacity;
-  while ((index.count + more) * 2 > capacity) capacity *= 2;
-  if (capacity > SIZE_MAX / sizeof(IndexSlot)) return false;
+  const std::size_t capacity = CapacityFor(index.count + more, index.capacity, sizeof(IndexSlot));
+  if (capacity == index.capacity) return true;
+  if (capacity == 0) return false;
   auto* slots = static_cast<IndexSlot*>(HeapTake(capacity * sizeof(IndexSlot)));
   if (!slots) return false;
   for (std::size_t i = 0; i < capacity; ++i) slots[i].entry = nullptr;
@@ -180,10 +192,9 @@ const void* CompactHomeEntry(const CompactIndex& index, std::uint32_t hash) {
 }
 
 bool CompactReserve(CompactIndex& index, std::size_t more) {
-  if ((index.count + more) * 2 <= index.capacity) return true;
-  std::size_t capacity = index.capacity ? index.capacity * 2 : kFirstCapacity;
-  while ((index.count + more) * 2 > capacity) capacity *= 2;
-  if (capacity > SIZE_MAX / sizeof(CompactSlot)) return false;
+  const std::size_t capacity = CapacityFor(index.count + more, index.capacity, sizeof(CompactSlot));
+  if (capacity == index.capacity) return true;
+  if (capacity == 0) return false;
   auto* slots = static_cast<CompactSlot*>(HeapTake(capacity * sizeof(CompactSlot)));
   if (!slots) return false;
   std::memset(slots, 0, capacity * sizeof(CompactSlot));
