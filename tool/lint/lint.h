@@ -116,10 +116,6 @@ struct LintOptions {
 // Every rule as the table has it: on, but for those off by default.
 void SetDefaultRules(LintOptions* options);
 
-// The warning of that code, or of its old name (*renamed then true);
-// nullptr for an error's code or one no rule has.
-const Rule* FindWarning(std::string_view code, bool* renamed);
-
 // Lints the bytes of a data file. The Catalogue must hold what the
 // utility's reader made of the same bytes, and `failure` be why that load
 // failed (nullptr: it loaded): the failure is explained from it, and the

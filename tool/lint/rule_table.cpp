@@ -1,6 +1,7 @@
 #include "tool/lint/rule_table.h"
 
 #include "resdata/catalogue.h"
+#include "tool/lint/lint.h"
 
 const Rule kRules[] = {
 #define TQ_RULE(id, code, severity, offByDefault, group, order, check, summary, explanation, fix) \
@@ -111,4 +112,19 @@ const Rule* RuleOfLoadFailure(const LoadReason& reason) {
     if (row.reason == &reason) return &RuleOf(row.rule);
   }
   return nullptr;
+}
+
+void SetDefaultRules(LintOptions* options) {
+  for (std::size_t i = 0; i < kRuleCount; ++i)
+    options->off[static_cast<std::size_t>(kRules[i].id)] = kRules[i].offByDefault;
+}
+
+const Rule* FindWarning(std::string_view code, bool* renamed) {
+  *renamed = false;
+  const Rule* rule = FindRule(code);
+  if (rule && rule->severity == Severity::kWarning) return rule;
+  // An error's code may be a warning's old name.
+  rule = FindRuleAlias(code);
+  *renamed = rule != nullptr;
+  return rule;
 }

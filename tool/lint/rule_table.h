@@ -72,3 +72,6 @@ struct LoadReason;
 const Rule* RuleOfLoadFailure(const LoadReason& reason);
 // The row of that code, or nullptr.
 const Rule* FindRule(std::string_view code);
+// The warning of that code, or of its old name (*renamed then true);
+// nullptr for an error's code or one no rule has.
+const Rule* FindWarning(std::string_view code, bool* renamed);

@@ -776,21 +776,6 @@ void FactSink::End() {
 
 }  // namespace
 
-void SetDefaultRules(LintOptions* options) {
-  for (std::size_t i = 0; i < kRuleCount; ++i)
-    options->off[static_cast<std::size_t>(kRules[i].id)] = kRules[i].offByDefault;
-}
-
-const Rule* FindWarning(std::string_view code, bool* renamed) {
-  *renamed = false;
-  const Rule* rule = FindRule(code);
-  if (rule && rule->severity == Severity::kWarning) return rule;
-  // An error's code may be a warning's old name.
-  rule = FindRuleAlias(code);
-  *renamed = rule != nullptr;
-  return rule;
-}
-
 void LintDataFile(const void* data, std::size_t size, const LoadFailure* failure, LintReport* report,
                   const LintOptions* options) {
   *report = LintReport{};
