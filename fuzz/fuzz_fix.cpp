@@ -30,7 +30,7 @@ void CheckEachFixMends(const std::string& bytes, const LintReport& report) {
   const std::vector<std::size_t> before = Counts(report);
   std::size_t tried = 0;
   for (const Diagnostic* d = report.first; d && tried < kMostFixesTried; d = d->next) {
-    if (!d->fixText || d->parent) continue;
+    if (!d->fix || d->parent) continue;
     ++tried;
     LintReport one{};
     one.complete = true;

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const LoadFailure failure = GetLoadFailure();
   LintDataFile(data, size, loaded ? nullptr : &failure, &report);
   for (const Diagnostic* d = report.first; d; d = d->next) {
-    if (!d->message || (d->severity != Severity::kNote && !d->code)) __builtin_trap();
+    if (!d->messageParts || (d->severity != Severity::kNote && !d->code)) __builtin_trap();
   }
   ReleaseLintReport(&report);
   return 0;

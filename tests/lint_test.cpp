@@ -3,7 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "tests/lint_texts.h"
 #include "tests/tool_run.h"
 #include "tool/lint/lint.h"
+#include "tool/lint/message.h"
 
 namespace {
 
@@ -47,6 +50,45 @@ TEST(RuleTable, OneRowPerCodeInIdOrderAndEveryLoadFailureHasOne) {
 }
 
 // A warning's old name answers in --no-warn, --warn and explain, and names the new one.
+// A message kept as parts reads as the text written out at once would.
+std::string TextOf(const Message& m) {
+  std::vector<unsigned char> kept(m.KeptSize());
+  m.Keep(kept.data());
+  char text[kMessageSize];
+  return std::string(text, MessageTextOf(kept.data(), text));
+}
+
+TEST(Message, ItsPartsReadAsTheTextWrittenAtOnce) {
+  char changing[8] = "abc";
+  Message inner;
+  inner.Add("inner ").Number(7);
+  Message m;
+  m.Add("mode ").Quote("caf\xE9").Add(" x").Number(-12).Add(changing).Add(std::string_view("+v")).Append(inner);
+  std::strcpy(changing, "xyz");  // an array is copied, not referred to
+  EXPECT_EQ(TextOf(m), "mode \"caf\xC3\xA9\" x-12abc+vinner 7");
+  Message extremes;
+  extremes.Number(LLONG_MIN).Add(" ").Number(LLONG_MAX).Add(" ").Number(0);
+  EXPECT_EQ(TextOf(extremes), "-9223372036854775808 9223372036854775807 0");
+
+  // More parts than the room holds: put together so far, and going on.
+  Message many;
+  for (int i = 0; i < 900; ++i) many.Add(" ");
+  many.Quote("q");
+  EXPECT_EQ(TextOf(many), std::string(900, ' ') + "\"q\"");
+  // Past the message's length: cut as the text is, a quote still closed.
+  Message cut;
+  for (int i = 0; i < 600; ++i) cut.Number(-12345);
+  std::string expected;
+  for (int i = 0; i < 600; ++i) expected += "-12345";
+  EXPECT_EQ(TextOf(cut), expected.substr(0, kMessageSize - 1));
+  Message longQuote;
+  longQuote.Add("x").Quote(std::string(3000, 'a'));
+  char atOnce[kMessageSize] = "x";
+  const std::size_t atOnceLength = AppendQuoted(atOnce, 1, kMessageSize, std::string(3000, 'a'));
+  EXPECT_EQ(TextOf(longQuote), std::string(atOnce, atOnceLength));
+  EXPECT_EQ(TextOf(longQuote).back(), '"');
+}
+
 TEST(Explain, AWarningsOldNameStillAnswers) {
   const std::string file = WriteScratchFile(
       "old_warning_name.dat", "DefMode=640x480x60\nMemSize=2\n[M]\nName=A\nMode=T:1x1x1\n\n[M]\nName=A\n");
@@ -360,7 +402,7 @@ TEST(Lint, OutOfMemoryAtEveryAllocation) {
   LintDataFile(text.data(), text.size(), &failure, &whole);
   ASSERT_TRUE(whole.complete);
   std::vector<std::string> expected;
-  for (const Diagnostic* d = whole.first; d; d = d->next) expected.push_back(d->message);
+  for (const Diagnostic* d = whole.first; d; d = d->next) expected.push_back(DiagnosticMessage(*d));
   ReleaseLintReport(&whole);
   ASSERT_GT(expected.size(), 3u);
 
@@ -372,7 +414,7 @@ TEST(Lint, OutOfMemoryAtEveryAllocation) {
     const bool failed = !report.complete;
     ArmHeapFailure(0);
     std::vector<std::string> seen;
-    for (const Diagnostic* d = report.first; d; d = d->next) seen.push_back(d->message);
+    for (const Diagnostic* d = report.first; d; d = d->next) seen.push_back(DiagnosticMessage(*d));
     ReleaseLintReport(&report);
     if (!failed) {
       EXPECT_EQ(seen, expected);
@@ -390,8 +432,8 @@ std::string Outcome(bool loaded, const LintReport& report) {
                      std::to_string(failure.line) + (report.complete ? "" : " incomplete") + "\n" + DumpCatalogue();
   for (const Diagnostic* d = report.first; d; d = d->next) {
     text += std::to_string(d->line) + ":" + std::to_string(d->column) + "-" + std::to_string(d->endColumn) + " " +
-            d->code + " " + d->message + (d->parent ? " (note)" : "") +
-            (d->fixText ? " fix " + std::string(d->fixText) : "") + "\n";
+            d->code + " " + DiagnosticMessage(*d) + (d->parent ? " (note)" : "") +
+            (d->fix ? " fix " + std::string(d->fix->text) : "") + "\n";
   }
   return text;
 }

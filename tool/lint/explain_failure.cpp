@@ -41,7 +41,7 @@ void ExplainLoadFailure(const FileFacts&, const FileFacts& file, Reporter& repor
   if (!rule) return;
   const std::string_view text = file.failingText;
   Message m;
-  m.Add(reason->text);
+  m.AddStatic(reason->text);
   if (file.haveFailingText && reason != &load_reason::kBodyTooLong) m.Add(" ").Quote(text);
   NoteId noteId = NoteId::kFirstDefinition;
   Message noteDetail;

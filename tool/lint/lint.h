@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "resdata/arena.h"
@@ -28,25 +29,33 @@ struct Location {
       : line(at), column(from), endColumn(to) {}
 };
 
+// A fix: the span's bytes become text. A safe fix changes nothing the
+// commit writes; --fix applies only those unless unsafe ones are asked for
+// too. Its span may differ from its diagnostic's.
+struct DiagnosticFix {
+  const char* text;
+  bool safe;
+  std::uint32_t line;
+  std::uint32_t column;
+  std::uint32_t endColumn;
+};
+
 struct Diagnostic {
   std::uint32_t line;       // 0: the diagnostic has none
   std::uint32_t column;     // 0: none
   std::uint32_t endColumn;  // just past the span
   Severity severity;
-  RuleId rule;               // a note of a consequence carries its own rule
-  const char* code;          // the rule's
-  const char* message;       // UTF-8, the file's texts quoted
-  const Diagnostic* parent;  // a note's diagnostic; nullptr for the others
+  RuleId rule;                        // a note of a consequence carries its own rule
+  const char* code;                   // the rule's
+  const unsigned char* messageParts;  // its text's parts: DiagnosticMessage puts them together
+  const Diagnostic* parent;           // a note's diagnostic; nullptr for the others
   Diagnostic* next;
-  // A fix: the span's bytes become fixText (nullptr: no fix). A safe fix
-  // changes nothing the commit writes; --fix applies only those unless
-  // unsafe ones are asked for too.
-  const char* fixText;
-  bool fixSafe;
-  std::uint32_t fixLine;  // the fix's span, which may differ from the diagnostic's
-  std::uint32_t fixColumn;
-  std::uint32_t fixEndColumn;
+  const DiagnosticFix* fix;  // nullptr: none
 };
+
+// A diagnostic's text: UTF-8, the file's texts quoted.
+std::string DiagnosticMessage(const Diagnostic& d);
+void AppendDiagnosticMessage(const Diagnostic& d, std::string* text);
 
 struct LintReport {
   bool complete;  // false: memory ran out, and the diagnostics are those found before

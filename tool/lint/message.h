@@ -1,5 +1,5 @@
-// A diagnostic's text, put together in place without the heap, and the
-// small text tests the rules share.
+// A diagnostic's text, gathered in place without the heap, and the small
+// text tests the rules share.
 #pragma once
 
 #include <cstddef>
@@ -11,38 +11,51 @@
 
 constexpr std::size_t kMessageSize = 1024;
 
-struct Message {
-  char text[kMessageSize];
-  std::size_t length = 0;
+// A message is kept as its parts, not its text: a fixed text of the
+// program's is two bytes, a number a few, and only the file's texts are
+// copied. The text is put together when the diagnostic is written
+// (DiagnosticMessage), the same as if it had been written out at once.
+// Room for a text part as long as a message, after one.
+constexpr std::size_t kMessagePartsSize = 2 * kMessageSize + 16;
 
-  Message() { text[0] = '\0'; }
-  Message& Add(std::string_view part) {
-    const std::size_t room = kMessageSize - 1 - length;
-    const std::size_t n = part.size() < room ? part.size() : room;
-    std::memcpy(text + length, part.data(), n);
-    length += n;
-    text[length] = '\0';
-    return *this;
+class Message {
+ public:
+  Message() = default;
+  // A string literal, or a constant array of the program's, lives as long
+  // as the program and is kept by reference.
+  template <std::size_t N>
+  Message& Add(const char (&literal)[N]) {
+    return AddStatic(literal);
   }
+  // An array that may change is copied.
+  template <std::size_t N>
+  Message& Add(char (&text)[N]) {
+    return Add(std::string_view(text));
+  }
+  Message& Add(std::string_view part);
+  // A text that lives as long as the program (a table's), by reference.
+  Message& AddStatic(const char* text);
   // The file's 8-bit text as the dialog shows it.
-  Message& Quote(std::string_view part) {
-    length = AppendQuoted(text, length, kMessageSize, part);
-    return *this;
-  }
-  Message& Number(long long value) {
-    char digits[24];
-    char* end = digits + sizeof digits;
-    char* p = end;
-    const bool negative = value < 0;
-    unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(value) : value;
-    do {
-      *--p = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    if (negative) *--p = '-';
-    return Add(std::string_view(p, static_cast<std::size_t>(end - p)));
-  }
+  Message& Quote(std::string_view part);
+  Message& Number(long long value);
+  // other's parts after these.
+  Message& Append(const Message& other);
+
+  // The parts' size as kept, with their end.
+  std::size_t KeptSize() const { return length + 1; }
+  // Writes the parts, ended, to `to` (KeptSize() bytes).
+  void Keep(unsigned char* to) const;
+
+ private:
+  unsigned char* Room(std::size_t n);
+
+  unsigned char parts[kMessagePartsSize];
+  std::size_t length = 0;  // of parts
 };
+
+// The text of kept parts: UTF-8, at most kMessageSize - 1 bytes, ended by
+// a NUL; its length.
+std::size_t MessageTextOf(const unsigned char* parts, char (&text)[kMessageSize]);
 
 // `length` bytes from column on line.
 inline Location Span(std::uint32_t line, std::uint32_t column, std::size_t length) {

@@ -7,16 +7,16 @@
 
 struct ReportEntry {
   Diagnostic d;  // first, so that the report's list can hold the entry
-  RuleId rule;
   ReportEntry* firstNote;
   ReportEntry* lastNote;
   ReportEntry* nextNote;
-  std::uint32_t order;      // among the tops, for a stable sort
-  std::size_t leftOut;      // warnings on its claimed lines that it explains whole
   ReportEntry* lastPlaced;  // the note placed last, where the next search for a place starts when it can
+  std::uint32_t order;      // among the tops, for a stable sort
+  std::uint32_t leftOut;    // warnings on its claimed lines that it explains whole
 };
 
-static_assert(alignof(ReportEntry) <= kArenaAlignment, "the report's arena aligns its entries");
+static_assert(alignof(ReportEntry) <= kArenaAlignment && alignof(DiagnosticFix) <= kArenaAlignment,
+              "the report's arena aligns its entries and fixes");
 
 namespace {
 
@@ -66,7 +66,7 @@ void Order(ReportEntry** items, std::size_t count) {
 Message Consequence(Severity severity, const Message& message) {
   if (severity != Severity::kError) return message;
   Message m;
-  m.Add("so the file does not load: ").Add(std::string_view(message.text, message.length));
+  m.Add("so the file does not load: ").Append(message);
   return m;
 }
 
@@ -92,23 +92,22 @@ ReportEntry* Reporter::Make(Severity severity, RuleId rule, Location at, const M
   const std::uint32_t line = at.line;
   if (outOfMemory_) return nullptr;
   if (!parent && !Grow(tops_)) return nullptr;
-  char* memory = ArenaTake(report_->arena, sizeof(ReportEntry) + message.length + 1);
+  char* memory = ArenaTake(report_->arena, sizeof(ReportEntry) + message.KeptSize());
   if (!memory) {
     outOfMemory_ = true;
     return nullptr;
   }
   auto* entry = reinterpret_cast<ReportEntry*>(memory);
-  char* text = memory + sizeof(ReportEntry);
-  std::memcpy(text, message.text, message.length + 1);
-  *entry = ReportEntry{Diagnostic{line, at.column, at.endColumn, severity, rule, RuleOf(rule).code, text,
-                                  parent ? &parent->d : nullptr, nullptr, nullptr, false, 0, 0, 0},
-                       RuleId::kRuleIdCount,
+  auto* parts = reinterpret_cast<unsigned char*>(memory + sizeof(ReportEntry));
+  message.Keep(parts);
+  *entry = ReportEntry{Diagnostic{line, at.column, at.endColumn, severity, rule, RuleOf(rule).code, parts,
+                                  parent ? &parent->d : nullptr, nullptr, nullptr},
+                       nullptr,
                        nullptr,
                        nullptr,
                        nullptr,
                        0,
-                       0,
-                       nullptr};
+                       0};
   if (parent) {
     // Notes stand in line order under their diagnostic; most come in order.
     if (!parent->lastNote || parent->lastNote->d.line <= line) {
@@ -160,7 +159,6 @@ const Diagnostic* Reporter::ReportAs(Severity severity, RuleId rule, Location at
   }
   ReportEntry* entry = Make(severity, rule, at, message, nullptr);
   if (!entry) return nullptr;
-  entry->rule = rule;
   RuleEntries& entries = byRule_[static_cast<std::size_t>(rule)];
   if (!Grow(entries)) return &entry->d;
   if (entries.count && entries.items[entries.count - 1]->d.line > line) entries.inLineOrder = false;
@@ -188,7 +186,7 @@ void Reporter::Note(const Diagnostic* parent, Location at, NoteId note, const Me
   if (!parent) return;
   Message message;
   if (count != 0) message.Number(static_cast<long long>(count));
-  message.Add(NoteText(note, count == 0 ? 1 : count)).Add(std::string_view(detail.text, detail.length));
+  message.AddStatic(NoteText(note, count == 0 ? 1 : count)).Append(detail);
   auto* entry = reinterpret_cast<ReportEntry*>(const_cast<Diagnostic*>(parent));
   while (entry->d.parent) entry = reinterpret_cast<ReportEntry*>(const_cast<Diagnostic*>(entry->d.parent));
   Make(Severity::kNote, entry->d.rule, at, message, entry);
@@ -196,26 +194,25 @@ void Reporter::Note(const Diagnostic* parent, Location at, NoteId note, const Me
 
 void Reporter::Fix(const Diagnostic* diagnostic, std::string_view replacement, bool safe, Location span) {
   if (!diagnostic || outOfMemory_) return;
-  char* text = ArenaTake(report_->arena, replacement.size() + 1);
-  if (!text) {
+  char* memory = ArenaTake(report_->arena, sizeof(DiagnosticFix) + replacement.size() + 1);
+  if (!memory) {
     outOfMemory_ = true;
     return;
   }
+  char* text = memory + sizeof(DiagnosticFix);
   if (!replacement.empty()) std::memcpy(text, replacement.data(), replacement.size());
   text[replacement.size()] = '\0';
   auto* entry = const_cast<Diagnostic*>(diagnostic);
-  entry->fixText = text;
-  entry->fixSafe = safe;
   const Location at = span.line ? span : Location(entry->line, entry->column, entry->endColumn);
-  entry->fixLine = at.line;
-  entry->fixColumn = at.column;
-  entry->fixEndColumn = at.endColumn;
+  auto* fix = reinterpret_cast<DiagnosticFix*>(memory);
+  *fix = DiagnosticFix{text, safe, at.line, at.column, at.endColumn};
+  entry->fix = fix;
 }
 
 void Reporter::Claim(const Diagnostic* cause, std::uint32_t first, std::uint32_t last, ClaimKind kind) {
   if (!cause || cause->parent) return;
   auto* entry = reinterpret_cast<ReportEntry*>(const_cast<Diagnostic*>(cause));
-  Growable<std::size_t>& claims = claimsByRule_[static_cast<std::size_t>(entry->rule)];
+  Growable<std::size_t>& claims = claimsByRule_[static_cast<std::size_t>(entry->d.rule)];
   // A rule claims its lines in order; one out of it is not taken.
   if (claims.count && claims_.items[claims.items[claims.count - 1]].last >= first) return;
   if (!Grow(claims_) || !Grow(claims)) return;
@@ -243,7 +240,7 @@ void Reporter::Finish() {
     if (cause->leftOut == 0) continue;
     Message m;
     m.Number(static_cast<long long>(cause->leftOut));
-    m.Add(NoteText(NoteId::kLeftOut, cause->leftOut));
+    m.AddStatic(NoteText(NoteId::kLeftOut, cause->leftOut));
     Make(Severity::kNote, cause->d.rule, Location(cause->d.line), m, cause);
   }
   report_->complete = !outOfMemory_;

@@ -518,7 +518,7 @@ void ReportFurtherDuplicates(const Seen* duplicates, const LoadReason& reason, R
   for (const Seen* d = duplicates; d; d = d->next) {
     if (d->line == file.failure.line) continue;  // the load's own failure, explained with it
     Message m;
-    m.Add(reason.text).Add(" ").Quote(d->text).Add(": this too stops the load");
+    m.AddStatic(reason.text).Add(" ").Quote(d->text).Add(": this too stops the load");
     const Diagnostic* error = report.Report(rule, Span(d->line, d->column, std::strlen(d->text)), m);
     report.Note(error, Span(d->cause, d->causeColumn, d->causeColumn ? std::strlen(d->text) : 0),
                 NoteId::kFirstDefinition);
@@ -549,7 +549,7 @@ void CheckFurtherUnlinkedModes(const FileFacts&, const FileFacts& file, Reporter
       continue;
     }
     Message m;
-    m.Add(load_reason::kUnlinkedMode.text).Add(" ").Quote(text);
+    m.AddStatic(load_reason::kUnlinkedMode.text).Add(" ").Quote(text);
     const Diagnostic* hidden = HiddenByEndMark(file, report, text);
     const TimingSuggestion suggestion = hidden ? TimingSuggestion{} : SuggestTiming(file, text, mode->cause);
     AddSuggestion(m, suggestion, text);
@@ -584,7 +584,7 @@ void CheckFurtherUnknownSections(const FileFacts&, const FileFacts& file, Report
   for (const Seen* section = file.unknownSections; section; section = section->next) {
     if (section->line == file.failure.line) continue;  // the load's own failure, explained with it
     Message m;
-    m.Add(load_reason::kUnknownSection.text).Add(" ").Quote(section->text).Add(": this too stops the load");
+    m.AddStatic(load_reason::kUnknownSection.text).Add(" ").Quote(section->text).Add(": this too stops the load");
     const Diagnostic* d =
         report.Report(RuleId::kUnknownSection, Span(section->line, section->column, std::strlen(section->text)), m);
     const std::string_view letter = MeantSectionLetter(section->text);

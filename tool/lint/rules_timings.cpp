@@ -588,7 +588,7 @@ void CheckNonstandardTiming(const TimingFacts& t, const FileFacts&, Reporter& re
   m.Add("timing ").Quote(t.fullName).Add(" is not ").Add(TimingMethodName(standard.method));
   if (standard.method == TimingMethod::kDmt) {
     const char id[] = {' ', '0', 'x', kUpperHexDigits[standard.dmtId >> 4], kUpperHexDigits[standard.dmtId & 15], '\0'};
-    m.Add(id);
+    m.Add(std::string_view(id));  // a local array: copied
   }
   m.Add(":");
   std::size_t differ = 0;

@@ -74,7 +74,7 @@ Json DiagnosticJson(const Analysis& analysis, const Diagnostic& d, bool strict) 
               {"severity", error ? kSeverityError : kSeverityWarning},
               {"code", d.code},
               {"source", kSource},
-              {"message", d.message}};
+              {"message", DiagnosticMessage(d)}};
 }
 
 bool PlaceWithin(const Place& place, std::uint32_t line, std::uint32_t column, std::size_t length) {
@@ -327,7 +327,8 @@ Json DiagnosticsOf(const Analysis& analysis, const std::string& uri, bool strict
     if (d->parent) {
       if (!diagnostics.empty()) {
         diagnostics.back()["relatedInformation"].push_back(
-            {{"location", {{"uri", uri}, {"range", DiagnosticRange(analysis, *d)}}}, {"message", d->message}});
+            {{"location", {{"uri", uri}, {"range", DiagnosticRange(analysis, *d)}}},
+             {"message", DiagnosticMessage(*d)}});
       }
       continue;
     }
@@ -363,8 +364,8 @@ Json HoverAt(const Analysis& analysis, const Json& params) {
     if (d->parent || d->line != place.line) continue;
     if (d->column && (place.column < d->column || place.column >= std::max(d->endColumn, d->column + 1))) continue;
     const Rule& rule = RuleOf(d->rule);
-    text += std::string(text.empty() ? "" : "\n---\n\n") + "**" + d->code + "**: " + d->message + "\n\n```text\n" +
-            rule.explanation + "```\n";
+    text += std::string(text.empty() ? "" : "\n---\n\n") + "**" + d->code + "**: " + DiagnosticMessage(*d) +
+            "\n\n```text\n" + rule.explanation + "```\n";
     if (range.is_null()) range = DiagnosticRange(analysis, *d);
   }
   if (text.empty()) return nullptr;
@@ -505,7 +506,7 @@ Json CodeActionsFor(Analysis& analysis, const std::string& uri, const Json& para
         text.FileLines().LineOf(text.FileOffsetOf(ClientPosition{end.value("line", 0u), end.value("character", 0u)}));
     const LintReport& report = analysis.ReportWithFixes();
     for (const Diagnostic* d = report.first; d; d = d->next) {
-      if (d->parent || !d->fixText || d->line < firstLine || d->line > lastLine) continue;
+      if (d->parent || !d->fix || d->line < firstLine || d->line > lastLine) continue;
       const std::vector<FixEdit> fixes = FixEditsOf(text.Bytes(), text.FileLines(), *d);
       if (fixes.empty()) continue;
       const Rule& rule = RuleOf(d->rule);
@@ -513,14 +514,14 @@ Json CodeActionsFor(Analysis& analysis, const std::string& uri, const Json& para
           d->rule == RuleId::kLineEnds && rule.fix
               ? std::string(rule.fix)
               : DescribeFix(std::string_view(text.Bytes()).substr(fixes[0].start, fixes[0].end - fixes[0].start),
-                            d->fixText);
-      if (!d->fixSafe) title += " (unsafe: changes what the commit writes)";
+                            d->fix->text);
+      if (!d->fix->safe) title += " (unsafe: changes what the commit writes)";
       Json edits = Json::array();
       for (const FixEdit& fix : fixes) edits.push_back(EditJson(analysis, fix));
       actions.push_back({{"title", title},
                          {"kind", kQuickFix},
                          {"diagnostics", Json::array({DiagnosticJson(analysis, *d, strict)})},
-                         {"isPreferred", d->fixSafe},
+                         {"isPreferred", d->fix->safe},
                          {"edit", {{"changes", {{uri, edits}}}}}});
     }
   }

@@ -38,11 +38,11 @@ void AppendGithubCommand(const std::string& name, const Shown& d, const std::vec
   if (d.endColumn > d.column && d.column) *text += ",endColumn=" + std::to_string(d.endColumn);
   if (d.code) *text += ",title=" + GithubEscaped(d.code, true);
   // Its notes go into its message, each on a line of its own with its place.
-  std::string message(d.message);
+  std::string message = ShownMessage(d);
   for (const Shown* note : notes) {
     message += "\n";
     if (note->line) message += "line " + std::to_string(note->line) + ": ";
-    message += std::string(note->message);
+    message += ShownMessage(*note);
   }
   *text += "::" + GithubEscaped(message, false) + "\n";
 }

@@ -12,13 +12,13 @@ namespace {
 Json FixJson(const FileCheck& c, const Shown& d) {
   const Diagnostic& source = *d.source;
   const Rule& rule = RuleOf(source.rule);
-  Json fix = {{"safe", source.fixSafe}, {"description", rule.fix ? rule.fix : ""}};
+  Json fix = {{"safe", source.fix->safe}, {"description", rule.fix ? rule.fix : ""}};
   if (source.rule == RuleId::kLineEnds) return fix;
-  fix["line"] = source.fixLine;
-  fix["column"] = source.fixColumn;
-  fix["end_column"] = std::max(source.fixEndColumn, source.fixColumn);
+  fix["line"] = source.fix->line;
+  fix["column"] = source.fix->column;
+  fix["end_column"] = std::max(source.fix->endColumn, source.fix->column);
   fix["replaces"] = Windows1252ToUtf8(FixedBytes(c, d));
-  fix["replacement"] = Windows1252ToUtf8(source.fixText);
+  fix["replacement"] = Windows1252ToUtf8(source.fix->text);
   return fix;
 }
 
@@ -37,7 +37,7 @@ Json CheckJson(const FileCheck& c) {
                  {"end_column", d.column ? Json(std::max(d.endColumn, d.column + 1)) : Json()},
                  {"severity", SeverityName(d.severity)},
                  {"code", d.code},
-                 {"message", d.message}};
+                 {"message", ShownMessage(d)}};
     // A note's "of" is its diagnostic's index in this list.
     if (d.note) item["of"] = parentIndex;
     if (HasFix(d)) item["fix"] = FixJson(c, d);

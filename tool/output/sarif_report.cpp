@@ -60,26 +60,26 @@ void AppendSarifResults(const FileCheck& c, std::vector<Json>* results) {
     Json result = {{"ruleId", d.code},
                    {"ruleIndex", rule ? static_cast<std::size_t>(rule - kRules) : 0},
                    {"level", SeverityName(d.severity)},
-                   {"message", {{"text", d.message}}},
+                   {"message", {{"text", ShownMessage(d)}}},
                    {"locations", Json::array({SarifLocation(c.path, d)})}};
     Json related = Json::array();
     for (std::size_t k = i + 1; k < shown.size() && shown[k].note; ++k) {
       Json location = SarifLocation(c.path, shown[k]);
       location["id"] = related.size();
-      location["message"] = {{"text", shown[k].message}};
+      location["message"] = {{"text", ShownMessage(shown[k])}};
       related.push_back(location);
     }
     if (!related.empty()) result["relatedLocations"] = related;
     // A fix of one span; line-ends mends every such line end, which check --fix does.
     const Diagnostic* source = d.source;
-    if (source && source->fixText && source->fixLine && source->rule != RuleId::kLineEnds) {
-      const Json region = {{"startLine", source->fixLine},
-                           {"startColumn", source->fixColumn},
-                           {"endColumn", std::max(source->fixEndColumn, source->fixColumn)}};
+    if (source && source->fix && source->fix->line && source->rule != RuleId::kLineEnds) {
+      const Json region = {{"startLine", source->fix->line},
+                           {"startColumn", source->fix->column},
+                           {"endColumn", std::max(source->fix->endColumn, source->fix->column)}};
       const Rule& fixRule = RuleOf(source->rule);
       std::string description = fixRule.fix ? fixRule.fix : "fix";
       // An unsafe fix says so once: most rows already say why.
-      if (!source->fixSafe && description.find(kUnsafeMark) == std::string::npos) {
+      if (!source->fix->safe && description.find(kUnsafeMark) == std::string::npos) {
         description += std::string(" ") + kUnsafeMark + " it changes what the commit writes)";
       }
       result["fixes"] = Json::array(
@@ -88,7 +88,7 @@ void AppendSarifResults(const FileCheck& c, std::vector<Json>* results) {
              Json::array({{{"artifactLocation", {{"uri", FileUri(c.path)}}},
                            {"replacements", Json::array({{{"deletedRegion", region},
                                                           {"insertedContent",
-                                                           {{"text", Windows1252ToUtf8(source->fixText)}}}}})}}})}}});
+                                                           {{"text", Windows1252ToUtf8(source->fix->text)}}}}})}}})}}});
     }
     results->push_back(result);
   }

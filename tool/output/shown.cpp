@@ -15,16 +15,16 @@ std::vector<Shown> ShownDiagnostics(const FileCheck& c) {
         Shown{c.failure.line, 0, 0, Severity::kError, c.failure.reason->code, c.failure.reason->text, false, nullptr});
   }
   for (const Diagnostic* d : c.diagnostics) {
-    shown.push_back(Shown{d->line, d->column, d->endColumn, d->severity, d->code, d->message, d->parent != nullptr, d});
+    shown.push_back(Shown{d->line, d->column, d->endColumn, d->severity, d->code, {}, d->parent != nullptr, d});
   }
   return shown;
 }
 
 std::string_view FixedBytes(const FileCheck& c, const Shown& d) {
-  if (!HasFix(d) || !c.bytes || d.source->rule == RuleId::kLineEnds || d.source->fixColumn == 0) return {};
+  if (!HasFix(d) || !c.bytes || d.source->rule == RuleId::kLineEnds || d.source->fix->column == 0) return {};
   const LineIndex lines(*c.bytes, LineSpan::kContent);
-  const std::string_view line = lines.Content(d.source->fixLine);
-  const std::size_t from = d.source->fixColumn - 1;
-  const std::size_t to = d.source->fixEndColumn > d.source->fixColumn ? d.source->fixEndColumn - 1 : from;
+  const std::string_view line = lines.Content(d.source->fix->line);
+  const std::size_t from = d.source->fix->column - 1;
+  const std::size_t to = d.source->fix->endColumn > d.source->fix->column ? d.source->fix->endColumn - 1 : from;
   return from <= line.size() && to <= line.size() ? line.substr(from, to - from) : std::string_view();
 }

@@ -18,15 +18,19 @@ struct Shown {
   std::uint32_t endColumn;
   Severity severity;
   const char* code;
-  std::string_view message;  // lives as long as the FileCheck and its report
+  std::string_view ownMessage;  // a load failure's or read error's; a diagnostic's is put together when shown
   bool note;
   const Diagnostic* source;  // nullptr for a load failure the lint left unexplained
 };
 
 std::vector<Shown> ShownDiagnostics(const FileCheck& c);
 
+inline std::string ShownMessage(const Shown& d) {
+  return d.source ? DiagnosticMessage(*d.source) : std::string(d.ownMessage);
+}
+
 // Whether the diagnostic has a fix that check --fix can make.
-inline bool HasFix(const Shown& d) { return d.source && d.source->fixText && !d.note; }
+inline bool HasFix(const Shown& d) { return d.source && d.source->fix && !d.note; }
 
 // What its fix replaces, as the file holds it: the bytes of its span on its
 // line, or empty (line-ends' fix mends every such line end, and has none).

@@ -65,10 +65,10 @@ void AppendHelpLine(const FileCheck& c, const Shown& d, std::string* text) {
   if (source.rule == RuleId::kLineEnds) {
     *text += rule.fix ? rule.fix : "mend the line ends";
   } else {
-    *text += DescribeFix(FixedBytes(c, d), source.fixText);
-    if (source.fixLine != d.line) *text += " on line " + std::to_string(source.fixLine);
+    *text += DescribeFix(FixedBytes(c, d), source.fix->text);
+    if (source.fix->line != d.line) *text += " on line " + std::to_string(source.fix->line);
   }
-  *text += source.fixSafe ? "" : " (unsafe: with --unsafe-fixes)";
+  *text += source.fix->safe ? "" : " (unsafe: with --unsafe-fixes)";
   *text += '\n';
 }
 
@@ -79,7 +79,11 @@ void AppendHeadLine(const std::string& name, const Shown& d, bool colour, std::s
   if (colour) *text += SeverityColour(d.severity);
   *text += SeverityName(d.severity);
   *text += colour ? std::string(": ") + kReset : std::string(": ");
-  text->append(d.message.data(), d.message.size());
+  if (d.source) {
+    AppendDiagnosticMessage(*d.source, text);
+  } else {
+    text->append(d.ownMessage.data(), d.ownMessage.size());
+  }
   if (d.severity != Severity::kNote && d.code) {
     *text += " [";
     *text += d.code;

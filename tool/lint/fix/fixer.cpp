@@ -112,11 +112,12 @@ void AddEditsOf(const std::string& bytes, const LineIndex& lines, const Diagnost
     return;
   }
   std::size_t lineStart;
-  if (d.fixColumn == 0 || !lines.Start(d.fixLine, &lineStart)) return;
-  const std::size_t start = lineStart + d.fixColumn - 1;
-  const std::size_t end = lineStart + std::max(d.fixEndColumn, d.fixColumn) - 1;
+  const DiagnosticFix& fix = *d.fix;
+  if (fix.column == 0 || !lines.Start(fix.line, &lineStart)) return;
+  const std::size_t start = lineStart + fix.column - 1;
+  const std::size_t end = lineStart + std::max(fix.endColumn, fix.column) - 1;
   if (end > bytes.size()) return;
-  edits->push_back(FixEdit{start, end, d.fixText});
+  edits->push_back(FixEdit{start, end, fix.text});
 }
 
 void SortEdits(std::vector<FixEdit>* edits) {
@@ -140,8 +141,8 @@ std::vector<FixEdit> CollectFixes(const std::string& bytes, const LintReport& re
   const LineIndex lines(bytes, LineSpan::kContent);
   std::vector<FixEdit> edits;
   for (const Diagnostic* d = report.first; d; d = d->next) {
-    if (!d->fixText || d->parent) continue;
-    if (!d->fixSafe && !unsafe) {
+    if (!d->fix || d->parent) continue;
+    if (!d->fix->safe && !unsafe) {
       ++*unsafeLeft;
       continue;
     }
@@ -153,7 +154,7 @@ std::vector<FixEdit> CollectFixes(const std::string& bytes, const LintReport& re
 
 std::vector<FixEdit> FixEditsOf(const std::string& bytes, const LineIndex& lines, const Diagnostic& d) {
   std::vector<FixEdit> edits;
-  if (d.fixText) AddEditsOf(bytes, lines, d, &edits);
+  if (d.fix) AddEditsOf(bytes, lines, d, &edits);
   SortEdits(&edits);
   return edits;
 }
@@ -187,16 +188,16 @@ std::string MendInTurns(const std::string& bytes, const LintOptions* options, bo
 
 void KeepFixesThatMend(const std::string& bytes, LintReport* report, const LintOptions* options) {
   bool anyFix = false;
-  for (const Diagnostic* d = report->first; d && !anyFix; d = d->next) anyFix = d->fixText && !d->parent;
+  for (const Diagnostic* d = report->first; d && !anyFix; d = d->next) anyFix = d->fix && !d->parent;
   if (!report->complete || !anyFix) return;
   const LineIndex lines(bytes, LineSpan::kContent);
   const std::vector<std::size_t> before = CountByRule(*report);
   std::size_t tried = 0;
   for (Diagnostic* d = report->first; d; d = d->next) {
-    if (!d->fixText || d->parent) continue;
+    if (!d->fix || d->parent) continue;
     if (tried == kMostFixesTried || bytes.size() > kLargestRelinted ||
         (tried + 1) * bytes.size() > kMostBytesRelinted) {
-      if (!d->fixSafe) d->fixText = nullptr;
+      if (!d->fix->safe) d->fix = nullptr;
       continue;
     }
     ++tried;
@@ -220,7 +221,7 @@ void KeepFixesThatMend(const std::string& bytes, LintReport* report, const LintO
       mends = mends && counts[rule] <= before[rule];
     }
     ReleaseLintReport(&after);
-    if (!mends) d->fixText = nullptr;
+    if (!mends) d->fix = nullptr;
   }
   ResetCatalogue();
 }
