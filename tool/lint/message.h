@@ -22,7 +22,8 @@ class Message {
  public:
   Message() = default;
   // A string literal, or a constant array of the program's, lives as long
-  // as the program and is kept by reference.
+  // as the program and is kept by reference. A constant array on the stack
+  // would not: give it as a std::string_view.
   template <std::size_t N>
   Message& Add(const char (&literal)[N]) {
     return AddStatic(literal);
