@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const LoadFailure failure = GetLoadFailure();
   LintDataFile(data, size, loaded ? nullptr : &failure, &report);
   for (const Diagnostic* d = report.first; d; d = d->next) {
-    if (!d->messageParts || (d->severity != Severity::kNote && !d->code)) __builtin_trap();
+    // Every message is put together from its parts, and says something.
+    if (!d->messageParts || DiagnosticMessage(*d).empty() || (d->severity != Severity::kNote && !d->code))
+      __builtin_trap();
   }
   ReleaseLintReport(&report);
   return 0;
