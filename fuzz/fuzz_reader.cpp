@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LintDataFile(data, size, loaded ? nullptr : &failure, &report);
   for (const Diagnostic* d = report.first; d; d = d->next) {
     // Every message is put together from its parts, and says something.
-    if (!d->messageParts || DiagnosticMessage(*d).empty() || (d->severity != Severity::kNote && !d->code))
+    if (!d->messageParts || DiagnosticMessage(*d).empty() || (d->severity != Severity::kNote && !CodeOf(*d)))
       __builtin_trap();
   }
   ReleaseLintReport(&report);

@@ -432,7 +432,7 @@ std::string Outcome(bool loaded, const LintReport& report) {
                      std::to_string(failure.line) + (report.complete ? "" : " incomplete") + "\n" + DumpCatalogue();
   for (const Diagnostic* d = report.first; d; d = d->next) {
     text += std::to_string(d->line) + ":" + std::to_string(d->column) + "-" + std::to_string(d->endColumn) + " " +
-            d->code + " " + DiagnosticMessage(*d) + (d->parent ? " (note)" : "") +
+            CodeOf(*d) + std::string(" ") + DiagnosticMessage(*d) + (d->parent ? " (note)" : "") +
             (d->fix ? " fix " + std::string(d->fix->text) : "") + "\n";
   }
   return text;

@@ -45,13 +45,14 @@ struct Diagnostic {
   std::uint32_t column;     // 0: none
   std::uint32_t endColumn;  // just past the span
   Severity severity;
-  RuleId rule;                        // a note of a consequence carries its own rule
-  const char* code;                   // the rule's
+  RuleId rule;                        // a note of a consequence carries its own rule; its code is the rule's
   const unsigned char* messageParts;  // its text's parts: DiagnosticMessage puts them together
   const Diagnostic* parent;           // a note's diagnostic; nullptr for the others
   Diagnostic* next;
   const DiagnosticFix* fix;  // nullptr: none
 };
+
+inline const char* CodeOf(const Diagnostic& d) { return RuleOf(d.rule).code; }
 
 // A diagnostic's text: UTF-8, the file's texts quoted.
 std::string DiagnosticMessage(const Diagnostic& d);

@@ -5,11 +5,12 @@
 
 #include "common/heap.h"
 
+// Until the report is finished, a diagnostic's `next` is its first note,
+// and a note's the note after it: Finish then links each diagnostic's last
+// note to the next diagnostic.
 struct ReportEntry {
   Diagnostic d;  // first, so that the report's list can hold the entry
-  ReportEntry* firstNote;
   ReportEntry* lastNote;
-  ReportEntry* nextNote;
   ReportEntry* lastPlaced;  // the note placed last, where the next search for a place starts when it can
   std::uint32_t order;      // among the tops, for a stable sort
   std::uint32_t leftOut;    // warnings on its claimed lines that it explains whole
@@ -100,26 +101,21 @@ ReportEntry* Reporter::Make(Severity severity, RuleId rule, Location at, const M
   auto* entry = reinterpret_cast<ReportEntry*>(memory);
   auto* parts = reinterpret_cast<unsigned char*>(memory + sizeof(ReportEntry));
   message.Keep(parts);
-  *entry = ReportEntry{Diagnostic{line, at.column, at.endColumn, severity, rule, RuleOf(rule).code, parts,
-                                  parent ? &parent->d : nullptr, nullptr, nullptr},
-                       nullptr,
-                       nullptr,
-                       nullptr,
-                       nullptr,
-                       0,
-                       0};
+  *entry = ReportEntry{
+      Diagnostic{line, at.column, at.endColumn, severity, rule, parts, parent ? &parent->d : nullptr, nullptr, nullptr},
+      nullptr, nullptr, 0, 0};
   if (parent) {
     // Notes stand in line order under their diagnostic; most come in order.
     if (!parent->lastNote || parent->lastNote->d.line <= line) {
-      (parent->lastNote ? parent->lastNote->nextNote : parent->firstNote) = entry;
+      (parent->lastNote ? parent->lastNote->d.next : parent->d.next) = &entry->d;
       parent->lastNote = entry;
     } else {
       // Notes that come in line order among earlier ones are placed in one step each.
       ReportEntry* hint = parent->lastPlaced;
-      ReportEntry** place = hint && hint->d.line <= line ? &hint->nextNote : &parent->firstNote;
-      while ((*place)->d.line <= line) place = &(*place)->nextNote;
-      entry->nextNote = *place;
-      *place = entry;
+      Diagnostic** place = hint && hint->d.line <= line ? &hint->d.next : &parent->d.next;
+      while ((*place)->line <= line) place = &(*place)->next;
+      entry->d.next = *place;
+      *place = &entry->d;
     }
     parent->lastPlaced = entry;
   } else {
@@ -247,17 +243,14 @@ void Reporter::Finish() {
   report_->errors = 0;
   report_->warnings = 0;
   Order(tops_.items, tops_.count);
+  // Each diagnostic is followed by its notes, linked already.
   Diagnostic* last = nullptr;
-  auto append = [&](ReportEntry* entry) {
-    (last ? last->next : report_->first) = &entry->d;
-    last = &entry->d;
-    last->next = nullptr;
-  };
   report_->first = nullptr;
   for (std::size_t i = 0; i < tops_.count; ++i) {
     ReportEntry* top = tops_.items[i];
     ++(top->d.severity == Severity::kError ? report_->errors : report_->warnings);
-    append(top);
-    for (ReportEntry* note = top->firstNote; note; note = note->nextNote) append(note);
+    (last ? last->next : report_->first) = &top->d;
+    last = top->lastNote ? &top->lastNote->d : &top->d;
   }
+  if (last) last->next = nullptr;
 }

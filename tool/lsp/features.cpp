@@ -72,7 +72,7 @@ Json DiagnosticJson(const Analysis& analysis, const Diagnostic& d, bool strict) 
   const bool error = d.severity == Severity::kError || strict;
   return Json{{"range", DiagnosticRange(analysis, d)},
               {"severity", error ? kSeverityError : kSeverityWarning},
-              {"code", d.code},
+              {"code", CodeOf(d)},
               {"source", kSource},
               {"message", DiagnosticMessage(d)}};
 }
@@ -364,7 +364,7 @@ Json HoverAt(const Analysis& analysis, const Json& params) {
     if (d->parent || d->line != place.line) continue;
     if (d->column && (place.column < d->column || place.column >= std::max(d->endColumn, d->column + 1))) continue;
     const Rule& rule = RuleOf(d->rule);
-    text += std::string(text.empty() ? "" : "\n---\n\n") + "**" + d->code + "**: " + DiagnosticMessage(*d) +
+    text += std::string(text.empty() ? "" : "\n---\n\n") + "**" + CodeOf(*d) + "**: " + DiagnosticMessage(*d) +
             "\n\n```text\n" + rule.explanation + "```\n";
     if (range.is_null()) range = DiagnosticRange(analysis, *d);
   }

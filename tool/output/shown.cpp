@@ -15,7 +15,7 @@ std::vector<Shown> ShownDiagnostics(const FileCheck& c) {
         Shown{c.failure.line, 0, 0, Severity::kError, c.failure.reason->code, c.failure.reason->text, false, nullptr});
   }
   for (const Diagnostic* d : c.diagnostics) {
-    shown.push_back(Shown{d->line, d->column, d->endColumn, d->severity, d->code, {}, d->parent != nullptr, d});
+    shown.push_back(Shown{d->line, d->column, d->endColumn, d->severity, CodeOf(*d), {}, d->parent != nullptr, d});
   }
   return shown;
 }
