@@ -100,6 +100,15 @@ std::string_view Shown(std::string_view part) {
   return part.size() < kMessageSize ? part : part.substr(0, kMessageSize - 1);
 }
 
+std::size_t TextPartSize(std::string_view part) { return 1 + kLengthBytes + part.size(); }
+
+// A text or quoted part at `at`, TextPartSize bytes.
+void PutTextPart(unsigned char* at, PartKind kind, std::string_view part) {
+  *at = kind;
+  unsigned char* bytes = PutLength(at + 1, part.size());
+  if (!part.empty()) std::memcpy(bytes, part.data(), part.size());
+}
+
 }  // namespace
 
 std::size_t MessageTextOf(const unsigned char* parts, char (&text)[kMessageSize]) {
@@ -140,13 +149,9 @@ unsigned char* Message::Room(std::size_t n) {
   if (length + n + 1 > kMessagePartsSize) {
     parts[length] = kEndPart;
     char text[kMessageSize];
-    const std::size_t shown = MessageTextOf(parts, text);
-    length = 0;
-    parts[length++] = kTextPart;
-    PutLength(parts + length, shown);
-    length += kLengthBytes;
-    std::memcpy(parts + length, text, shown);
-    length += shown;
+    const std::string_view shown(text, MessageTextOf(parts, text));
+    PutTextPart(parts, kTextPart, shown);
+    length = TextPartSize(shown);
   }
   unsigned char* at = parts + length;
   length += n;
@@ -155,10 +160,7 @@ unsigned char* Message::Room(std::size_t n) {
 
 Message& Message::Add(std::string_view part) {
   part = Shown(part);
-  unsigned char* at = Room(1 + kLengthBytes + part.size());
-  *at = kTextPart;
-  unsigned char* bytes = PutLength(at + 1, part.size());
-  if (!part.empty()) std::memcpy(bytes, part.data(), part.size());
+  PutTextPart(Room(TextPartSize(part)), kTextPart, part);
   return *this;
 }
 
@@ -174,10 +176,7 @@ Message& Message::AddStatic(const char* text) {
 
 Message& Message::Quote(std::string_view part) {
   part = Shown(part);
-  unsigned char* at = Room(1 + kLengthBytes + part.size());
-  *at = kQuotedPart;
-  unsigned char* bytes = PutLength(at + 1, part.size());
-  if (!part.empty()) std::memcpy(bytes, part.data(), part.size());
+  PutTextPart(Room(TextPartSize(part)), kQuotedPart, part);
   return *this;
 }
 
