@@ -45,10 +45,12 @@ const DataFile& FileOfSize(int megabytes) {
 
 void ReaderUnderTest(benchmark::State& state) {
   const DataFile& file = FileOfSize(static_cast<int>(state.range(0)));
+  Catalogue catalogue;
   for (auto _ : state) {
-    ResetCatalogue();
-    if (!ReadResolutionData(file.path.c_str())) state.SkipWithError("the generated file did not load");
+    ReleaseCatalogue(catalogue);
+    if (!ReadResolutionData(catalogue, file.path.c_str())) state.SkipWithError("the generated file did not load");
   }
+  ReleaseCatalogue(catalogue);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes));
 }
 

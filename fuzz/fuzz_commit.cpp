@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   data += kModeBytes + 1;
   size -= kModeBytes + 1;
 
-  ResetCatalogue();
-  ReadResolutionDataFromBytes(data, size);
+  Catalogue catalogue;
+  ReadResolutionDataFromBytes(catalogue, data, size);
   standin::Reset();
   standin::CreateKey(kDeviceKeyPath);
   // Small widths and heights, so that names like 640x480 match often.
@@ -34,14 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A listed monitor most of the time, otherwise whatever the bytes say.
   Selections selections;
   std::memset(&selections, 0, sizeof selections);
-  const char* name = NextMonitorName(true);
-  for (int i = 0; name && i < monitorPick % 8; ++i) name = NextMonitorName(false);
+  const char* name = NextMonitorName(catalogue, true);
+  for (int i = 0; name && i < monitorPick % 8; ++i) name = NextMonitorName(catalogue, false);
   if (name) std::strncpy(selections.monitorType, name, kMonitorTypeSize - 1);
-  const CommitOutcome outcome = CommitSelections(selections, GetBusType());
+  const CommitOutcome outcome = CommitSelections(catalogue, selections, GetBusType(catalogue));
 
   standin::Value written;
   const bool stored = standin::GetValue(kDeviceKeyPath, kCrttimingValue, &written);
   if (stored != (outcome.chosen != nullptr)) __builtin_trap();
   if (stored && written.data.size() != kCrtTimingRecordSize) __builtin_trap();
+  ReleaseCatalogue(catalogue);
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "resdata/reader.h"
 #include "settings/settings_store.h"
 #include "tests/registry_file_reader.h"
+#include "tool/lint/owned_catalogue.h"
 #include "tool/model/registry_file.h"
 
 namespace {
@@ -29,15 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   data += kHeadBytes;
   size -= kHeadBytes;
 
-  ResetCatalogue();
-  ReadResolutionDataFromBytes(data, size);
+  OwnedCatalogue catalogue;
+  ReadResolutionDataFromBytes(catalogue, data, size);
   // Small widths and heights, so that names like 640x480 match often.
   const DefaultModeChoice defaultMode{haveMode, mode[0] % 2048, mode[1] % 2048, mode[2] % 128};
   Selections selections{choices[0], choices[1], choices[2], {}};
-  const char* name = NextMonitorName(true);
-  for (int i = 0; name && i < monitorPick % 8; ++i) name = NextMonitorName(false);
+  const char* name = NextMonitorName(catalogue, true);
+  for (int i = 0; name && i < monitorPick % 8; ++i) name = NextMonitorName(catalogue, false);
   if (name) std::strncpy(selections.monitorType, name, kMonitorTypeSize - 1);
-  const RegistryFile file = MakeRegistryFile(selections, GetBusType(), defaultMode, "from fuzzed bytes\nsecond line");
+  const RegistryFile file = MakeRegistryFile(catalogue, selections, defaultMode, "from fuzzed bytes\nsecond line");
 
   std::string key;
   std::vector<RegistryFileStep> steps;
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     standin::PutDword(kDeviceKeyPath, kDefaultYValue, defaultMode.height);
     standin::PutDword(kDeviceKeyPath, kDefaultRefreshValue, defaultMode.refresh);
   }
-  const CommitOutcome outcome = CommitSelections(selections, GetBusType());
+  const CommitOutcome outcome = CommitSelections(catalogue, selections, GetBusType(catalogue));
   if ((outcome.chosen != nullptr) != (file.chosen != nullptr)) __builtin_trap();
   const std::vector<RegistryFileStep> expected = StandinCommitSteps();
   if (steps.size() != expected.size()) __builtin_trap();

@@ -11,6 +11,7 @@
 #include "resdata/reader.h"
 #include "tool/lint/fix/fixer.h"
 #include "tool/lint/lint.h"
+#include "tool/lint/owned_catalogue.h"
 
 namespace {
 
@@ -41,11 +42,11 @@ void CheckEachFixMends(const std::string& bytes, const LintReport& report) {
     const std::vector<FixEdit> edits = CollectFixes(bytes, one, true, &unsafeLeft);
     std::size_t applied = 0;
     const std::string mended = ApplyFixes(bytes, edits, &applied);
-    ResetCatalogue();
-    const bool loaded = ReadResolutionDataFromBytes(mended.data(), mended.size());
-    const LoadFailure failure = GetLoadFailure();
+    OwnedCatalogue catalogue;
+    const bool loaded = ReadResolutionDataFromBytes(catalogue, mended.data(), mended.size());
+    const LoadFailure failure = GetLoadFailure(catalogue);
     LintReport after;
-    LintDataFile(mended.data(), mended.size(), loaded ? nullptr : &failure, &after);
+    LintDataFile(catalogue, mended.data(), mended.size(), loaded ? nullptr : &failure, &after);
     if (after.complete) {
       const std::vector<std::size_t> counts = Counts(after);
       for (std::size_t r = 0; r < kRuleSlots; ++r) {
@@ -57,7 +58,6 @@ void CheckEachFixMends(const std::string& bytes, const LintReport& report) {
     }
     ReleaseLintReport(&after);
   }
-  ResetCatalogue();
 }
 
 }  // namespace
@@ -65,11 +65,13 @@ void CheckEachFixMends(const std::string& bytes, const LintReport& report) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   for (int turn = 0; turn < kMostTurns; ++turn) {
-    ResetCatalogue();
-    const bool loaded = ReadResolutionDataFromBytes(bytes.data(), bytes.size());
     LintReport report;
-    const LoadFailure failure = GetLoadFailure();
-    LintDataFile(bytes.data(), bytes.size(), loaded ? nullptr : &failure, &report);
+    {
+      OwnedCatalogue catalogue;
+      const bool loaded = ReadResolutionDataFromBytes(catalogue, bytes.data(), bytes.size());
+      const LoadFailure failure = GetLoadFailure(catalogue);
+      LintDataFile(catalogue, bytes.data(), bytes.size(), loaded ? nullptr : &failure, &report);
+    }
     KeepFixesThatMend(bytes, &report, nullptr);
     if (report.complete) CheckEachFixMends(bytes, report);
     std::size_t unsafeLeft = 0;
@@ -94,6 +96,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (mended != expected || applied == 0) __builtin_trap();
     bytes = mended;
   }
-  ResetCatalogue();
   return 0;
 }

@@ -5,15 +5,12 @@
 #include <cstring>
 
 #include "common/heap.h"
-#include "resdata/catalogue.h"
 
 namespace {
 
 constexpr std::size_t kFirstChunkSize = 4096;
 constexpr std::size_t kLargestChunkSize = 1 << 20;
 constexpr std::size_t kAlignment = kArenaAlignment;
-static_assert(alignof(MonitorEntry) <= kAlignment && alignof(ModeRef) <= kAlignment &&
-              alignof(ModeTextEntry) <= kAlignment && alignof(TimingEntry) <= kAlignment);
 
 std::size_t AlignUp(std::size_t n) { return (n + kAlignment - 1) & ~(kAlignment - 1); }
 

@@ -10,6 +10,9 @@
 
 namespace {
 
+static_assert(alignof(MonitorEntry) <= kArenaAlignment && alignof(ModeRef) <= kArenaAlignment &&
+                  alignof(ModeTextEntry) <= kArenaAlignment && alignof(TimingEntry) <= kArenaAlignment,
+              "every record fits an arena's alignment");
 static_assert(offsetof(MonitorEntry, name) == 0 && offsetof(TimingEntry, name) == 0 &&
                   offsetof(ModeTextEntry, text) == 0,
               "an index finds the name at the start of its entry");
@@ -20,38 +23,7 @@ constexpr std::size_t kIndexedListLength = 16;
 // The monitor and timing indexes hold one list each.
 constexpr IndexOwner kWholeList = 0;
 
-struct Catalogue {
-  const char* header[kHeaderKeyCount] = {};
-  MonitorEntry* firstMonitor = nullptr;
-  MonitorEntry* lastMonitor = nullptr;
-  TimingEntry* firstTiming = nullptr;
-  TimingEntry* lastTiming = nullptr;
-  LoadFailure failure = {0, &load_reason::kNoFailure};
-  MonitorEntry* monitorCursor = nullptr;
-  const MonitorEntry* modeMonitor = nullptr;  // the monitor whose modes NextMonitorMode walks
-  std::uint32_t modeCursor = 0;
-  // True until the rename pass cuts a name: from then on the timing index
-  // holds names the list no longer has, and timing searches walk the list.
-  bool timingIndexCurrent = true;
-  // Timing records and their names have an arena of their own, apart from
-  // the bulky blocks: the link pass looks them up at random, and packed
-  // together they stay in the caches.
-  Arena timingArena;
-  Arena mainArena;
-  Arena textArena = {nullptr, 0, true};  // blocks and header values, without gaps
-  // Each distinct mode text once, whichever mode lines give it, and the
-  // mode lines themselves in a run for each monitor: the reader fills one
-  // monitor's at a time, so a run grows in place.
-  Arena nameArena;
-  Arena runArena;
-  CompactIndex monitorIndex;
-  CompactIndex timingIndex;
-  CompactIndex nameIndex;  // the mode texts, by their exact bytes
-  NameIndex modeIndex;     // the long mode lists, each list its own owner
-  IndexOwner lastListTag = kWholeList;
-};
-
-Catalogue catalogue;
+Catalogue utility;
 
 void CopyText(char* to, std::string_view text) {
   std::memcpy(to, text.data(), text.size());
@@ -60,9 +32,9 @@ void CopyText(char* to, std::string_view text) {
 
 // hash: the text's own, with no owner. Each name holds its text's, so a
 // short list's texts are mostly told apart without being read.
-const ModeRef* FindInModes(const ModeRefList& list, std::string_view text, std::uint32_t hash) {
+const ModeRef* FindInModes(const Catalogue& c, const ModeRefList& list, std::string_view text, std::uint32_t hash) {
   if (list.count > kIndexedListLength) {
-    IndexSlot* slot = IndexFind(catalogue.modeIndex, text, list.indexTag, HashName(text, list.indexTag));
+    IndexSlot* slot = IndexFind(c.modeIndex, text, list.indexTag, HashName(text, list.indexTag));
     if (!slot) return nullptr;
     for (const ModeRef& ref : list) {
       if (ref.name == slot->entry) return &ref;
@@ -77,21 +49,21 @@ const ModeRef* FindInModes(const ModeRefList& list, std::string_view text, std::
 
 // Puts a list that grows past the short length into the mode index, as a
 // part of its own.
-bool IndexList(ModeRefList& list) {
-  list.indexTag = ++catalogue.lastListTag;
+bool IndexList(Catalogue& c, ModeRefList& list) {
+  list.indexTag = ++c.lastListTag;
   for (const ModeRef& ref : list) {
-    if (!IndexReserve(catalogue.modeIndex, 1)) return false;
-    IndexInsert(catalogue.modeIndex, const_cast<ModeTextEntry*>(ref.name), list.indexTag,
+    if (!IndexReserve(c.modeIndex, 1)) return false;
+    IndexInsert(c.modeIndex, const_cast<ModeTextEntry*>(ref.name), list.indexTag,
                 HashName(ref.name->text, list.indexTag));
   }
   return true;
 }
 
 // The text's one name, found or made; nullptr when there is no memory.
-ModeTextEntry* NameOfMode(std::string_view text, std::uint32_t hash) {
-  if (void* found = CompactFindExact(catalogue.nameIndex, text, hash)) return static_cast<ModeTextEntry*>(found);
-  char* memory = CompactReserve(catalogue.nameIndex, 1)
-                     ? ArenaTake(catalogue.nameArena, sizeof(ModeTextEntry) + text.size() + 1)
+ModeTextEntry* NameOfMode(Catalogue& c, std::string_view text, std::uint32_t hash) {
+  if (void* found = CompactFindExact(c.nameIndex, text, hash)) return static_cast<ModeTextEntry*>(found);
+  char* memory = CompactReserve(c.nameIndex, 1)
+                     ? ArenaTake(c.nameArena, sizeof(ModeTextEntry) + text.size() + 1)
                      : nullptr;
   if (!memory) return nullptr;
   auto* name = reinterpret_cast<ModeTextEntry*>(memory);
@@ -99,17 +71,17 @@ ModeTextEntry* NameOfMode(std::string_view text, std::uint32_t hash) {
   CopyText(name->text, text);
   name->timing = nullptr;
   name->hash = hash;
-  CompactInsert(catalogue.nameIndex, name, hash);
+  CompactInsert(c.nameIndex, name, hash);
   return name;
 }
 
 // Room in the run for one more mode line.
-bool GrowRun(ModeRefList& list) {
+bool GrowRun(Catalogue& c, ModeRefList& list) {
   const std::size_t wanted = (static_cast<std::size_t>(list.count) + 1) * sizeof(ModeRef);
   if (wanted > UINT32_MAX) return false;
   std::size_t room = list.room;
   char* block =
-      ArenaGrow(catalogue.runArena, reinterpret_cast<char*>(list.refs), list.count * sizeof(ModeRef), &room, wanted);
+      ArenaGrow(c.runArena, reinterpret_cast<char*>(list.refs), list.count * sizeof(ModeRef), &room, wanted);
   if (!block || room > UINT32_MAX) return false;
   list.refs = reinterpret_cast<ModeRef*>(block);
   list.room = static_cast<std::uint32_t>(room);
@@ -118,45 +90,45 @@ bool GrowRun(ModeRefList& list) {
 
 }  // namespace
 
-bool FailLoad(const LoadReason& reason, std::uint32_t line) {
-  catalogue.failure = LoadFailure{line, &reason};
+bool FailLoad(Catalogue& c, const LoadReason& reason, std::uint32_t line) {
+  c.failure = LoadFailure{line, &reason};
   return false;
 }
 
-LoadStatus GetLoadStatus() { return catalogue.failure.reason->status; }
+LoadStatus GetLoadStatus(const Catalogue& c) { return c.failure.reason->status; }
 
-LoadFailure GetLoadFailure() { return catalogue.failure; }
+LoadFailure GetLoadFailure(const Catalogue& c) { return c.failure; }
 
-MonitorEntry* FindMonitor(std::string_view name) {
-  return static_cast<MonitorEntry*>(CompactFind(catalogue.monitorIndex, name, HashName(name, kWholeList)));
+MonitorEntry* FindMonitor(const Catalogue& c, std::string_view name) {
+  return static_cast<MonitorEntry*>(CompactFind(c.monitorIndex, name, HashName(name, kWholeList)));
 }
 
-TimingEntry* FindTiming(std::string_view name) {
-  if (catalogue.timingIndexCurrent) {
-    return static_cast<TimingEntry*>(CompactFind(catalogue.timingIndex, name, HashName(name, kWholeList)));
+TimingEntry* FindTiming(const Catalogue& c, std::string_view name) {
+  if (c.timingIndexCurrent) {
+    return static_cast<TimingEntry*>(CompactFind(c.timingIndex, name, HashName(name, kWholeList)));
   }
   // Renamed names repeat and nothing searches them in bulk.
-  for (TimingEntry* t = catalogue.firstTiming; t; t = t->next) {
+  for (TimingEntry* t = c.firstTiming; t; t = t->next) {
     if (EqualsIgnoreCase(t->name, name)) return t;
   }
   return nullptr;
 }
 
-const ModeRef* FindModeRef(const ModeRefList& list, std::string_view text) {
-  return FindInModes(list, text, HashName(text, kWholeList));
+const ModeRef* FindModeRef(const Catalogue& c, const ModeRefList& list, std::string_view text) {
+  return FindInModes(c, list, text, HashName(text, kWholeList));
 }
 
-MonitorEntry* AddMonitor(std::string_view name, std::uint32_t line) {
+MonitorEntry* AddMonitor(Catalogue& c, std::string_view name, std::uint32_t line) {
   const std::uint32_t hash = HashName(name, kWholeList);
-  if (CompactFind(catalogue.monitorIndex, name, hash)) {
-    FailLoad(load_reason::kDuplicateMonitor, line);
+  if (CompactFind(c.monitorIndex, name, hash)) {
+    FailLoad(c, load_reason::kDuplicateMonitor, line);
     return nullptr;
   }
-  char* memory = CompactReserve(catalogue.monitorIndex, 1)
-                     ? ArenaTake(catalogue.mainArena, sizeof(MonitorEntry) + name.size() + 1)
+  char* memory = CompactReserve(c.monitorIndex, 1)
+                     ? ArenaTake(c.mainArena, sizeof(MonitorEntry) + name.size() + 1)
                      : nullptr;
   if (!memory) {
-    FailLoad(load_reason::kOutOfMemory, line);
+    FailLoad(c, load_reason::kOutOfMemory, line);
     return nullptr;
   }
   auto* monitor = reinterpret_cast<MonitorEntry*>(memory);
@@ -164,48 +136,48 @@ MonitorEntry* AddMonitor(std::string_view name, std::uint32_t line) {
   CopyText(monitor->name, name);
   monitor->modes = ModeRefList{nullptr, 0, 0, kWholeList};
   monitor->next = nullptr;
-  CompactInsert(catalogue.monitorIndex, monitor, hash);
-  if (catalogue.lastMonitor) {
-    catalogue.lastMonitor->next = monitor;
+  CompactInsert(c.monitorIndex, monitor, hash);
+  if (c.lastMonitor) {
+    c.lastMonitor->next = monitor;
   } else {
-    catalogue.firstMonitor = monitor;
+    c.firstMonitor = monitor;
   }
-  catalogue.lastMonitor = monitor;
+  c.lastMonitor = monitor;
   return monitor;
 }
 
-ModeRef* AddModeRef(std::string_view monitorName, std::string_view text, std::uint32_t line) {
-  MonitorEntry* monitor = FindMonitor(monitorName);
+ModeRef* AddModeRef(Catalogue& c, std::string_view monitorName, std::string_view text, std::uint32_t line) {
+  MonitorEntry* monitor = FindMonitor(c, monitorName);
   if (!monitor) {
-    FailLoad(load_reason::kUnknownMonitor, line);
+    FailLoad(c, load_reason::kUnknownMonitor, line);
     return nullptr;
   }
-  return AddModeRefTo(monitor, text, line);
+  return AddModeRefTo(c, monitor, text, line);
 }
 
 namespace {
 
 // AddModeRefTo with the text's hash at hand.
-ModeRef* AddHashedModeRef(MonitorEntry* monitor, std::string_view text, std::uint32_t line, std::uint32_t hash) {
+ModeRef* AddHashedModeRef(Catalogue& c, MonitorEntry* monitor, std::string_view text, std::uint32_t line, std::uint32_t hash) {
   ModeRefList& list = monitor->modes;
-  if (FindInModes(list, text, hash)) {
-    FailLoad(load_reason::kDuplicateMode, line);
+  if (FindInModes(c, list, text, hash)) {
+    FailLoad(c, load_reason::kDuplicateMode, line);
     return nullptr;
   }
   // Room in the index and the run first, then the record: on failure the
   // monitor's list has not changed (a text's name may stay, unused).
   const bool indexed = list.count + 1 > kIndexedListLength;
   bool roomMade = true;
-  if (indexed && list.count == kIndexedListLength) roomMade = IndexList(list);
-  if (indexed && roomMade) roomMade = IndexReserve(catalogue.modeIndex, 1);
-  ModeTextEntry* name = roomMade ? NameOfMode(text, hash) : nullptr;
-  if (!name || !GrowRun(list)) {
-    FailLoad(load_reason::kOutOfMemory, line);
+  if (indexed && list.count == kIndexedListLength) roomMade = IndexList(c, list);
+  if (indexed && roomMade) roomMade = IndexReserve(c.modeIndex, 1);
+  ModeTextEntry* name = roomMade ? NameOfMode(c, text, hash) : nullptr;
+  if (!name || !GrowRun(c, list)) {
+    FailLoad(c, load_reason::kOutOfMemory, line);
     return nullptr;
   }
   ModeRef* ref = list.refs + list.count;
   *ref = ModeRef{name, line, false};
-  if (indexed) IndexInsert(catalogue.modeIndex, name, list.indexTag, HashName(text, list.indexTag));
+  if (indexed) IndexInsert(c.modeIndex, name, list.indexTag, HashName(text, list.indexTag));
   ++list.count;
   return ref;
 }
@@ -216,48 +188,48 @@ constexpr std::size_t kModeBatch = 32;
 
 }  // namespace
 
-ModeRef* AddModeRefTo(MonitorEntry* monitor, std::string_view text, std::uint32_t line) {
-  return AddHashedModeRef(monitor, text, line, HashName(text, kWholeList));
+ModeRef* AddModeRefTo(Catalogue& c, MonitorEntry* monitor, std::string_view text, std::uint32_t line) {
+  return AddHashedModeRef(c, monitor, text, line, HashName(text, kWholeList));
 }
 
-bool AddModeRefsTo(MonitorEntry* monitor, const GatheredMode* modes, std::size_t count) {
+bool AddModeRefsTo(Catalogue& c, MonitorEntry* monitor, const GatheredMode* modes, std::size_t count) {
   std::uint32_t hashes[kModeBatch];
   for (std::size_t start = 0; start < count; start += kModeBatch) {
     const std::size_t n = count - start < kModeBatch ? count - start : kModeBatch;
-    const bool indexed = catalogue.nameIndex.capacity != 0;
+    const bool indexed = c.nameIndex.capacity != 0;
     for (std::size_t i = 0; i < n; ++i) {
       hashes[i] = HashName(modes[start + i].text, kWholeList);
-      if (indexed) __builtin_prefetch(CompactHomeSlot(catalogue.nameIndex, hashes[i]));
+      if (indexed) __builtin_prefetch(CompactHomeSlot(c.nameIndex, hashes[i]));
     }
     for (std::size_t i = 0; indexed && i < n; ++i) {
       // The text of the entry a search starts at, which is mostly the one it finds.
-      if (const void* entry = CompactHomeEntry(catalogue.nameIndex, hashes[i]))
+      if (const void* entry = CompactHomeEntry(c.nameIndex, hashes[i]))
         __builtin_prefetch(static_cast<const char*>(entry) + sizeof(ModeTextEntry));
     }
     for (std::size_t i = 0; i < n; ++i) {
-      if (!AddHashedModeRef(monitor, modes[start + i].text, modes[start + i].line, hashes[i])) return false;
+      if (!AddHashedModeRef(c, monitor, modes[start + i].text, modes[start + i].line, hashes[i])) return false;
     }
   }
   return true;
 }
 
-TimingEntry* AddTiming(std::string_view fullName, std::string_view body, std::uint32_t line) {
+TimingEntry* AddTiming(Catalogue& c, std::string_view fullName, std::string_view body, std::uint32_t line) {
   const std::uint32_t hash = HashName(fullName, kWholeList);
-  const bool duplicate = catalogue.timingIndexCurrent ? CompactFind(catalogue.timingIndex, fullName, hash) != nullptr
-                                                      : FindTiming(fullName) != nullptr;
+  const bool duplicate = c.timingIndexCurrent ? CompactFind(c.timingIndex, fullName, hash) != nullptr
+                                                      : FindTiming(c, fullName) != nullptr;
   if (duplicate) {
-    FailLoad(load_reason::kDuplicateTiming, line);
+    FailLoad(c, load_reason::kDuplicateTiming, line);
     return nullptr;
   }
   // Every piece is taken before anything is linked: on failure the
   // Catalogue stays as it was.
   // Once renamed, names are no longer indexed.
-  char* memory = !catalogue.timingIndexCurrent || CompactReserve(catalogue.timingIndex, 1)
-                     ? ArenaTake(catalogue.timingArena, sizeof(TimingEntry) + fullName.size() + 1)
+  char* memory = !c.timingIndexCurrent || CompactReserve(c.timingIndex, 1)
+                     ? ArenaTake(c.timingArena, sizeof(TimingEntry) + fullName.size() + 1)
                      : nullptr;
-  char* block = memory ? ArenaTake(catalogue.textArena, body.size() + 1) : nullptr;
+  char* block = memory ? ArenaTake(c.textArena, body.size() + 1) : nullptr;
   if (!block) {
-    FailLoad(load_reason::kOutOfMemory, line);
+    FailLoad(c, load_reason::kOutOfMemory, line);
     return nullptr;
   }
   auto* timing = reinterpret_cast<TimingEntry*>(memory);
@@ -268,13 +240,13 @@ TimingEntry* AddTiming(std::string_view fullName, std::string_view body, std::ui
   timing->blockLength = static_cast<std::uint32_t>(body.size());
   timing->line = line;
   timing->next = nullptr;
-  if (catalogue.timingIndexCurrent) CompactInsert(catalogue.timingIndex, timing, hash);
-  if (catalogue.lastTiming) {
-    catalogue.lastTiming->next = timing;
+  if (c.timingIndexCurrent) CompactInsert(c.timingIndex, timing, hash);
+  if (c.lastTiming) {
+    c.lastTiming->next = timing;
   } else {
-    catalogue.firstTiming = timing;
+    c.firstTiming = timing;
   }
-  catalogue.lastTiming = timing;
+  c.lastTiming = timing;
   return timing;
 }
 
@@ -294,10 +266,10 @@ struct PendingLink {
 
 ModeTextEntry* NameOf(const ModeRef& ref) { return const_cast<ModeTextEntry*>(ref.name); }
 
-void PrefetchRecord(const PendingLink& link) {
+void PrefetchRecord(const Catalogue& c, const PendingLink& link) {
   const ModeTextEntry* name = link.ref->name;
   if (name->timing) return;
-  const void* entry = CompactHomeEntry(catalogue.timingIndex, name->hash);
+  const void* entry = CompactHomeEntry(c.timingIndex, name->hash);
   if (!entry) return;
   // The record, and the name that AddTiming put right after it.
   __builtin_prefetch(entry);
@@ -305,48 +277,48 @@ void PrefetchRecord(const PendingLink& link) {
 }
 
 // A text is looked up once, at its first mode line.
-bool Link(const PendingLink& link) {
+bool Link(Catalogue& c, const PendingLink& link) {
   ModeTextEntry* name = NameOf(*link.ref);
   if (!name->timing) {
-    void* timing = CompactFind(catalogue.timingIndex, name->text, name->hash);
-    if (!timing) return FailLoad(load_reason::kUnlinkedMode, link.ref->line);
+    void* timing = CompactFind(c.timingIndex, name->text, name->hash);
+    if (!timing) return FailLoad(c, load_reason::kUnlinkedMode, link.ref->line);
     name->timing = static_cast<TimingEntry*>(timing);
   }
   link.ref->linked = true;
   return true;
 }
 
-bool LinkThroughIndex() {
+bool LinkThroughIndex(Catalogue& c) {
   PendingLink ring[kLinkRing];
   constexpr std::size_t kMask = kLinkRing - 1;
   std::size_t taken = 0;   // lines whose slot has been asked for
   std::size_t linked = 0;  // lines looked up
-  for (MonitorEntry* monitor = catalogue.firstMonitor; monitor; monitor = monitor->next) {
+  for (MonitorEntry* monitor = c.firstMonitor; monitor; monitor = monitor->next) {
     for (ModeRef* ref = monitor->modes.refs; ref != monitor->modes.refs + monitor->modes.count; ++ref) {
       PendingLink& link = ring[taken++ & kMask];
       link = PendingLink{ref};
-      if (!ref->name->timing) __builtin_prefetch(CompactHomeSlot(catalogue.timingIndex, ref->name->hash));
-      if (taken > kLinkStage) PrefetchRecord(ring[(taken - 1 - kLinkStage) & kMask]);
-      if (taken > 2 * kLinkStage && !Link(ring[linked++ & kMask])) return false;
+      if (!ref->name->timing) __builtin_prefetch(CompactHomeSlot(c.timingIndex, ref->name->hash));
+      if (taken > kLinkStage) PrefetchRecord(c, ring[(taken - 1 - kLinkStage) & kMask]);
+      if (taken > 2 * kLinkStage && !Link(c, ring[linked++ & kMask])) return false;
     }
   }
-  for (std::size_t i = taken > kLinkStage ? taken - kLinkStage : 0; i < taken; ++i) PrefetchRecord(ring[i & kMask]);
+  for (std::size_t i = taken > kLinkStage ? taken - kLinkStage : 0; i < taken; ++i) PrefetchRecord(c, ring[i & kMask]);
   while (linked < taken) {
-    if (!Link(ring[linked++ & kMask])) return false;
+    if (!Link(c, ring[linked++ & kMask])) return false;
   }
   return true;
 }
 
 }  // namespace
 
-bool LinkModeRefs() {
+bool LinkModeRefs(Catalogue& c) {
   // Full names are unique and indexed until the rename pass; after it, a
   // search must walk the list, and the pipeline would gain nothing.
-  if (catalogue.timingIndexCurrent && catalogue.timingIndex.capacity != 0) return LinkThroughIndex();
-  for (MonitorEntry* monitor = catalogue.firstMonitor; monitor; monitor = monitor->next) {
+  if (c.timingIndexCurrent && c.timingIndex.capacity != 0) return LinkThroughIndex(c);
+  for (MonitorEntry* monitor = c.firstMonitor; monitor; monitor = monitor->next) {
     for (ModeRef* ref = monitor->modes.refs; ref != monitor->modes.refs + monitor->modes.count; ++ref) {
-      TimingEntry* timing = FindTiming(ref->name->text);
-      if (!timing) return FailLoad(load_reason::kUnlinkedMode, ref->line);
+      TimingEntry* timing = FindTiming(c, ref->name->text);
+      if (!timing) return FailLoad(c, load_reason::kUnlinkedMode, ref->line);
       NameOf(*ref)->timing = timing;
       ref->linked = true;
     }
@@ -362,8 +334,8 @@ bool RenamedTimingName(std::string_view fullName, std::string_view* renamed) {
   return true;
 }
 
-bool RenameTimings() {
-  for (TimingEntry* timing = catalogue.firstTiming; timing; timing = timing->next) {
+bool RenameTimings(Catalogue& c) {
+  for (TimingEntry* timing = c.firstTiming; timing; timing = timing->next) {
     char* name = timing->name;
     std::string_view renamed;
     if (!RenamedTimingName(name, &renamed)) continue;
@@ -371,65 +343,103 @@ bool RenameTimings() {
     // rather than copied: the pass needs no memory and cannot fail for it.
     std::memmove(name, renamed.data(), renamed.size());
     name[renamed.size()] = '\0';
-    catalogue.timingIndexCurrent = false;
+    c.timingIndexCurrent = false;
   }
   return true;
 }
 
-const char* NextMonitorName(bool restart) {
-  if (restart) catalogue.monitorCursor = catalogue.firstMonitor;
-  MonitorEntry* monitor = catalogue.monitorCursor;
+const char* NextMonitorName(Catalogue& c, bool restart) {
+  if (restart) c.monitorCursor = c.firstMonitor;
+  MonitorEntry* monitor = c.monitorCursor;
   if (!monitor) return nullptr;
-  catalogue.monitorCursor = monitor->next;
+  c.monitorCursor = monitor->next;
   return monitor->name;
 }
 
-const ModeRef* NextMonitorMode(const char* monitorName) {
+const ModeRef* NextMonitorMode(Catalogue& c, const char* monitorName) {
   if (monitorName) {
-    catalogue.modeMonitor = FindMonitor(monitorName);
-    catalogue.modeCursor = 0;
+    c.modeMonitor = FindMonitor(c, monitorName);
+    c.modeCursor = 0;
   }
-  const MonitorEntry* monitor = catalogue.modeMonitor;
+  const MonitorEntry* monitor = c.modeMonitor;
   if (!monitor) return nullptr;
-  while (catalogue.modeCursor < monitor->modes.count) {
-    const ModeRef& ref = monitor->modes.refs[catalogue.modeCursor++];
+  while (c.modeCursor < monitor->modes.count) {
+    const ModeRef& ref = monitor->modes.refs[c.modeCursor++];
     if (ref.linked) return &ref;
   }
   return nullptr;
 }
 
-const char* NextMonitorTiming(const char* monitorName, const char** timingName) {
-  const ModeRef* ref = NextMonitorMode(monitorName);
+const char* NextMonitorTiming(Catalogue& c, const char* monitorName, const char** timingName) {
+  const ModeRef* ref = NextMonitorMode(c, monitorName);
   if (!ref) return nullptr;
   if (timingName) *timingName = ref->Timing()->name;
   return ref->Timing()->block;
 }
 
-const char* GetBusType() { return GetHeaderValue(HeaderKey::kBusType); }
+const char* GetBusType(const Catalogue& c) { return GetHeaderValue(c, HeaderKey::kBusType); }
 
-const char* GetHeaderValue(HeaderKey key) { return catalogue.header[static_cast<int>(key)]; }
+const char* GetHeaderValue(const Catalogue& c, HeaderKey key) { return c.header[static_cast<int>(key)]; }
 
-bool SetHeaderValue(HeaderKey key, std::string_view value, std::uint32_t line) {
-  char* copy = ArenaTake(catalogue.textArena, value.size() + 1);
-  if (!copy) return FailLoad(load_reason::kOutOfMemory, line);
+bool SetHeaderValue(Catalogue& c, HeaderKey key, std::string_view value, std::uint32_t line) {
+  char* copy = ArenaTake(c.textArena, value.size() + 1);
+  if (!copy) return FailLoad(c, load_reason::kOutOfMemory, line);
   CopyText(copy, value);
-  catalogue.header[static_cast<int>(key)] = copy;
+  c.header[static_cast<int>(key)] = copy;
   return true;
 }
 
-const MonitorEntry* FirstMonitor() { return catalogue.firstMonitor; }
+const MonitorEntry* FirstMonitor(const Catalogue& c) { return c.firstMonitor; }
 
-const TimingEntry* FirstTiming() { return catalogue.firstTiming; }
+const TimingEntry* FirstTiming(const Catalogue& c) { return c.firstTiming; }
 
-void ResetCatalogue() {
-  ArenaRelease(catalogue.timingArena);
-  ArenaRelease(catalogue.mainArena);
-  ArenaRelease(catalogue.textArena);
-  ArenaRelease(catalogue.nameArena);
-  ArenaRelease(catalogue.runArena);
-  CompactRelease(catalogue.monitorIndex);
-  CompactRelease(catalogue.timingIndex);
-  CompactRelease(catalogue.nameIndex);
-  IndexRelease(catalogue.modeIndex);
-  catalogue = Catalogue{};
+void ReleaseCatalogue(Catalogue& c) {
+  ArenaRelease(c.timingArena);
+  ArenaRelease(c.mainArena);
+  ArenaRelease(c.textArena);
+  ArenaRelease(c.nameArena);
+  ArenaRelease(c.runArena);
+  CompactRelease(c.monitorIndex);
+  CompactRelease(c.timingIndex);
+  CompactRelease(c.nameIndex);
+  IndexRelease(c.modeIndex);
+  c = Catalogue{};
 }
+
+// The utility's Catalogue.
+
+Catalogue& UtilityCatalogue() { return utility; }
+MonitorEntry* AddMonitor(std::string_view name, std::uint32_t line) { return AddMonitor(utility, name, line); }
+ModeRef* AddModeRef(std::string_view monitorName, std::string_view text, std::uint32_t line) {
+  return AddModeRef(utility, monitorName, text, line);
+}
+TimingEntry* AddTiming(std::string_view fullName, std::string_view body, std::uint32_t line) {
+  return AddTiming(utility, fullName, body, line);
+}
+ModeRef* AddModeRefTo(MonitorEntry* monitor, std::string_view text, std::uint32_t line) {
+  return AddModeRefTo(utility, monitor, text, line);
+}
+bool AddModeRefsTo(MonitorEntry* monitor, const GatheredMode* modes, std::size_t count) {
+  return AddModeRefsTo(utility, monitor, modes, count);
+}
+MonitorEntry* FindMonitor(std::string_view name) { return FindMonitor(utility, name); }
+TimingEntry* FindTiming(std::string_view name) { return FindTiming(utility, name); }
+const ModeRef* FindModeRef(const ModeRefList& list, std::string_view text) { return FindModeRef(utility, list, text); }
+bool LinkModeRefs() { return LinkModeRefs(utility); }
+bool RenameTimings() { return RenameTimings(utility); }
+const char* NextMonitorName(bool restart) { return NextMonitorName(utility, restart); }
+const char* NextMonitorTiming(const char* monitorName, const char** timingName) {
+  return NextMonitorTiming(utility, monitorName, timingName);
+}
+const ModeRef* NextMonitorMode(const char* monitorName) { return NextMonitorMode(utility, monitorName); }
+const char* GetBusType() { return GetBusType(utility); }
+const char* GetHeaderValue(HeaderKey key) { return GetHeaderValue(utility, key); }
+bool SetHeaderValue(HeaderKey key, std::string_view value, std::uint32_t line) {
+  return SetHeaderValue(utility, key, value, line);
+}
+LoadStatus GetLoadStatus() { return GetLoadStatus(utility); }
+LoadFailure GetLoadFailure() { return GetLoadFailure(utility); }
+bool FailLoad(const LoadReason& reason, std::uint32_t line) { return FailLoad(utility, reason, line); }
+const MonitorEntry* FirstMonitor() { return FirstMonitor(utility); }
+const TimingEntry* FirstTiming() { return FirstTiming(utility); }
+void ResetCatalogue() { ReleaseCatalogue(utility); }

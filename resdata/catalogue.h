@@ -1,15 +1,21 @@
 // The in-memory form of the resolution data file: four header values, the
 // monitors with their mode references, and the timings with their blocks.
 //
-// One Catalogue per process, filled once by the reader and then only read.
+// A Catalogue is a value its owner fills through these operations and
+// gives back with ReleaseCatalogue; the companion tool holds several at
+// once. The utility has one, the process's, filled once by its reader and
+// then only read: the operations without a Catalogue work on that one.
 // Every list grows at its end, so list order is file order. The Catalogue
-// owns every text in it; texts it hands out live until the process ends.
+// owns every text in it; texts it hands out live until it is released.
 // Names compare as whole texts with only A-Z folded.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "resdata/arena.h"
+#include "resdata/name_index.h"
 
 enum class LoadStatus : int {
   kNone = 0,
@@ -94,15 +100,59 @@ inline constexpr LoadReason kMissingDefMode{LoadStatus::kBadFormat, "missing Def
 inline constexpr LoadReason kMissingMemSize{LoadStatus::kBadFormat, "missing MemSize", "missing-memsize"};
 }  // namespace load_reason
 
+// Why the last load failed. line is 0 when the failure has none.
+struct LoadFailure {
+  std::uint32_t line;
+  const LoadReason* reason;  // never nullptr; its status is GetLoadStatus()
+};
+
+// Its members are its own: they change only through the operations below.
+struct Catalogue {
+  const char* header[kHeaderKeyCount] = {};
+  MonitorEntry* firstMonitor = nullptr;
+  MonitorEntry* lastMonitor = nullptr;
+  TimingEntry* firstTiming = nullptr;
+  TimingEntry* lastTiming = nullptr;
+  LoadFailure failure = {0, &load_reason::kNoFailure};
+  MonitorEntry* monitorCursor = nullptr;
+  const MonitorEntry* modeMonitor = nullptr;  // the monitor whose modes NextMonitorMode walks
+  std::uint32_t modeCursor = 0;
+  // True until the rename pass cuts a name: from then on the timing index
+  // holds names the list no longer has, and timing searches walk the list.
+  bool timingIndexCurrent = true;
+  // Timing records and their names have an arena of their own, apart from
+  // the bulky blocks: the link pass looks them up at random, and packed
+  // together they stay in the caches.
+  Arena timingArena;
+  Arena mainArena;
+  Arena textArena = {nullptr, 0, true};  // blocks and header values, without gaps
+  // Each distinct mode text once, whichever mode lines give it, and the
+  // mode lines themselves in a run for each monitor: the reader fills one
+  // monitor's at a time, so a run grows in place.
+  Arena nameArena;
+  Arena runArena;
+  CompactIndex monitorIndex;
+  CompactIndex timingIndex;
+  CompactIndex nameIndex;  // the mode texts, by their exact bytes
+  NameIndex modeIndex;     // the long mode lists, each list its own owner
+  IndexOwner lastListTag = 0;
+};
+
+// Gives everything back and leaves the Catalogue empty, to be filled again.
+void ReleaseCatalogue(Catalogue& catalogue);
+
+// Each operation takes the Catalogue it works on first; the same name
+// without one works on the utility's.
+
 // Add operations copy their texts. On failure they record the failure (with
 // `line`, the data file line they come from, 0 when none), return nullptr
 // and leave the Catalogue as it was.
-MonitorEntry* AddMonitor(std::string_view name, std::uint32_t line = 0);
-ModeRef* AddModeRef(std::string_view monitorName, std::string_view text, std::uint32_t line = 0);
-TimingEntry* AddTiming(std::string_view fullName, std::string_view body, std::uint32_t line = 0);
+MonitorEntry* AddMonitor(Catalogue& catalogue, std::string_view name, std::uint32_t line = 0);
+ModeRef* AddModeRef(Catalogue& catalogue, std::string_view monitorName, std::string_view text, std::uint32_t line = 0);
+TimingEntry* AddTiming(Catalogue& catalogue, std::string_view fullName, std::string_view body, std::uint32_t line = 0);
 // AddModeRef for a monitor the caller holds, as the reader does for the one
 // it just added.
-ModeRef* AddModeRefTo(MonitorEntry* monitor, std::string_view text, std::uint32_t line = 0);
+ModeRef* AddModeRefTo(Catalogue& catalogue, MonitorEntry* monitor, std::string_view text, std::uint32_t line = 0);
 // AddModeRefTo for each of several mode lines in turn, their texts looked
 // up side by side, as the reader adds a monitor's: false at the first that
 // fails, with the ones before it added.
@@ -110,16 +160,16 @@ struct GatheredMode {
   std::string_view text;
   std::uint32_t line;
 };
-bool AddModeRefsTo(MonitorEntry* monitor, const GatheredMode* modes, std::size_t count);
+bool AddModeRefsTo(Catalogue& catalogue, MonitorEntry* monitor, const GatheredMode* modes, std::size_t count);
 
 // First match in list order, or nullptr.
-MonitorEntry* FindMonitor(std::string_view name);
-TimingEntry* FindTiming(std::string_view name);
-const ModeRef* FindModeRef(const ModeRefList& list, std::string_view text);
+MonitorEntry* FindMonitor(const Catalogue& catalogue, std::string_view name);
+TimingEntry* FindTiming(const Catalogue& catalogue, std::string_view name);
+const ModeRef* FindModeRef(const Catalogue& catalogue, const ModeRefList& list, std::string_view text);
 
 // Links every ModeRef to the first timing of its text; stops at the first
 // that names none (LoadStatus 2).
-bool LinkModeRefs();
+bool LinkModeRefs(Catalogue& catalogue);
 // The name a timing's full name gets from the rename pass: what lies
 // between its first colon and its last lower-case 'x'. False, for a name
 // without that shape, which keeps its full name.
@@ -128,40 +178,60 @@ bool RenamedTimingName(std::string_view fullName, std::string_view* renamed);
 // Cuts each timing name down to what lies between its first colon and its
 // last lower-case 'x'. A name without that shape is left as it is. The new
 // name takes the old one's place, so the pass needs no memory: it is true.
-bool RenameTimings();
+bool RenameTimings(Catalogue& catalogue);
 
 // Monitor names in list order; restart moves back to the first.
-const char* NextMonitorName(bool restart);
+const char* NextMonitorName(Catalogue& catalogue, bool restart);
 // With a monitor name, starts a walk over that monitor's linked timings in
 // mode-line order; without one (nullptr), goes on. Returns the timing's
 // block and writes its name to *timingName, or returns nullptr and leaves
 // *timingName alone. Mode references without a link are skipped.
-const char* NextMonitorTiming(const char* monitorName, const char** timingName);
+const char* NextMonitorTiming(Catalogue& catalogue, const char* monitorName, const char** timingName);
 // The same walk, on the same cursor, yielding the mode reference itself.
-const ModeRef* NextMonitorMode(const char* monitorName);
+const ModeRef* NextMonitorMode(Catalogue& catalogue, const char* monitorName);
 
-const char* GetBusType();
+const char* GetBusType(const Catalogue& catalogue);
 
 // Header values: nullptr when absent. Setting copies the text; a failed copy
 // records out of memory at `line` and keeps the old value.
-const char* GetHeaderValue(HeaderKey key);
-bool SetHeaderValue(HeaderKey key, std::string_view value, std::uint32_t line = 0);
+const char* GetHeaderValue(const Catalogue& catalogue, HeaderKey key);
+bool SetHeaderValue(Catalogue& catalogue, HeaderKey key, std::string_view value, std::uint32_t line = 0);
 
-// Why the last load failed. line is 0 when the failure has none.
-struct LoadFailure {
-  std::uint32_t line;
-  const LoadReason* reason;  // never nullptr; its status is GetLoadStatus()
-};
-LoadStatus GetLoadStatus();
-LoadFailure GetLoadFailure();
+LoadStatus GetLoadStatus(const Catalogue& catalogue);
+LoadFailure GetLoadFailure(const Catalogue& catalogue);
 // Records a failure, its status and its line in one step. Always false, so
 // that a failing step can return it.
-bool FailLoad(const LoadReason& reason, std::uint32_t line);
+bool FailLoad(Catalogue& catalogue, const LoadReason& reason, std::uint32_t line);
 
 // Whole lists, for the tools that show a Catalogue.
+const MonitorEntry* FirstMonitor(const Catalogue& catalogue);
+const TimingEntry* FirstTiming(const Catalogue& catalogue);
+
+// The same operations on the utility's Catalogue.
+MonitorEntry* AddMonitor(std::string_view name, std::uint32_t line = 0);
+ModeRef* AddModeRef(std::string_view monitorName, std::string_view text, std::uint32_t line = 0);
+TimingEntry* AddTiming(std::string_view fullName, std::string_view body, std::uint32_t line = 0);
+ModeRef* AddModeRefTo(MonitorEntry* monitor, std::string_view text, std::uint32_t line = 0);
+bool AddModeRefsTo(MonitorEntry* monitor, const GatheredMode* modes, std::size_t count);
+MonitorEntry* FindMonitor(std::string_view name);
+TimingEntry* FindTiming(std::string_view name);
+const ModeRef* FindModeRef(const ModeRefList& list, std::string_view text);
+bool LinkModeRefs();
+bool RenameTimings();
+const char* NextMonitorName(bool restart);
+const char* NextMonitorTiming(const char* monitorName, const char** timingName);
+const ModeRef* NextMonitorMode(const char* monitorName);
+const char* GetBusType();
+const char* GetHeaderValue(HeaderKey key);
+bool SetHeaderValue(HeaderKey key, std::string_view value, std::uint32_t line = 0);
+LoadStatus GetLoadStatus();
+LoadFailure GetLoadFailure();
+bool FailLoad(const LoadReason& reason, std::uint32_t line);
 const MonitorEntry* FirstMonitor();
 const TimingEntry* FirstTiming();
+// The utility's reader fills its Catalogue into this one.
+Catalogue& UtilityCatalogue();
 
-// Tests and the companion tool only: release everything and start again
-// from an empty Catalogue. The utility itself never releases it.
+// The utility's tests only: release its Catalogue and start again from an
+// empty one. The utility itself never releases it.
 void ResetCatalogue();

@@ -16,6 +16,7 @@
 constexpr std::size_t kGatheredModes = 32;
 
 struct CatalogueSink : WalkSink {
+  Catalogue* catalogue;
   char* scratch;  // kScratchSize bytes for the body, or the mode texts, being gathered
   std::size_t used;
   char name[kLineBufferSize];
@@ -25,31 +26,32 @@ struct CatalogueSink : WalkSink {
   GatheredMode modes[kGatheredModes];
   std::size_t modeCount;
 
-  explicit CatalogueSink(char* bodyScratch = nullptr)
-      : scratch(bodyScratch), used(0), name{}, nameLength(0), timingLine(0), monitor(nullptr), modes{}, modeCount(0) {}
+  explicit CatalogueSink(Catalogue* into = nullptr, char* bodyScratch = nullptr)
+      : catalogue(into),
+        scratch(bodyScratch), used(0), name{}, nameLength(0), timingLine(0), monitor(nullptr), modes{}, modeCount(0) {}
 
   bool AddGatheredModes() {
-    const bool added = AddModeRefsTo(monitor, modes, modeCount);
+    const bool added = AddModeRefsTo(*catalogue, monitor, modes, modeCount);
     modeCount = 0;
     used = 0;
     return added;
   }
 
   bool HeaderLine(const Piece& piece, HeaderKey key, bool hasValue, std::string_view value) {
-    return !hasValue || SetHeaderValue(key, value, piece.line);
+    return !hasValue || SetHeaderValue(*catalogue, key, value, piece.line);
   }
-  bool UnknownSection(const Piece& piece) { return FailLoad(load_reason::kUnknownSection, piece.line); }
-  bool NoNameLine(std::uint32_t headerLine) { return FailLoad(load_reason::kNoNameLine, headerLine); }
+  bool UnknownSection(const Piece& piece) { return FailLoad(*catalogue, load_reason::kUnknownSection, piece.line); }
+  bool NoNameLine(std::uint32_t headerLine) { return FailLoad(*catalogue, load_reason::kNoNameLine, headerLine); }
   bool MonitorName(const Piece& piece, bool hasName, std::string_view text) {
-    if (!hasName) return FailLoad(load_reason::kNameWithoutValue, piece.line);
-    monitor = AddMonitor(text, piece.line);
+    if (!hasName) return FailLoad(*catalogue, load_reason::kNameWithoutValue, piece.line);
+    monitor = AddMonitor(*catalogue, text, piece.line);
     return monitor != nullptr;
   }
   // A mode line without a value adds nothing.
   bool ModeLine(const Piece& piece, bool hasText, std::string_view text) {
     if (!hasText) return true;
     // Without a scratch area, each line on its own. The text lies in the read buffer, which later lines move.
-    if (!scratch) return AddModeRefTo(monitor, text, piece.line) != nullptr;
+    if (!scratch) return AddModeRefTo(*catalogue, monitor, text, piece.line) != nullptr;
     if ((modeCount == kGatheredModes || used + text.size() > kScratchSize) && !AddGatheredModes()) return false;
     std::memcpy(scratch + used, text.data(), text.size());
     modes[modeCount++] = GatheredMode{std::string_view(scratch + used, text.size()), piece.line};
@@ -66,13 +68,13 @@ struct CatalogueSink : WalkSink {
     return true;
   }
   bool BodyLine(const Piece& piece) {
-    if (!BodyFits(used, piece.textLength)) return FailLoad(load_reason::kBodyTooLong, piece.line);
+    if (!BodyFits(used, piece.textLength)) return FailLoad(*catalogue, load_reason::kBodyTooLong, piece.line);
     std::memcpy(scratch + used, piece.text, piece.textLength);
     used += piece.textLength;
     return true;
   }
   bool TimingEnd(SectionEnd, const Piece&) {
     scratch[used] = '\0';
-    return AddTiming(std::string_view(name, nameLength), std::string_view(scratch, used), timingLine) != nullptr;
+    return AddTiming(*catalogue, std::string_view(name, nameLength), std::string_view(scratch, used), timingLine) != nullptr;
   }
 };

@@ -31,35 +31,35 @@ using OpenFunction = bool (*)(void* context);
 using CloseFunction = void (*)(void* context);
 
 // Both buffers, or none and the failure recorded.
-bool TakeReadBuffers(char** scratch, unsigned char** buffer) {
+bool TakeReadBuffers(Catalogue& catalogue, char** scratch, unsigned char** buffer) {
   *scratch = static_cast<char*>(HeapTake(kScratchSize));
   *buffer = static_cast<unsigned char*>(HeapTake(kReadBufferSize));
   if (*scratch && *buffer) return true;
   HeapRelease(*scratch);
   HeapRelease(*buffer);
-  return FailLoad(load_reason::kOutOfMemory, 0);
+  return FailLoad(catalogue, load_reason::kOutOfMemory, 0);
 }
 
-bool FinishCatalogue() {
+bool FinishCatalogue(Catalogue& catalogue) {
   for (const HeaderKeyRow& row : kHeaderKeyTable) {
-    if (row.missing && !GetHeaderValue(row.key)) return FailLoad(*row.missing, 0);
+    if (row.missing && !GetHeaderValue(catalogue, row.key)) return FailLoad(catalogue, *row.missing, 0);
   }
-  return LinkModeRefs() && RenameTimings();
+  return LinkModeRefs(catalogue) && RenameTimings(catalogue);
 }
 
-bool ReadFrom(ReadFunction read, OpenFunction open, CloseFunction close, void* context) {
+bool ReadFrom(Catalogue& catalogue, ReadFunction read, OpenFunction open, CloseFunction close, void* context) {
   char* scratch;
   unsigned char* buffer;
-  if (!TakeReadBuffers(&scratch, &buffer)) return false;
+  if (!TakeReadBuffers(catalogue, &scratch, &buffer)) return false;
   bool ok = false;
   if (!open(context)) {
-    FailLoad(load_reason::kCannotOpen, 0);
+    FailLoad(catalogue, load_reason::kCannotOpen, 0);
   } else {
     LineSource source = StartLineSource(read, context, buffer);
-    CatalogueSink sink(scratch);
+    CatalogueSink sink(&catalogue, scratch);
     ok = WalkDataFile(source, sink);
     close(context);
-    ok = ok && FinishCatalogue();
+    ok = ok && FinishCatalogue(catalogue);
   }
   HeapRelease(buffer);
   HeapRelease(scratch);
@@ -94,31 +94,39 @@ std::size_t ReadFile(void* context, unsigned char* into, std::size_t capacity) {
 
 }  // namespace
 
-bool ReadResolutionData(const char* path) {
+bool ReadResolutionData(Catalogue& catalogue, const char* path) {
   FileContext context{path, nullptr};
-  return ReadFrom(ReadFile, OpenFile, CloseFile, &context);
+  return ReadFrom(catalogue, ReadFile, OpenFile, CloseFile, &context);
 }
 
-bool ReadResolutionDataFromBytes(const void* data, std::size_t size, std::size_t chunkLimit) {
+bool ReadResolutionData(const char* path) { return ReadResolutionData(UtilityCatalogue(), path); }
+
+bool ReadResolutionDataFromBytes(Catalogue& catalogue, const void* data, std::size_t size, std::size_t chunkLimit) {
   ReadSession session;
-  if (!StartReadingBytes(data, size, &session, chunkLimit)) return false;
+  if (!StartReadingBytes(catalogue, data, size, &session, chunkLimit)) return false;
   return FinishReading(&session, WalkDataFile(session.source, session.sink));
 }
 
-bool StartReadingBytes(const void* data, std::size_t size, ReadSession* session, std::size_t chunkLimit) {
-  if (!TakeReadBuffers(&session->scratch, &session->buffer)) {
-    session->failure = GetLoadFailure();
+bool ReadResolutionDataFromBytes(const void* data, std::size_t size, std::size_t chunkLimit) {
+  return ReadResolutionDataFromBytes(UtilityCatalogue(), data, size, chunkLimit);
+}
+
+bool StartReadingBytes(Catalogue& catalogue, const void* data, std::size_t size, ReadSession* session,
+                       std::size_t chunkLimit) {
+  if (!TakeReadBuffers(catalogue, &session->scratch, &session->buffer)) {
+    session->failure = GetLoadFailure(catalogue);
     return false;
   }
   session->bytes = BytesContext{static_cast<const unsigned char*>(data), size, 0, chunkLimit};
   session->source = StartLineSource(ReadBytes, &session->bytes, session->buffer);
-  session->sink = CatalogueSink(session->scratch);
+  session->sink = CatalogueSink(&catalogue, session->scratch);
   return true;
 }
 
 bool FinishReading(ReadSession* session, bool walked) {
-  const bool ok = walked && FinishCatalogue();
-  session->failure = ok ? LoadFailure{0, &load_reason::kNoFailure} : GetLoadFailure();
+  Catalogue& catalogue = *session->sink.catalogue;
+  const bool ok = walked && FinishCatalogue(catalogue);
+  session->failure = ok ? LoadFailure{0, &load_reason::kNoFailure} : GetLoadFailure(catalogue);
   HeapRelease(session->buffer);
   HeapRelease(session->scratch);
   return ok;

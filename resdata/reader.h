@@ -6,16 +6,18 @@
 #include "resdata/catalogue_sink.h"
 #include "resdata/line_source.h"
 
-// Reads the data file at path into the (empty) Catalogue. True when the
+// Reads the data file at path into an empty Catalogue. True when the
 // whole file was read, both required header keys were present, and every
 // mode line was linked and every timing renamed. Otherwise false, with the
 // reason in GetLoadStatus() and GetLoadFailure(); what was added before the
-// failure stays in the Catalogue.
+// failure stays in the Catalogue. Without one, into the utility's.
+bool ReadResolutionData(Catalogue& catalogue, const char* path);
 bool ReadResolutionData(const char* path);
 
-// The same reading over bytes in memory, for tests and fuzzing. Each read
-// the reader makes takes at most chunkLimit bytes (0: no limit), so that
-// read-buffer boundaries can be put anywhere.
+// The same reading over bytes in memory. Each read the reader makes takes
+// at most chunkLimit bytes (0: no limit), so that read-buffer boundaries
+// can be put anywhere.
+bool ReadResolutionDataFromBytes(Catalogue& catalogue, const void* data, std::size_t size, std::size_t chunkLimit = 0);
 bool ReadResolutionDataFromBytes(const void* data, std::size_t size, std::size_t chunkLimit = 0);
 
 // A reading of bytes that a caller walks itself, with a sink of its own that
@@ -35,7 +37,8 @@ struct ReadSession {
 // False when there is no memory for the buffers (the failure is recorded,
 // and in the session);
 // then there is nothing to walk or finish. chunkLimit as above.
-bool StartReadingBytes(const void* data, std::size_t size, ReadSession* session, std::size_t chunkLimit = 0);
+bool StartReadingBytes(Catalogue& catalogue, const void* data, std::size_t size, ReadSession* session,
+                       std::size_t chunkLimit = 0);
 
 // After the walk: when it ran to the end, what follows it (the required
 // header keys, the link and rename passes). Gives the buffers back either

@@ -45,13 +45,14 @@ void PlanDword(CommitPlan& plan, CommitStep step, std::uint32_t value) {
 
 struct StoreContext {
   HKEY key;
+  std::uint32_t defaultRefresh;
   CrtTimingRecord record;
   LONG result;
 };
 
 bool StoreIntoKey(void* context, const char* block) {
   auto* store = static_cast<StoreContext*>(context);
-  return StoreCrtTiming(store->key, block, &store->record, &store->result);
+  return StoreCrtTiming(store->key, block, store->defaultRefresh, &store->record, &store->result);
 }
 
 }  // namespace
@@ -116,9 +117,9 @@ bool TimingSuitsChoice(const TimingEntry& timing, std::uint32_t width, std::uint
   return resolution.width == width && resolution.height == height && accept(context, timing.block);
 }
 
-const ModeRef* ChooseTiming(const char* monitorType, std::uint32_t width, std::uint32_t height, TimingAcceptor accept,
-                            void* context) {
-  for (const ModeRef* ref = NextMonitorMode(monitorType); ref; ref = NextMonitorMode(nullptr)) {
+const ModeRef* ChooseTiming(Catalogue& catalogue, const char* monitorType, std::uint32_t width, std::uint32_t height,
+                            TimingAcceptor accept, void* context) {
+  for (const ModeRef* ref = NextMonitorMode(catalogue, monitorType); ref; ref = NextMonitorMode(catalogue, nullptr)) {
     if (TimingSuitsChoice(*ref->Timing(), width, height, accept, context)) return ref;
   }
   return nullptr;
@@ -155,7 +156,7 @@ CommitPlan PlanCommitValues(const Selections& chosen, const char* busType) {
   return plan;
 }
 
-CommitOutcome CommitSelections(const Selections& chosen, const char* busType) {
+CommitOutcome CommitSelections(Catalogue& catalogue, const Selections& chosen, const char* busType) {
   CommitOutcome outcome{};
   HKEY key = nullptr;
   outcome.openResult = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDeviceKeyPath, 0, kCommitAccess, &key);
@@ -177,13 +178,12 @@ CommitOutcome CommitSelections(const Selections& chosen, const char* busType) {
   outcome.width = mode.width;
   outcome.height = mode.height;
   outcome.refresh = mode.refresh;
-  SetDefaultRefresh(outcome.refresh);
   outcome.haveDefaultResolution = mode.haveResolution;
 
   // Without the default resolution no timing can be the right one.
   if (outcome.haveDefaultResolution) {
-    StoreContext store{key, {}, ERROR_SUCCESS};
-    outcome.chosen = ChooseTiming(monitorType, outcome.width, outcome.height, StoreIntoKey, &store);
+    StoreContext store{key, outcome.refresh, {}, ERROR_SUCCESS};
+    outcome.chosen = ChooseTiming(catalogue, monitorType, outcome.width, outcome.height, StoreIntoKey, &store);
     if (outcome.chosen) {
       const int step = static_cast<int>(CommitStep::kCrttiming);
       outcome.taken[step] = true;
@@ -192,5 +192,16 @@ CommitOutcome CommitSelections(const Selections& chosen, const char* busType) {
     }
   }
   RegCloseKey(key);
+  return outcome;
+}
+
+const ModeRef* ChooseTiming(const char* monitorType, std::uint32_t width, std::uint32_t height, TimingAcceptor accept,
+                            void* context) {
+  return ChooseTiming(UtilityCatalogue(), monitorType, width, height, accept, context);
+}
+
+CommitOutcome CommitSelections(const Selections& chosen, const char* busType) {
+  const CommitOutcome outcome = CommitSelections(UtilityCatalogue(), chosen, busType);
+  if (outcome.openResult == ERROR_SUCCESS) SetDefaultRefresh(outcome.refresh);
   return outcome;
 }

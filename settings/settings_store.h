@@ -47,9 +47,12 @@ struct CommitOutcome {
   CrtTimingRecord record;  // complete when chosen
 };
 
-// Writes the Selections, the bus type and the timing that matches the
-// driver's default mode to the device key, and sets the default refresh
-// rate. Shows nothing; the outcome says what happened.
+// Writes the Selections, the bus type and the timing of the catalogue's
+// that matches the driver's default mode to the device key. Shows nothing;
+// the outcome says what happened. Without a Catalogue, the utility's
+// commit: its Catalogue's timing, and the process's default refresh rate
+// set to the key's.
+CommitOutcome CommitSelections(Catalogue& catalogue, const Selections& selections, const char* busType);
 CommitOutcome CommitSelections(const Selections& selections, const char* busType);
 
 // The text the dialog shows for an open that failed with error.
@@ -126,5 +129,7 @@ using TimingAcceptor = bool (*)(void* context, const char* block);
 // Whether that choice would take this timing, were it the first offered.
 bool TimingSuitsChoice(const TimingEntry& timing, std::uint32_t width, std::uint32_t height, TimingAcceptor accept,
                        void* context);
+const ModeRef* ChooseTiming(Catalogue& catalogue, const char* monitorType, std::uint32_t width, std::uint32_t height,
+                            TimingAcceptor accept, void* context);
 const ModeRef* ChooseTiming(const char* monitorType, std::uint32_t width, std::uint32_t height, TimingAcceptor accept,
                             void* context);

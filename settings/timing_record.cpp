@@ -96,15 +96,19 @@ void EncodeCrtTiming(const CrtTimingRecord& record, unsigned char (&bytes)[kCrtT
   for (std::size_t i = 0; i < kCrtTimingWordCount; ++i) PutLittleEndian32(bytes + i * 4, record.words[i]);
 }
 
-bool StoreCrtTiming(HKEY key, const char* block, CrtTimingRecord* stored, LONG* writeResult) {
+bool StoreCrtTiming(HKEY key, const char* block, std::uint32_t refresh, CrtTimingRecord* stored, LONG* writeResult) {
   CrtTimingRecord record;
-  if (DecodeCrtTiming(block, defaultRefresh, &record) != TimingDecode::kAccepted) return false;
+  if (DecodeCrtTiming(block, refresh, &record) != TimingDecode::kAccepted) return false;
   unsigned char bytes[kCrtTimingRecordSize];
   EncodeCrtTiming(record, bytes);
   const LONG result = RegSetValueExA(key, kCrttimingValue, 0, REG_BINARY, bytes, sizeof bytes);
   if (stored) *stored = record;
   if (writeResult) *writeResult = result;
   return true;
+}
+
+bool StoreCrtTiming(HKEY key, const char* block, CrtTimingRecord* stored, LONG* writeResult) {
+  return StoreCrtTiming(key, block, defaultRefresh, stored, writeResult);
 }
 
 std::uint32_t GetDefaultRefresh() { return defaultRefresh; }

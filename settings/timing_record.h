@@ -70,9 +70,12 @@ TimingDecode DecodeCrtTiming(const char* block, std::uint32_t defaultRefresh, Cr
 // The record's bytes: fourteen little-endian words.
 void EncodeCrtTiming(const CrtTimingRecord& record, unsigned char (&bytes)[kCrtTimingRecordSize]);
 
-// Decodes the block against GetDefaultRefresh() and, when it is accepted,
-// sets Crttiming (REG_BINARY, 56 bytes) in the open key. True when accepted;
-// then *stored, when given, holds the record and *writeResult the write's.
+// Decodes the block against the default refresh rate and, when it is
+// accepted, sets Crttiming (REG_BINARY, 56 bytes) in the open key. True
+// when accepted; then *stored, when given, holds the record and
+// *writeResult the write's. Without a rate, against GetDefaultRefresh().
+bool StoreCrtTiming(HKEY key, const char* block, std::uint32_t defaultRefresh, CrtTimingRecord* stored,
+                    LONG* writeResult);
 bool StoreCrtTiming(HKEY key, const char* block, CrtTimingRecord* stored = nullptr, LONG* writeResult = nullptr);
 
 // The driver's default refresh rate; 0 (the start value) accepts any rate.

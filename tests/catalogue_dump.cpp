@@ -15,13 +15,15 @@
 #include "resdata/reader.h"
 #include "tool/text/text_form.h"
 
-std::string DumpCatalogue() {
+std::string DumpCatalogue() { return DumpCatalogue(UtilityCatalogue()); }
+
+std::string DumpCatalogue(const Catalogue& catalogue) {
   std::string out;
   for (int i = 0; i < kHeaderKeyCount; ++i) {
-    const char* value = GetHeaderValue(static_cast<HeaderKey>(i));
+    const char* value = GetHeaderValue(catalogue, static_cast<HeaderKey>(i));
     out += std::string(kHeaderKeyNames[i]) + (value ? "=[" + Escaped(value) + "]" : " absent") + "\n";
   }
-  for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) {
+  for (const MonitorEntry* m = FirstMonitor(catalogue); m; m = m->next) {
     out += "monitor [" + Escaped(m->name) + "]\n";
     for (const ModeRef& rLine : m->modes) {
       const ModeRef* r = &rLine;
@@ -29,10 +31,14 @@ std::string DumpCatalogue() {
              (r->Timing() ? "[" + Escaped(r->Timing()->name) + "]" : "unlinked") + "\n";
     }
   }
-  for (const TimingEntry* t = FirstTiming(); t; t = t->next) {
+  for (const TimingEntry* t = FirstTiming(catalogue); t; t = t->next) {
     out += "timing [" + Escaped(t->name) + "] {" + Escaped(t->block) + "}\n";
   }
   return out;
+}
+
+bool LoadText(Catalogue& catalogue, std::string_view text, std::size_t chunkLimit) {
+  return ReadResolutionDataFromBytes(catalogue, text.data(), text.size(), chunkLimit);
 }
 
 bool LoadText(std::string_view text, std::size_t chunkLimit) {

@@ -5,11 +5,17 @@
 #include <string>
 #include <string_view>
 
+#include "resdata/catalogue.h"
+
 // The whole Catalogue as text, one line per header value, monitor, mode
 // reference and timing, so that two loads can be compared at once.
+// Without one, the utility's.
+std::string DumpCatalogue(const Catalogue& catalogue);
 std::string DumpCatalogue();
 
-// Empties the Catalogue and reads the text as a data file from memory.
+// Reads the text as a data file from memory into an empty Catalogue;
+// without one, empties the utility's first.
+bool LoadText(Catalogue& catalogue, std::string_view text, std::size_t chunkLimit = 0);
 bool LoadText(std::string_view text, std::size_t chunkLimit = 0);
 
 // Writes bytes to a scratch file in the temp folder and returns its path; the

@@ -15,6 +15,7 @@
 #include "tests/registry_file_reader.h"
 #include "tests/registry_fixture.h"
 #include "tests/tool_run.h"
+#include "tool/lint/owned_catalogue.h"
 #include "tool/model/choices.h"
 
 #ifdef _WIN32
@@ -218,13 +219,13 @@ TEST(Export, FileHoldsExactlyTheCommitsWrites) {
     EXPECT_EQ(key, kDeviceKeyName);
 
     PrepareKey(row);
-    ResetCatalogue();
-    ReadResolutionData(DataFileOf(row).c_str());
+    OwnedCatalogue catalogue;
+    ReadResolutionData(catalogue, DataFileOf(row).c_str());
     ChoiceOptions choices{row.monitor, row.memsize, row.membase, row.font};
     Selections selections;
     std::string refusal;
-    ASSERT_TRUE(MakeSelections(choices, &selections, &refusal)) << refusal;
-    CommitSelections(selections, GetBusType());
+    ASSERT_TRUE(MakeSelections(catalogue, choices, &selections, &refusal)) << refusal;
+    CommitSelections(catalogue, selections, GetBusType(catalogue));
     const std::vector<RegistryFileStep> expected = StandinCommitSteps();
     ASSERT_EQ(steps.size(), expected.size());
     for (std::size_t i = 0; i < steps.size(); ++i) {

@@ -17,6 +17,7 @@
 #include "tests/tool_run.h"
 #include "tool/lint/lint.h"
 #include "tool/lint/message.h"
+#include "tool/lint/owned_catalogue.h"
 
 namespace {
 
@@ -396,10 +397,11 @@ TEST(Check, JsonHasOneObjectPerFile) {
 // and never crashes. Once nothing fails, the report is whole.
 TEST(Lint, OutOfMemoryAtEveryAllocation) {
   const std::string text = ReadFixture("sample.dat") + "[T:1x1]\n=1\n\n[M]\nN=Vga \n\n[X]\n";
-  LoadText(text);
-  const LoadFailure failure = GetLoadFailure();
+  OwnedCatalogue catalogue;
+  LoadText(catalogue, text);
+  const LoadFailure failure = GetLoadFailure(catalogue);
   LintReport whole;
-  LintDataFile(text.data(), text.size(), &failure, &whole);
+  LintDataFile(catalogue, text.data(), text.size(), &failure, &whole);
   ASSERT_TRUE(whole.complete);
   std::vector<std::string> expected;
   for (const Diagnostic* d = whole.first; d; d = d->next) expected.push_back(DiagnosticMessage(*d));
@@ -410,7 +412,7 @@ TEST(Lint, OutOfMemoryAtEveryAllocation) {
     SCOPED_TRACE(nth);
     LintReport report;
     ArmHeapFailure(nth);
-    LintDataFile(text.data(), text.size(), &failure, &report);
+    LintDataFile(catalogue, text.data(), text.size(), &failure, &report);
     const bool failed = !report.complete;
     ArmHeapFailure(0);
     std::vector<std::string> seen;
@@ -426,10 +428,10 @@ TEST(Lint, OutOfMemoryAtEveryAllocation) {
 }
 
 // A report and the load it followed, as text, to compare two runs whole.
-std::string Outcome(bool loaded, const LintReport& report) {
-  const LoadFailure failure = GetLoadFailure();
+std::string Outcome(const Catalogue& catalogue, bool loaded, const LintReport& report) {
+  const LoadFailure failure = GetLoadFailure(catalogue);
   std::string text = (loaded ? "loaded" : "failed") + std::string(" ") + failure.reason->code + ":" +
-                     std::to_string(failure.line) + (report.complete ? "" : " incomplete") + "\n" + DumpCatalogue();
+                     std::to_string(failure.line) + (report.complete ? "" : " incomplete") + "\n" + DumpCatalogue(catalogue);
   for (const Diagnostic* d = report.first; d; d = d->next) {
     text += std::to_string(d->line) + ":" + std::to_string(d->column) + "-" + std::to_string(d->endColumn) + " " +
             CodeOf(*d) + std::string(" ") + DiagnosticMessage(*d) + (d->parent ? " (note)" : "") +
@@ -453,15 +455,17 @@ TEST(Lint, InTheReadersWalkTheReportIsTheOneAfterTheLoad) {
   for (const std::string& text : cases) {
     SCOPED_TRACE(text);
     LintReport apart;
-    const bool loadedApart = LoadText(text);
-    const LoadFailure failure = GetLoadFailure();
-    LintDataFile(text.data(), text.size(), loadedApart ? nullptr : &failure, &apart);
-    const std::string expected = Outcome(loadedApart, apart);
+    OwnedCatalogue first;
+    const bool loadedApart = LoadText(first, text);
+    const LoadFailure failure = GetLoadFailure(first);
+    LintDataFile(first, text.data(), text.size(), loadedApart ? nullptr : &failure, &apart);
+    const std::string expected = Outcome(first, loadedApart, apart);
     ReleaseLintReport(&apart);
 
     LintReport together;
-    const bool loaded = LoadAndLintDataFile(text.data(), text.size(), &together);
-    EXPECT_EQ(Outcome(loaded, together), expected);
+    OwnedCatalogue second;
+    const bool loaded = LoadAndLintDataFile(second, text.data(), text.size(), &together);
+    EXPECT_EQ(Outcome(second, loaded, together), expected);
     ReleaseLintReport(&together);
 
     // Each failure is reported as one, or leaves no trace at all.
@@ -470,11 +474,12 @@ TEST(Lint, InTheReadersWalkTheReportIsTheOneAfterTheLoad) {
       SCOPED_TRACE(nth);
       LintReport report;
       ArmHeapFailure(nth);
-      const bool loadedNow = LoadAndLintDataFile(text.data(), text.size(), &report);
+      OwnedCatalogue each;
+      const bool loadedNow = LoadAndLintDataFile(each, text.data(), text.size(), &report);
       ArmHeapFailure(0);
-      const bool outOfMemory = !report.complete || GetLoadFailure().reason == &load_reason::kOutOfMemory;
+      const bool outOfMemory = !report.complete || GetLoadFailure(each).reason == &load_reason::kOutOfMemory;
       if (!outOfMemory) {
-        EXPECT_EQ(Outcome(loadedNow, report), expected);
+        EXPECT_EQ(Outcome(each, loadedNow, report), expected);
       }
       ReleaseLintReport(&report);
     }

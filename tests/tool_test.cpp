@@ -15,6 +15,7 @@
 #include "tests/catalogue_dump.h"
 #include "tests/registry_fixture.h"
 #include "tests/tool_run.h"
+#include "tool/lint/owned_catalogue.h"
 #include "tool/text/text_form.h"
 
 namespace {
@@ -142,11 +143,11 @@ TEST(ToolRecord, EqualsWhatTheCommitWrites) {
     PutDeviceDword(kDefaultXValue, row.width);
     PutDeviceDword(kDefaultYValue, row.height);
     PutDeviceDword(kDefaultRefreshValue, row.refresh);
-    ResetCatalogue();
-    ASSERT_TRUE(ReadResolutionData(kSample.c_str()));
+    OwnedCatalogue catalogue;
+    ASSERT_TRUE(ReadResolutionData(catalogue, kSample.c_str()));
     Selections s{1, 0xC0000000u, 0, {}};
     std::strcpy(s.monitorType, row.monitor);
-    CommitSelections(s, GetBusType());
+    CommitSelections(catalogue, s, GetBusType(catalogue));
     StoredValue written{REG_NONE, {}};
     const bool committed = ReadDeviceValue(kCrttimingValue, &written);
 

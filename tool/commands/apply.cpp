@@ -4,6 +4,7 @@
 
 #include "tool/cli/commands.h"
 #include "tool/io/data_input.h"
+#include "tool/lint/owned_catalogue.h"
 #include "tool/model/choices.h"
 #include "tool/model/write_notices.h"
 #include "tool/output/format.h"
@@ -92,9 +93,10 @@ int Apply(const ParsedArguments& arguments, const ToolStreams& streams) {
     Failure(input.name + ": " + why, streams);
     return kExitRefused;
   }
-  const bool loaded = LoadDataInput(input);
+  OwnedCatalogue catalogue;
+  const bool loaded = LoadDataInput(input, catalogue);
   if (!loaded && !arguments.Has("--force")) {
-    *streams.err += NotLoadedRefusal(input);
+    *streams.err += NotLoadedRefusal(catalogue, input);
     return kExitRefused;
   }
 
@@ -108,7 +110,7 @@ int Apply(const ParsedArguments& arguments, const ToolStreams& streams) {
   if (checking && !given) {
     StoredChoices read{};
     ReadStoredChoicesFrom(source, &selections, &read);
-  } else if (!MakeSelections(choices, &selections, &why)) {
+  } else if (!MakeSelections(catalogue, choices, &selections, &why)) {
     Failure(std::string(checking ? "apply --check cannot tell: " : "apply refused, nothing was written: ") + why,
             streams);
     return kExitRefused;
@@ -116,7 +118,7 @@ int Apply(const ParsedArguments& arguments, const ToolStreams& streams) {
 
   const DefaultMode defaultMode = ReadDefaultMode(source);
   const DefaultModeChoice mode{defaultMode.haveResolution, defaultMode.width, defaultMode.height, defaultMode.refresh};
-  const CommitExpectation expected = ExpectCommit(selections, GetBusType(), mode);
+  const CommitExpectation expected = ExpectCommit(catalogue, selections, mode);
   const std::vector<ValueDifference> differences = DriftFromCommit(key, expected);
 
   if (checking) {
@@ -137,8 +139,8 @@ int Apply(const ParsedArguments& arguments, const ToolStreams& streams) {
   }
 
   const ModeText asked{mode.width, mode.height, mode.refresh};
-  const MonitorEntry* monitor = FindMonitor(selections.monitorType);
-  const TimingChoice choice = ChooseFor(selections.monitorType, monitor, asked, loaded);
+  const MonitorEntry* monitor = FindMonitor(catalogue, selections.monitorType);
+  const TimingChoice choice = ChooseFor(catalogue, selections.monitorType, monitor, asked, loaded);
   if (!choice.chosen && arguments.Has("--strict")) {
     *streams.err += NoTimingWarning(selections.monitorType, mode.present ? &asked : nullptr, choice,
                                     "the commit would delete Crttiming");
@@ -150,7 +152,7 @@ int Apply(const ParsedArguments& arguments, const ToolStreams& streams) {
     return kExitOk;
   }
 
-  const CommitOutcome outcome = CommitSelections(selections, GetBusType());
+  const CommitOutcome outcome = CommitSelections(catalogue, selections, GetBusType(catalogue));
   if (outcome.openResult != ERROR_SUCCESS) return KeyFailure(outcome.openResult, streams);
   bool failed = false;
   for (int step = 0; step < kCommitStepCount; ++step) {
@@ -169,7 +171,7 @@ int Apply(const ParsedArguments& arguments, const ToolStreams& streams) {
   if (!ReadLiveKey(&after, &opened)) return KeyFailure(opened, streams);
   const DefaultMode nowMode = ReadDefaultMode(RegistryValueSource(after));
   const std::vector<ValueDifference> left = DriftFromCommit(
-      after, ExpectCommit(selections, GetBusType(),
+      after, ExpectCommit(catalogue, selections,
                           DefaultModeChoice{nowMode.haveResolution, nowMode.width, nowMode.height, nowMode.refresh}));
   for (const ValueDifference& d : left) {
     *streams.err += "tq571res: " + d.name + " did not take: the key holds " + d.held + ", not " + d.expected + "\n";
@@ -185,7 +187,7 @@ int Apply(const ParsedArguments& arguments, const ToolStreams& streams) {
            Quoted(outcome.chosen->Timing()->name) + ")\n";
   } else {
     // Told from what the commit itself read, in case the key changed in between.
-    const TimingChoice actual = ChooseFor(selections.monitorType, monitor, used, loaded);
+    const TimingChoice actual = ChooseFor(catalogue, selections.monitorType, monitor, used, loaded);
     *streams.err += NoTimingWarning(selections.monitorType, outcome.haveDefaultResolution ? &used : nullptr, actual,
                                     "Crttiming is deleted from the key");
     out += "no timing chosen; Crttiming is deleted\n";

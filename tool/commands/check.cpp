@@ -6,6 +6,7 @@
 #include "resdata/catalogue.h"
 #include "tool/cli/commands.h"
 #include "tool/io/data_input.h"
+#include "tool/lint/owned_catalogue.h"
 #include "tool/io/output_file.h"
 #include "tool/lint/fix/fixer.h"
 #include "tool/lint/lint.h"
@@ -71,12 +72,14 @@ FileCheck CheckInput(const DataInput& input, const CheckOptions& o, LintReport* 
   FileCheck check{input.name, input.path, &input.bytes, true, "", false, {}, 0, 0, {}, 0, true};
   *report = LintReport{};
   const LintOptions options = LintOptionsOf(o);
-  check.loaded = LoadAndLintDataFile(input.bytes.data(), input.bytes.size(), report, &options);
-  check.failure = GetLoadFailure();
-  check.monitors = CountMonitors();
-  check.timings = CountTimings();
-  // The report holds all that is shown: the Catalogue's memory is free for it.
-  ResetCatalogue();
+  {
+    // The report holds all that is shown: the Catalogue's memory is free for it.
+    OwnedCatalogue catalogue;
+    check.loaded = LoadAndLintDataFile(catalogue, input.bytes.data(), input.bytes.size(), report, &options);
+    check.failure = GetLoadFailure(catalogue);
+    check.monitors = CountMonitors(catalogue);
+    check.timings = CountTimings(catalogue);
+  }
   KeepFixesThatMend(input.bytes, report, &options);
   check.lintComplete = report->complete;
   for (const Diagnostic* d = report->first; d; d = d->next) check.diagnostics.push_back(d);

@@ -4,20 +4,21 @@
 
 #include "tool/cli/commands.h"
 #include "tool/io/data_input.h"
+#include "tool/lint/owned_catalogue.h"
 #include "tool/model/catalogue_view.h"
 #include "tool/output/format.h"
 #include "tool/text/text_form.h"
 
 namespace {
 
-Json DumpJson(bool loaded) {
-  const LoadFailure failure = GetLoadFailure();
-  const TimingPositions positions = TimingIndexes();
+Json DumpJson(const Catalogue& catalogue, bool loaded) {
+  const LoadFailure failure = GetLoadFailure(catalogue);
+  const TimingPositions positions = TimingIndexes(catalogue);
   Json header = Json::object();
   for (int i = 0; i < kHeaderKeyCount; ++i)
-    header[kHeaderKeyNames[i]] = JsonText(GetHeaderValue(static_cast<HeaderKey>(i)));
+    header[kHeaderKeyNames[i]] = JsonText(GetHeaderValue(catalogue, static_cast<HeaderKey>(i)));
   Json monitors = Json::array();
-  for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) {
+  for (const MonitorEntry* m = FirstMonitor(catalogue); m; m = m->next) {
     Json modes = Json::array();
     for (const ModeRef& r : m->modes) {
       modes.push_back({{"text", JsonText(r.Text())}, {"timing", r.Timing() ? Json(positions.at(r.Timing())) : Json()}});
@@ -25,7 +26,7 @@ Json DumpJson(bool loaded) {
     monitors.push_back({{"name", JsonText(m->name)}, {"modes", modes}});
   }
   Json timings = Json::array();
-  for (const TimingEntry* t = FirstTiming(); t; t = t->next) {
+  for (const TimingEntry* t = FirstTiming(catalogue); t; t = t->next) {
     timings.push_back({{"name", JsonText(t->name)}, {"block", JsonText(t->block)}});
   }
   Json dump = Json::object();
@@ -39,22 +40,22 @@ Json DumpJson(bool loaded) {
   return dump;
 }
 
-std::string DumpText(const std::string& file, bool loaded) {
-  const TimingPositions positions = TimingIndexes();
+std::string DumpText(const Catalogue& catalogue, const std::string& file, bool loaded) {
+  const TimingPositions positions = TimingIndexes(catalogue);
   std::string text;
   if (loaded) {
     text += file + ": loaded\n";
   } else {
-    text += FailureLocation(file) + ": not loaded: " + GetLoadFailure().reason->text +
-            Printf(" (status %d); what follows is what the utility would use\n", static_cast<int>(GetLoadStatus()));
+    text += FailureLocation(catalogue, file) + ": not loaded: " + GetLoadFailure(catalogue).reason->text +
+            Printf(" (status %d); what follows is what the utility would use\n", static_cast<int>(GetLoadStatus(catalogue)));
   }
   text += "\nheader\n";
   for (int i = 0; i < kHeaderKeyCount; ++i) {
-    const char* value = GetHeaderValue(static_cast<HeaderKey>(i));
+    const char* value = GetHeaderValue(catalogue, static_cast<HeaderKey>(i));
     text += Printf("  %-8s ", kHeaderKeyNames[i]) + (value ? Quoted(value) : std::string("(absent)")) + "\n";
   }
-  text += Printf("\nmonitors (%lu)\n", static_cast<unsigned long>(CountMonitors()));
-  for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) {
+  text += Printf("\nmonitors (%lu)\n", static_cast<unsigned long>(CountMonitors(catalogue)));
+  for (const MonitorEntry* m = FirstMonitor(catalogue); m; m = m->next) {
     text += "  " + Quoted(m->name) + "\n";
     for (const ModeRef& r : m->modes) {
       text += "    mode " + Quoted(r.Text()) + " -> " +
@@ -63,9 +64,9 @@ std::string DumpText(const std::string& file, bool loaded) {
               "\n";
     }
   }
-  text += Printf("\ntimings (%lu)\n", static_cast<unsigned long>(CountTimings()));
+  text += Printf("\ntimings (%lu)\n", static_cast<unsigned long>(CountTimings(catalogue)));
   long index = 0;
-  for (const TimingEntry* t = FirstTiming(); t; t = t->next, ++index) {
+  for (const TimingEntry* t = FirstTiming(catalogue); t; t = t->next, ++index) {
     text += Printf("  %ld ", index) + Quoted(t->name) + "\n";
     for (const char* line = t->block; *line;) {
       const char* end = std::strchr(line, '\n');
@@ -89,8 +90,10 @@ int Dump(const ParsedArguments& arguments, const ToolStreams& streams) {
   std::string error;
   if (!ReadDataInput(arguments.operands[0], streams.in, &input, &error))
     return Failure(input.name + ": " + error, streams);
-  const bool loaded = LoadDataInput(input);
-  *streams.out += arguments.Has("--json") ? JsonDocument(DumpJson(loaded)) : DumpText(input.name, loaded);
+  OwnedCatalogue catalogue;
+  const bool loaded = LoadDataInput(input, catalogue);
+  *streams.out +=
+      arguments.Has("--json") ? JsonDocument(DumpJson(catalogue, loaded)) : DumpText(catalogue, input.name, loaded);
   return loaded ? kExitOk : kExitFailed;
 }
 

@@ -5,6 +5,7 @@
 
 #include "tool/cli/commands.h"
 #include "tool/io/data_input.h"
+#include "tool/lint/owned_catalogue.h"
 #include "tool/io/output_file.h"
 #include "tool/model/catalogue_view.h"
 #include "tool/model/choices.h"
@@ -120,21 +121,22 @@ int Export(const ParsedArguments& arguments, const ToolStreams& streams) {
 
   DataInput input;
   if (!ReadDataInput(arguments.operands[0], streams.in, &input, &why)) return Failure(input.name + ": " + why, streams);
-  const bool loaded = LoadDataInput(input);
+  OwnedCatalogue catalogue;
+  const bool loaded = LoadDataInput(input, catalogue);
   if (!loaded && !arguments.Has("--force")) {
-    *streams.err += NotLoadedRefusal(input);
+    *streams.err += NotLoadedRefusal(catalogue, input);
     return kExitFailed;
   }
   Selections selections;
-  if (!MakeSelections(choices, &selections, &why))
+  if (!MakeSelections(catalogue, choices, &selections, &why))
     return Failure("export refused, nothing was written: " + why, streams);
 
   const DefaultModeChoice mode{haveMode, parsed.width, parsed.height, parsed.refresh};
   std::string comments = "Made by tq571res " TQ_VERSION " from " + CommentText(input.name);
-  comments += " (" + Counted(CountMonitors(), "monitor") + ", " + Counted(CountTimings(), "timing");
-  comments += loaded ? std::string(")") : std::string("; it does not load: ") + GetLoadFailure().reason->text + ")";
+  comments += " (" + Counted(CountMonitors(catalogue), "monitor") + ", " + Counted(CountTimings(catalogue), "timing");
+  comments += loaded ? std::string(")") : std::string("; it does not load: ") + GetLoadFailure(catalogue).reason->text + ")";
   comments += "\nfor " + ModeComment(mode) + ", as OK in the dialog would set it.";
-  RegistryFile file = MakeRegistryFile(selections, GetBusType(), mode, "", form);
+  RegistryFile file = MakeRegistryFile(catalogue, selections, mode, "", form);
   comments += "\nMonitor " + Raw(selections.monitorType) + ": ";
   comments += file.chosen ? "Crttiming from mode line " + Raw(file.chosen->Text()) + " (timing " +
                                 Raw(file.chosen->Timing()->name) + ")"
@@ -142,8 +144,8 @@ int Export(const ParsedArguments& arguments, const ToolStreams& streams) {
   comments += "\nImporting creates the key where it is missing; the utility itself never does.";
   AddRegistryComments(&file, comments);
 
-  const MonitorEntry* monitor = FindMonitor(selections.monitorType);
-  const TimingChoice choice = ChooseFor(selections.monitorType, monitor, parsed, loaded);
+  const MonitorEntry* monitor = FindMonitor(catalogue, selections.monitorType);
+  const TimingChoice choice = ChooseFor(catalogue, selections.monitorType, monitor, parsed, loaded);
   if (!file.chosen) {
     *streams.err += NoTimingWarning(selections.monitorType, haveMode ? &parsed : nullptr, choice,
                                     "the file ends with no Crttiming, and importing it deletes Crttiming");

@@ -8,6 +8,7 @@
 #include "settings/device_key.h"
 #include "tool/cli/commands.h"
 #include "tool/io/data_input.h"
+#include "tool/lint/owned_catalogue.h"
 #include "tool/model/catalogue_view.h"
 #include "tool/model/timing_choice.h"
 #include "tool/output/format.h"
@@ -81,10 +82,10 @@ std::string ModeHeading(const ModeText& mode) {
          (mode.refresh ? Printf("%u Hz", static_cast<unsigned>(mode.refresh)) : std::string("any"));
 }
 
-int RecordOne(const RecordOptions& o, bool loaded, const ToolStreams& streams) {
-  const MonitorEntry* monitor = FindMonitorArgument(o.monitor);
+int RecordOne(Catalogue& catalogue, const RecordOptions& o, bool loaded, const ToolStreams& streams) {
+  const MonitorEntry* monitor = FindMonitorArgument(catalogue, o.monitor);
   const std::string name = monitor ? monitor->name : o.monitor;
-  const TimingChoice r = ChooseFor(name, monitor, o.mode, loaded);
+  const TimingChoice r = ChooseFor(catalogue, name, monitor, o.mode, loaded);
   std::string& out = *streams.out;
   if (o.json) {
     Json result = Json::object();
@@ -108,17 +109,17 @@ int RecordOne(const RecordOptions& o, bool loaded, const ToolStreams& streams) {
 }
 
 // Every monitor's outcome for one default mode.
-int RecordAll(const RecordOptions& o, bool loaded, const ToolStreams& streams) {
+int RecordAll(Catalogue& catalogue, const RecordOptions& o, bool loaded, const ToolStreams& streams) {
   std::string& out = *streams.out;
   Json list = Json::array();
   std::size_t width = 7;  // "monitor"
-  for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) width = std::max(width, Quoted(m->name).size());
+  for (const MonitorEntry* m = FirstMonitor(catalogue); m; m = m->next) width = std::max(width, Quoted(m->name).size());
   if (!o.json) {
     out += ModeHeading(o.mode) + "\n" + Printf("%-*s  %s\n", static_cast<int>(width), "monitor", kCrttimingValue);
   }
   bool anyChosen = false;
-  for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) {
-    const TimingChoice r = ChooseFor(m->name, m, o.mode, loaded);
+  for (const MonitorEntry* m = FirstMonitor(catalogue); m; m = m->next) {
+    const TimingChoice r = ChooseFor(catalogue, m->name, m, o.mode, loaded);
     anyChosen = anyChosen || r.chosen;
     if (o.json) {
       list.push_back({{"monitor", JsonText(m->name)}, {"chosen", ChosenJson(r)}, {"reason", ReasonJson(r)}});
@@ -132,7 +133,7 @@ int RecordAll(const RecordOptions& o, bool loaded, const ToolStreams& streams) {
   }
   if (o.json) out += JsonDocument(list);
   if (!loaded && !o.json) {
-    out += "the file does not load (" + std::string(GetLoadFailure().reason->text) + "): no monitor gets a timing\n";
+    out += "the file does not load (" + std::string(GetLoadFailure(catalogue).reason->text) + "): no monitor gets a timing\n";
   }
   return anyChosen ? kExitOk : kExitFailed;
 }
@@ -198,8 +199,9 @@ int Record(const ParsedArguments& arguments, const ToolStreams& streams) {
   if (!ReadRecordOptions(arguments, &o, &why)) return UsageError(kSpec, why, streams);
   DataInput input;
   if (!ReadDataInput(arguments.operands[0], streams.in, &input, &why)) return Failure(input.name + ": " + why, streams);
-  const bool loaded = LoadDataInput(input);
-  return o.all ? RecordAll(o, loaded, streams) : RecordOne(o, loaded, streams);
+  OwnedCatalogue catalogue;
+  const bool loaded = LoadDataInput(input, catalogue);
+  return o.all ? RecordAll(catalogue, o, loaded, streams) : RecordOne(catalogue, o, loaded, streams);
 }
 
 }  // namespace

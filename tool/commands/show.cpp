@@ -12,6 +12,7 @@
 #include "settings/stored_choices.h"
 #include "tool/cli/commands.h"
 #include "tool/io/data_input.h"
+#include "tool/lint/owned_catalogue.h"
 #include "tool/model/key_drift.h"
 #include "tool/model/key_values.h"
 #include "tool/model/registry_file.h"
@@ -234,15 +235,16 @@ int Show(const ParsedArguments& arguments, const ToolStreams& streams) {
     DataInput input;
     if (!ReadDataInput(arguments.Value("--data"), streams.in, &input, &why))
       return Failure(input.name + ": " + why, streams);
-    const bool loaded = LoadDataInput(input);
+    OwnedCatalogue catalogue;
+    const bool loaded = LoadDataInput(input, catalogue);
     if (!loaded) findings.push_back(input.name + " does not load: OK would commit over what was read before its error");
-    if (read.monitorType && !FindMonitor(stored.monitorType)) {
+    if (read.monitorType && !FindMonitor(catalogue, stored.monitorType)) {
       findings.push_back("monitor " + Quoted(stored.monitorType) + " is not in " + input.name +
                          ": OK would write no Crttiming for it");
     }
     const DefaultModeChoice mode{defaultMode.haveResolution, defaultMode.width, defaultMode.height,
                                  defaultMode.refresh};
-    const std::vector<ValueDifference> differences = DriftFromCommit(key, ExpectCommit(stored, GetBusType(), mode));
+    const std::vector<ValueDifference> differences = DriftFromCommit(key, ExpectCommit(catalogue, stored, mode));
     drift = Json::array();
     text += "\ncompared with what OK would leave in it, with " + input.name + ":\n";
     if (differences.empty()) text += "  the key is as OK would leave it\n";

@@ -68,12 +68,11 @@ bool ReadDataInput(const std::string& path, std::FILE* in, DataInput* input, std
   return read;
 }
 
-bool LoadDataInput(const DataInput& input) {
-  ResetCatalogue();
-  return ReadResolutionDataFromBytes(input.bytes.data(), input.bytes.size());
+bool LoadDataInput(const DataInput& input, Catalogue& catalogue) {
+  return ReadResolutionDataFromBytes(catalogue, input.bytes.data(), input.bytes.size());
 }
 
-std::string FailureLocation(const std::string& name) {
-  const LoadFailure failure = GetLoadFailure();
+std::string FailureLocation(const Catalogue& catalogue, const std::string& name) {
+  const LoadFailure failure = GetLoadFailure(catalogue);
   return failure.line ? Printf("%s:%u", name.c_str(), static_cast<unsigned>(failure.line)) : name;
 }

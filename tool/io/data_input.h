@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "resdata/catalogue.h"
+
 constexpr char kStandardStream[] = "-";
 
 struct DataInput {
@@ -18,8 +20,8 @@ struct DataInput {
 // such file or directory" or "read error after N bytes: ...".
 bool ReadDataInput(const std::string& path, std::FILE* in, DataInput* input, std::string* error);
 
-// Empties the Catalogue and loads the bytes as the utility loads its file.
-bool LoadDataInput(const DataInput& input);
+// Loads the bytes into an empty Catalogue as the utility loads its file.
+bool LoadDataInput(const DataInput& input, Catalogue& catalogue);
 
-// "FILE:LINE" of the last load failure, or "FILE" when it has no line.
-std::string FailureLocation(const std::string& name);
+// "FILE:LINE" of the catalogue's load failure, or "FILE" when it has no line.
+std::string FailureLocation(const Catalogue& catalogue, const std::string& name);

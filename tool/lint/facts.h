@@ -188,6 +188,7 @@ struct NearMiss {
 };
 
 struct FileFacts {
+  const Catalogue* catalogue;  // what the reader made of the file, loaded or not
   bool loaded;
   LoadFailure failure;
   LineEndFacts lineEnds;

@@ -126,17 +126,18 @@ struct LintOptions {
 // Every rule as the table has it: on, but for those off by default.
 void SetDefaultRules(LintOptions* options);
 
-// Lints the bytes of a data file. The Catalogue must hold what the
-// utility's reader made of the same bytes, and `failure` be why that load
-// failed (nullptr: it loaded): the failure is explained from it, and the
-// default-mode check runs on a loaded Catalogue.
-void LintDataFile(const void* data, std::size_t size, const LoadFailure* failure, LintReport* report,
-                  const LintOptions* options = nullptr);
+// Lints the bytes of a data file, given what the utility's reader made of
+// the same bytes and why that load failed (nullptr: it loaded): the
+// failure is explained from it, and the default-mode check runs on a
+// loaded Catalogue.
+void LintDataFile(const Catalogue& catalogue, const void* data, std::size_t size, const LoadFailure* failure,
+                  LintReport* report, const LintOptions* options = nullptr);
 
-// Empties the Catalogue, loads the bytes into it as the utility's reader
-// does, and lints them in the same walk: the load's result, and the report
+// Loads the bytes into an empty Catalogue as the utility's reader does, and
+// lints them in the same walk: the load's result, and the report
 // LintDataFile would give after that load.
-bool LoadAndLintDataFile(const void* data, std::size_t size, LintReport* report, const LintOptions* options = nullptr);
+bool LoadAndLintDataFile(Catalogue& catalogue, const void* data, std::size_t size, LintReport* report,
+                         const LintOptions* options = nullptr);
 
 // Gives the report's memory back.
 void ReleaseLintReport(LintReport* report);

@@ -30,7 +30,7 @@ bool AcceptsAtRefresh(void* context, const char* block) {
 // random in memory, and each would otherwise be waited for in turn.
 class TimingPrefetch {
  public:
-  TimingPrefetch() : monitor_(FirstMonitor()) {
+  explicit TimingPrefetch(const Catalogue& catalogue) : monitor_(FirstMonitor(catalogue)) {
     for (std::size_t i = 0; i < kAhead; ++i) Next();
   }
   // The walk has moved one line on.
@@ -56,9 +56,9 @@ class LineMarks {
  public:
   ~LineMarks() { HeapRelease(words_); }
   // Room for every timing's line; false when memory ran out.
-  bool ForTimings() {
+  bool ForTimings(const Catalogue& catalogue) {
     std::uint32_t last = 0;
-    for (const TimingEntry* t = FirstTiming(); t; t = t->next) last = std::max(last, t->line);
+    for (const TimingEntry* t = FirstTiming(catalogue); t; t = t->next) last = std::max(last, t->line);
     const std::size_t words = last / kBits + 1;
     words_ = static_cast<std::uint64_t*>(HeapTake(words * sizeof(std::uint64_t)));
     if (words_) std::memset(words_, 0, words * sizeof(std::uint64_t));
@@ -358,7 +358,7 @@ const Diagnostic* DefaultModeCause(const FileFacts& file, const MonitorEntry& mo
 // For each monitor of a file that loads: the timing the commit would choose
 // for the file's own DefMode, when that reads as a mode.
 void CheckNoDefaultMode(const FileFacts&, const FileFacts& file, Reporter& report) {
-  const char* defMode = GetHeaderValue(HeaderKey::kDefMode);
+  const char* defMode = GetHeaderValue(*file.catalogue, HeaderKey::kDefMode);
   ModeText mode;
   if (!file.loaded || !defMode || !ParseModeText(defMode, &mode)) return;
   // Which timings had their values shifted or were rejected, looked up by the Catalogue's entry.
@@ -366,14 +366,14 @@ void CheckNoDefaultMode(const FileFacts&, const FileFacts& file, Reporter& repor
   std::size_t count = 0;
   if (file.anyShift || file.rejectionCount != 0) {
     std::size_t all = 0;
-    for (const TimingEntry* t = FirstTiming(); t; t = t->next) ++all;
+    for (const TimingEntry* t = FirstTiming(*file.catalogue); t; t = t->next) ++all;
     timings = static_cast<TimingSeen*>(HeapTake((all ? all : 1) * sizeof(TimingSeen)));
     if (!timings) {
       report.SetOutOfMemory();
       return;
     }
     const Seen* seen = file.timings;
-    for (const TimingEntry* t = FirstTiming(); t && seen; t = t->next, seen = seen->next) {
+    for (const TimingEntry* t = FirstTiming(*file.catalogue); t && seen; t = t->next, seen = seen->next) {
       timings[count++] = TimingSeen{t, seen};
     }
     std::sort(timings, timings + count, [](const TimingSeen& a, const TimingSeen& b) { return a.timing < b.timing; });
@@ -381,18 +381,18 @@ void CheckNoDefaultMode(const FileFacts&, const FileFacts& file, Reporter& repor
   // The commit's choice for a monitor takes the first of its timings that
   // suits; whether one does is worked out once per timing, not per mode line.
   LineMarks suits;
-  if (!suits.ForTimings()) {
+  if (!suits.ForTimings(*file.catalogue)) {
     HeapRelease(timings);
     report.SetOutOfMemory();
     return;
   }
   AcceptContext accept{mode.refresh};
-  for (const TimingEntry* t = FirstTiming(); t; t = t->next) {
+  for (const TimingEntry* t = FirstTiming(*file.catalogue); t; t = t->next) {
     if (TimingSuitsChoice(*t, mode.width, mode.height, AcceptsAtRefresh, &accept)) suits.Mark(*t);
   }
   std::size_t index = 0;
-  TimingPrefetch ahead;
-  for (const MonitorEntry* m = FirstMonitor(); m && index < file.monitorLineCount && !report.OutOfMemory();
+  TimingPrefetch ahead(*file.catalogue);
+  for (const MonitorEntry* m = FirstMonitor(*file.catalogue); m && index < file.monitorLineCount && !report.OutOfMemory();
        m = m->next, ++index) {
     bool chosen = false;
     for (const ModeRef& rLine : m->modes) {
@@ -473,12 +473,12 @@ void CheckUnusedTimings(const FileFacts&, const FileFacts& file, Reporter& repor
     return;
   }
   LineMarks named;
-  if (!named.ForTimings()) {
+  if (!named.ForTimings(*file.catalogue)) {
     report.SetOutOfMemory();
     return;
   }
-  TimingPrefetch ahead;
-  for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) {
+  TimingPrefetch ahead(*file.catalogue);
+  for (const MonitorEntry* m = FirstMonitor(*file.catalogue); m; m = m->next) {
     for (const ModeRef& rLine : m->modes) {
       const ModeRef* r = &rLine;
       ahead.Next();
@@ -486,7 +486,7 @@ void CheckUnusedTimings(const FileFacts&, const FileFacts& file, Reporter& repor
     }
   }
   const Seen* seen = file.timings;
-  for (const TimingEntry* t = FirstTiming(); t && seen; t = t->next, seen = seen->next) {
+  for (const TimingEntry* t = FirstTiming(*file.catalogue); t && seen; t = t->next, seen = seen->next) {
     if (!named.Marked(*t)) ReportUnused(*seen, file, report);
   }
 }
@@ -631,16 +631,16 @@ void CheckOutOfRange(const FileFacts&, const FileFacts& file, Reporter& report) 
   // The monitor asked for, else the one of the EDID's name, else every one.
   const char* only = limits->monitor;
   if (!only) {
-    for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) {
+    for (const MonitorEntry* m = FirstMonitor(*file.catalogue); m; m = m->next) {
       if (limits->edidName && EqualsIgnoreCase(m->name, limits->edidName)) only = m->name;
     }
   }
   LineMarks held;
-  if (!held.ForTimings()) {
+  if (!held.ForTimings(*file.catalogue)) {
     report.SetOutOfMemory();
     return;
   }
-  for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) {
+  for (const MonitorEntry* m = FirstMonitor(*file.catalogue); m; m = m->next) {
     if (only && !EqualsIgnoreCase(m->name, only)) continue;
     for (const ModeRef& rLine : m->modes) {
       const ModeRef* r = &rLine;

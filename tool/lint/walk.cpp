@@ -26,9 +26,10 @@ constexpr std::string_view kByteOrderMarkBytes = "\xEF\xBB\xBF";
 
 class FactSink : public WalkSink {
  public:
-  FactSink(const unsigned char* data, std::size_t size, const LoadFailure* failure, LintReport* report,
-           const LintOptions* options)
+  FactSink(const Catalogue& catalogue, const unsigned char* data, std::size_t size, const LoadFailure* failure,
+           LintReport* report, const LintOptions* options)
       : data_(data), size_(size), report_(report), reporter_(report, options) {
+    file_.catalogue = &catalogue;
     file_.loaded = failure == nullptr;
     file_.limits = options ? options->limits : nullptr;
     observer_ = options ? options->sections : nullptr;
@@ -776,30 +777,31 @@ void FactSink::End() {
 
 }  // namespace
 
-void LintDataFile(const void* data, std::size_t size, const LoadFailure* failure, LintReport* report,
-                  const LintOptions* options) {
+void LintDataFile(const Catalogue& catalogue, const void* data, std::size_t size, const LoadFailure* failure,
+                  LintReport* report, const LintOptions* options) {
   *report = LintReport{};
   void* memory = HeapTake(sizeof(FactSink));
   if (!memory) return;
-  auto* sink = new (memory) FactSink(static_cast<const unsigned char*>(data), size, failure, report, options);
+  auto* sink = new (memory) FactSink(catalogue, static_cast<const unsigned char*>(data), size, failure, report, options);
   sink->Run();
   sink->~FactSink();
   HeapRelease(memory);
 }
 
-bool LoadAndLintDataFile(const void* data, std::size_t size, LintReport* report, const LintOptions* options) {
-  ResetCatalogue();
+bool LoadAndLintDataFile(Catalogue& catalogue, const void* data, std::size_t size, LintReport* report,
+                         const LintOptions* options) {
   *report = LintReport{};
   ReadSession session;
-  if (!StartReadingBytes(data, size, &session)) {
-    LintDataFile(data, size, &session.failure, report, options);
+  if (!StartReadingBytes(catalogue, data, size, &session)) {
+    LintDataFile(catalogue, data, size, &session.failure, report, options);
     return false;
   }
   // Until the walk is over nobody knows whether the file loads: the lint
   // takes it that it does, as nearly every file does.
   void* memory = HeapTake(sizeof(FactSink));
   FactSink* sink =
-      memory ? new (memory) FactSink(static_cast<const unsigned char*>(data), size, nullptr, report, options) : nullptr;
+      memory ? new (memory) FactSink(catalogue, static_cast<const unsigned char*>(data), size, nullptr, report, options)
+             : nullptr;
   bool walked;
   bool heardAll = false;
   if (sink) {
@@ -821,7 +823,7 @@ bool LoadAndLintDataFile(const void* data, std::size_t size, LintReport* report,
   // one whose lint stopped, for want of memory, before the reader did.
   if (!loaded || !heardAll) {
     ReleaseLintReport(report);
-    LintDataFile(data, size, loaded ? nullptr : &session.failure, report, options);
+    LintDataFile(catalogue, data, size, loaded ? nullptr : &session.failure, report, options);
   }
   return loaded;
 }

@@ -32,8 +32,7 @@ Analysis::Analysis(std::string editorText, PositionEncoding encoding, const Lint
   SectionObserver keeper{&sections_, StartOutline, KeepSection};
   LintOptions withOutline = options_;
   withOutline.sections = &keeper;
-  LoadAndLintDataFile(text_.Bytes().data(), text_.Bytes().size(), &report_, &withOutline);
-  ResetCatalogue();
+  LoadAndLintDataFile(catalogue_, text_.Bytes().data(), text_.Bytes().size(), &report_, &withOutline);
   options_.sections = nullptr;
 }
 

@@ -11,6 +11,7 @@
 
 #include "settings/timing_record.h"
 #include "tool/lint/lint.h"
+#include "tool/lint/owned_catalogue.h"
 #include "tool/lsp/document_text.h"
 
 struct OutlinedMode {
@@ -34,7 +35,7 @@ struct OutlinedSection {
 
 class Analysis {
  public:
-  // Lints the text; the Catalogue is empty after.
+  // Loads the text into a Catalogue of its own and lints it.
   Analysis(std::string editorText, PositionEncoding encoding, const LintOptions& options);
   ~Analysis() { ReleaseLintReport(&report_); }
   Analysis(const Analysis&) = delete;
@@ -55,6 +56,7 @@ class Analysis {
 
  private:
   DocumentText text_;
+  OwnedCatalogue catalogue_;
   LintOptions options_;
   LintReport report_{};
   bool fixesKept_ = false;

@@ -6,33 +6,33 @@
 
 #include "tool/text/text_form.h"
 
-std::size_t CountMonitors() {
+std::size_t CountMonitors(const Catalogue& catalogue) {
   std::size_t n = 0;
-  for (const MonitorEntry* m = FirstMonitor(); m; m = m->next) ++n;
+  for (const MonitorEntry* m = FirstMonitor(catalogue); m; m = m->next) ++n;
   return n;
 }
 
-std::size_t CountTimings() {
+std::size_t CountTimings(const Catalogue& catalogue) {
   std::size_t n = 0;
-  for (const TimingEntry* t = FirstTiming(); t; t = t->next) ++n;
+  for (const TimingEntry* t = FirstTiming(catalogue); t; t = t->next) ++n;
   return n;
 }
 
-TimingPositions TimingIndexes() {
+TimingPositions TimingIndexes(const Catalogue& catalogue) {
   TimingPositions positions;
   long i = 0;
-  for (const TimingEntry* t = FirstTiming(); t; t = t->next) positions.emplace(t, i++);
+  for (const TimingEntry* t = FirstTiming(catalogue); t; t = t->next) positions.emplace(t, i++);
   return positions;
 }
 
-const MonitorEntry* FindMonitorArgument(const std::string& name) {
-  if (const MonitorEntry* monitor = FindMonitor(name)) return monitor;
+const MonitorEntry* FindMonitorArgument(const Catalogue& catalogue, const std::string& name) {
+  if (const MonitorEntry* monitor = FindMonitor(catalogue, name)) return monitor;
   std::string bytes;
-  if (Utf8ToWindows1252(name, &bytes) && bytes != name) return FindMonitor(bytes);
+  if (Utf8ToWindows1252(name, &bytes) && bytes != name) return FindMonitor(catalogue, bytes);
   return nullptr;
 }
 
-std::string NoMonitorNamed(const std::string& name) {
+std::string NoMonitorNamed(const Catalogue& catalogue, const std::string& name) {
   // A name typed in UTF-8 is shown as it was typed.
   std::string text =
       "no monitor of the data file is named " + (LooksLikeUtf8(name) ? "\"" + ShownName(name) + "\"" : Quoted(name));
@@ -41,12 +41,12 @@ std::string NoMonitorNamed(const std::string& name) {
   if (!Utf8ToWindows1252(name, &bytes, &lacking) && !lacking.empty()) {
     text += " (\"" + std::string(lacking) + "\" is no character of Windows-1252, the data file's code page)";
   }
-  return text + (FirstMonitor() ? "; the nearest: " + NearestMonitorNames(name) : "; it lists none");
+  return text + (FirstMonitor(catalogue) ? "; the nearest: " + NearestMonitorNames(catalogue, name) : "; it lists none");
 }
 
-std::string NearestMonitorNames(const std::string& name, std::size_t most) {
+std::string NearestMonitorNames(const Catalogue& catalogue, const std::string& name, std::size_t most) {
   std::vector<std::pair<std::size_t, const char*>> ranked;
-  for (const MonitorEntry* m = FirstMonitor(); m; m = m->next)
+  for (const MonitorEntry* m = FirstMonitor(catalogue); m; m = m->next)
     ranked.emplace_back(FoldedEditDistance(name, m->name), m->name);
   std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::string list;

@@ -43,16 +43,16 @@ bool CheckChoiceSyntax(const ChoiceOptions& o, std::string* why) {
   return true;
 }
 
-bool MakeSelections(const ChoiceOptions& o, Selections* selections, std::string* refusal) {
+bool MakeSelections(const Catalogue& catalogue, const ChoiceOptions& o, Selections* selections, std::string* refusal) {
   *selections = Selections{0, 0, 0, {}};
   std::string missing;
   auto refuse = [&missing](const std::string& what) { missing += (missing.empty() ? "" : "; ") + what; };
 
-  const MonitorEntry* monitor = o.monitor.empty() ? nullptr : FindMonitorArgument(o.monitor);
+  const MonitorEntry* monitor = o.monitor.empty() ? nullptr : FindMonitorArgument(catalogue, o.monitor);
   if (o.monitor.empty()) {
     refuse("no monitor (--monitor NAME)");
   } else if (!monitor) {
-    refuse(NoMonitorNamed(o.monitor));
+    refuse(NoMonitorNamed(catalogue, o.monitor));
   } else {
     std::strncpy(selections->monitorType, monitor->name, kLongestMonitorType);
   }

@@ -32,4 +32,4 @@ bool CheckChoiceSyntax(const ChoiceOptions& o, std::string* why);
 // Catalogue: the monitor one of its monitors, as the dialog shows and
 // reads it back. False, with every missing or out-of-range choice named,
 // when OK would refuse them or the monitor is none of the data file's.
-bool MakeSelections(const ChoiceOptions& o, Selections* selections, std::string* refusal);
+bool MakeSelections(const Catalogue& catalogue, const ChoiceOptions& o, Selections* selections, std::string* refusal);

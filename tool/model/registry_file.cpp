@@ -92,21 +92,21 @@ std::string DeviceKeyPathIn(const RegistryFileForm& form) {
   return form.keyRoot + "\\" + controlSet + std::string(DriverKeyPart());
 }
 
-CommitExpectation ExpectCommit(const Selections& selections, const char* busType, const DefaultModeChoice& mode) {
-  CommitExpectation expected{PlanCommitValues(selections, busType), nullptr, {}};
+CommitExpectation ExpectCommit(Catalogue& catalogue, const Selections& selections, const DefaultModeChoice& mode) {
+  CommitExpectation expected{PlanCommitValues(selections, GetBusType(catalogue)), nullptr, {}};
   if (mode.present) {
     const char* monitorType = reinterpret_cast<const char*>(expected.plan.values[expected.plan.count - 1].data);
     Decoder decoder{mode.refresh, {}};
-    expected.chosen = ChooseTiming(monitorType, mode.width, mode.height, Decodes, &decoder);
+    expected.chosen = ChooseTiming(catalogue, monitorType, mode.width, mode.height, Decodes, &decoder);
     if (expected.chosen) expected.record = decoder.record;
   }
   return expected;
 }
 
-RegistryFile MakeRegistryFile(const Selections& selections, const char* busType, const DefaultModeChoice& mode,
+RegistryFile MakeRegistryFile(Catalogue& catalogue, const Selections& selections, const DefaultModeChoice& mode,
                               const std::string& comments, const RegistryFileForm& form) {
   RegistryFile file{kRegistryFileHead + "[" + DeviceKeyPathIn(form) + "]" + kLineEnd, nullptr};
-  const CommitExpectation expected = ExpectCommit(selections, busType, mode);
+  const CommitExpectation expected = ExpectCommit(catalogue, selections, mode);
   for (int i = 0; i < expected.plan.count; ++i) file.text += ValueLine(expected.plan.values[i], form.utf16) + kLineEnd;
   file.text += std::string("\"") + kCrttimingValue + "\"=-" + kLineEnd;
   file.chosen = expected.chosen;

@@ -44,11 +44,11 @@ struct CommitExpectation {
   const ModeRef* chosen;
   CrtTimingRecord record;
 };
-CommitExpectation ExpectCommit(const Selections& selections, const char* busType, const DefaultModeChoice& mode);
+CommitExpectation ExpectCommit(Catalogue& catalogue, const Selections& selections, const DefaultModeChoice& mode);
 
-// The file for the Selections and bus type over the loaded Catalogue, as
-// REGEDIT4. `comments` go first, each line as a ';' comment.
-RegistryFile MakeRegistryFile(const Selections& selections, const char* busType, const DefaultModeChoice& mode,
+// The file for the Selections and the catalogue's bus type, as REGEDIT4.
+// `comments` go first, each line as a ';' comment.
+RegistryFile MakeRegistryFile(Catalogue& catalogue, const Selections& selections, const DefaultModeChoice& mode,
                               const std::string& comments, const RegistryFileForm& form = RegistryFileForm());
 
 // The text in the form's encoding: REGEDIT4 as it is, Version 5.00 as

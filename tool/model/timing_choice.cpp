@@ -65,10 +65,11 @@ std::string ModeName(const ModeText& mode) {
          (mode.refresh ? Printf(" at %u Hz", static_cast<unsigned>(mode.refresh)) : std::string());
 }
 
-TimingChoice ChooseFor(const std::string& name, const MonitorEntry* monitor, const ModeText& mode, bool loaded) {
+TimingChoice ChooseFor(Catalogue& catalogue, const std::string& name, const MonitorEntry* monitor, const ModeText& mode,
+                       bool loaded) {
   TimingChoice r{nullptr, 0, {}, {}, {nullptr, ""}};
   Walk walk{mode.refresh, {}, {}};
-  r.chosen = ChooseTiming(name.c_str(), mode.width, mode.height, DecodeOffered, &walk);
+  r.chosen = ChooseTiming(catalogue, name.c_str(), mode.width, mode.height, DecodeOffered, &walk);
   if (r.chosen) r.record = walk.record;
   if (monitor) {
     long index = 0;
@@ -99,12 +100,12 @@ TimingChoice ChooseFor(const std::string& name, const MonitorEntry* monitor, con
   if (r.chosen) return r;
   const ModeText resolution{mode.width, mode.height, 0};
   if (!loaded) {
-    const LoadFailure failure = GetLoadFailure();
+    const LoadFailure failure = GetLoadFailure(catalogue);
     r.why = {"not-loaded", "the file does not load (" + std::string(failure.reason->text) +
                                (failure.line ? Printf(" at line %u", static_cast<unsigned>(failure.line)) : "") +
                                "), and the utility chooses nothing from what it holds"};
   } else if (!monitor) {
-    r.why = {"no-monitor", "no monitor is named " + Quoted(name) + "; the nearest: " + NearestMonitorNames(name)};
+    r.why = {"no-monitor", "no monitor is named " + Quoted(name) + "; the nearest: " + NearestMonitorNames(catalogue, name)};
   } else if (walk.offers.empty()) {
     r.why = {"no-resolution", "the monitor lists no timing of " + ModeName(resolution)};
   } else {

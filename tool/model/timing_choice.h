@@ -39,7 +39,8 @@ struct TimingChoice {
 
 // The choice over the loaded Catalogue; `loaded` is the load's result.
 // monitor may be nullptr (no such monitor; name is what was asked for).
-TimingChoice ChooseFor(const std::string& name, const MonitorEntry* monitor, const ModeText& mode, bool loaded);
+TimingChoice ChooseFor(Catalogue& catalogue, const std::string& name, const MonitorEntry* monitor, const ModeText& mode,
+                       bool loaded);
 
 // "800x600" or "800x600 at 60 Hz".
 std::string ModeName(const ModeText& mode);

@@ -6,8 +6,8 @@
 #include "tool/output/check_report.h"
 #include "tool/text/text_form.h"
 
-std::string NotLoadedRefusal(const DataInput& input) {
-  return LoadFailureText(input) + "tq571res: " + input.name +
+std::string NotLoadedRefusal(const Catalogue& catalogue, const DataInput& input) {
+  return LoadFailureText(catalogue, input) + "tq571res: " + input.name +
          " does not load, so nothing was written; --force writes what OK in the dialog would commit over what it "
          "loaded\n";
 }

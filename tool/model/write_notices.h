@@ -12,7 +12,7 @@
 
 // The load failure as check prints it, and that nothing was written and
 // how --force writes anyway.
-std::string NotLoadedRefusal(const DataInput& input);
+std::string NotLoadedRefusal(const Catalogue& catalogue, const DataInput& input);
 
 // The warning for a monitor that gets no timing: which monitor and mode,
 // why (as record says it), and what becomes of Crttiming. mode nullptr:

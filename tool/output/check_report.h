@@ -7,6 +7,6 @@
 
 #include "tool/io/data_input.h"
 
-// The error lines check prints for the input, whose bytes the Catalogue
+// The error lines check prints for the input, whose bytes the catalogue
 // holds as a failed load.
-std::string LoadFailureText(const DataInput& input);
+std::string LoadFailureText(const Catalogue& catalogue, const DataInput& input);

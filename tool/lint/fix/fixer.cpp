@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "resdata/catalogue.h"
+#include "tool/lint/owned_catalogue.h"
 #include "tool/text/line_index.h"
 #include "tool/text/text_form.h"
 
@@ -172,8 +173,10 @@ std::string MendInTurns(const std::string& bytes, const LintOptions* options, bo
   *unsafeLeft = 0;
   for (int turn = 0; turn <= kMostFixTurns; ++turn) {
     LintReport report{};
-    LoadAndLintDataFile(mended.data(), mended.size(), &report, options);
-    ResetCatalogue();
+    {
+      OwnedCatalogue scratch;
+      LoadAndLintDataFile(scratch, mended.data(), mended.size(), &report, options);
+    }
     KeepFixesThatMend(mended, &report, options);
     const std::vector<FixEdit> edits = CollectFixes(mended, report, unsafe, unsafeLeft);
     ReleaseLintReport(&report);
@@ -207,7 +210,8 @@ void KeepFixesThatMend(const std::string& bytes, LintReport* report, const LintO
     std::size_t applied = 0;
     const std::string mended = ApplyFixes(bytes, edits, &applied);
     LintReport after{};
-    LoadAndLintDataFile(mended.data(), mended.size(), &after, options);
+    OwnedCatalogue scratch;
+    LoadAndLintDataFile(scratch, mended.data(), mended.size(), &after, options);
     // Its diagnostic is gone from its line, and no rule has more than it had
     // (its own may show the same mistake again further on).
     bool mends = after.complete && applied != 0;
@@ -223,7 +227,6 @@ void KeepFixesThatMend(const std::string& bytes, LintReport* report, const LintO
     ReleaseLintReport(&after);
     if (!mends) d->fix = nullptr;
   }
-  ResetCatalogue();
 }
 
 std::string ApplyFixes(const std::string& bytes, const std::vector<FixEdit>& edits, std::size_t* applied) {

@@ -35,8 +35,8 @@ std::string DescribeFix(std::string_view before, std::string_view after);
 // fixes, and so many bytes linted again, at most; past them a safe fix is
 // kept and an unsafe one dropped. A file larger than kLargestRelinted is
 // not linted again at all: the mended copy, its Catalogue and its report
-// beside the first report would double what check holds. Empties the
-// Catalogue.
+// beside the first report would double what check holds. Each relint
+// loads into a Catalogue of its own.
 constexpr std::size_t kMostFixesTried = 64;
 constexpr std::size_t kMostBytesRelinted = std::size_t{64} << 20;
 constexpr std::size_t kLargestRelinted = std::size_t{16} << 20;
@@ -49,7 +49,7 @@ std::string ApplyFixes(const std::string& bytes, const std::vector<FixEdit>& edi
 // The bytes with every fix made that mends, as check --fix makes them: in
 // turns, since one fix may bring another to light, at most so many.
 // *applied counts the fixes made; *unsafeLeft, those that --unsafe-fixes
-// would make besides in the last turn. Empties the Catalogue.
+// would make besides in the last turn.
 constexpr int kMostFixTurns = 4;
 std::string MendInTurns(const std::string& bytes, const LintOptions* options, bool unsafe, std::size_t* applied,
                         std::size_t* unsafeLeft);
