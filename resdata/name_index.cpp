@@ -68,10 +68,6 @@ IndexSlot* IndexFind(const NameIndex& index, std::string_view text, IndexOwner o
   }
 }
 
-const IndexSlot& IndexHomeSlot(const NameIndex& index, std::uint32_t hash) {
-  return index.slots[hash & (index.capacity - 1)];
-}
-
 namespace {
 
 // The slots an index of `capacity` needs for `count` entries at most half

@@ -34,9 +34,6 @@ bool NameEquals(const char* name, std::string_view text);
 // The slot of the entry named text within owner, or nullptr.
 IndexSlot* IndexFind(const NameIndex& index, std::string_view text, IndexOwner owner, std::uint32_t hash);
 
-// The slot a search for hash starts at; the index must not be empty.
-const IndexSlot& IndexHomeSlot(const NameIndex& index, std::uint32_t hash);
-
 // Makes room for `more` entries, so that the inserts after it cannot fail.
 // False, with the index unchanged, when the heap helper fails.
 bool IndexReserve(NameIndex& index, std::size_t more);

@@ -195,11 +195,6 @@ CommitOutcome CommitSelections(Catalogue& catalogue, const Selections& chosen, c
   return outcome;
 }
 
-const ModeRef* ChooseTiming(const char* monitorType, std::uint32_t width, std::uint32_t height, TimingAcceptor accept,
-                            void* context) {
-  return ChooseTiming(UtilityCatalogue(), monitorType, width, height, accept, context);
-}
-
 CommitOutcome CommitSelections(const Selections& chosen, const char* busType) {
   const CommitOutcome outcome = CommitSelections(UtilityCatalogue(), chosen, busType);
   if (outcome.openResult == ERROR_SUCCESS) SetDefaultRefresh(outcome.refresh);

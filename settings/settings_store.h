@@ -131,5 +131,3 @@ bool TimingSuitsChoice(const TimingEntry& timing, std::uint32_t width, std::uint
                        void* context);
 const ModeRef* ChooseTiming(Catalogue& catalogue, const char* monitorType, std::uint32_t width, std::uint32_t height,
                             TimingAcceptor accept, void* context);
-const ModeRef* ChooseTiming(const char* monitorType, std::uint32_t width, std::uint32_t height, TimingAcceptor accept,
-                            void* context);

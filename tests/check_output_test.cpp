@@ -102,11 +102,11 @@ TEST(CheckColumns, EveryCodePointsAtItsSpan) {
     EXPECT_TRUE(found);
   }
   // What no file can give: the reader running out of memory, a read that
-  // fails, a monitor the reader never adds, a body longer than the reader
+  // fails, a body longer than the reader
   // takes, the name line of a section the file ends in, a missing DefMode
   // (as missing-memsize), an open that fails (the tool's own errors), and
   // a character an editor holds and the file cannot (the language server's).
-  const std::vector<std::string> apart = {"out-of-memory", "cannot-open",  "read-error",      "unknown-monitor",
+  const std::vector<std::string> apart = {"out-of-memory", "cannot-open",  "read-error",
                                           "body-too-long", "no-name-line", "missing-defmode", "not-windows-1252"};
   for (std::size_t i = 0; i < kRuleCount; ++i) {
     const std::string code = kRules[i].code;

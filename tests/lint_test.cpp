@@ -38,7 +38,7 @@ TEST(RuleTable, OneRowPerCodeInIdOrderAndEveryLoadFailureHasOne) {
   }
   for (const LoadReason* reason :
        {&load_reason::kOutOfMemory, &load_reason::kCannotOpen, &load_reason::kDuplicateMonitor,
-        &load_reason::kDuplicateTiming, &load_reason::kDuplicateMode, &load_reason::kUnknownMonitor,
+        &load_reason::kDuplicateTiming, &load_reason::kDuplicateMode,
         &load_reason::kUnlinkedMode, &load_reason::kUnknownSection, &load_reason::kNoNameLine,
         &load_reason::kNameWithoutValue, &load_reason::kBodyTooLong, &load_reason::kMissingDefMode,
         &load_reason::kMissingMemSize}) {

@@ -83,7 +83,6 @@ constexpr LoadFailureRow kLoadFailureRules[] = {
     {&load_reason::kDuplicateMonitor, RuleId::kDuplicateMonitor},
     {&load_reason::kDuplicateTiming, RuleId::kDuplicateTiming},
     {&load_reason::kDuplicateMode, RuleId::kDuplicateMode},
-    {&load_reason::kUnknownMonitor, RuleId::kUnknownMonitor},
     {&load_reason::kUnlinkedMode, RuleId::kUnlinkedMode},
     {&load_reason::kUnknownSection, RuleId::kUnknownSection},
     {&load_reason::kNoNameLine, RuleId::kNoNameLine},
