@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <string_view>
 
+// The bases numbers are written in, for the readers that take one.
+constexpr int kDecimal = 10;
+constexpr int kHex = 16;
+
 constexpr unsigned char AsciiToLower(unsigned char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
 }

@@ -16,6 +16,7 @@
 #include "tests/tool_run.h"
 #include "tool/cli/commands.h"
 #include "tool/io/console.h"
+#include "tool/text/text_form.h"
 
 #ifdef _WIN32
 #include <windows.h>

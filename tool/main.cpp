@@ -3,6 +3,7 @@
 #include <new>
 
 #include "tool/io/console.h"
+#include "tool/text/text_form.h"
 #include "tool/tq571res.h"
 
 namespace {

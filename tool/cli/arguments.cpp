@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/text_number.h"
 #include "tool/text/text_form.h"
 
 namespace {
@@ -216,7 +217,6 @@ std::string DidYouMean(std::string_view word, const std::vector<const char*>& ca
 }
 
 bool ReadWholeNumber(std::string_view text, int base, std::uint32_t* value) {
-  constexpr int kHex = 16;
   if (base == kHex && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
   if (text.empty()) return false;
   std::uint32_t read = 0;

@@ -75,16 +75,7 @@ const CommandSpec kSpec{
 
 // Where the file puts the key and how it is encoded, from the options.
 bool FormOf(const ParsedArguments& arguments, RegistryFileForm* form, std::string* why) {
-  constexpr int kDecimal = 10;
-  if (arguments.Has("--control-set")) {
-    std::uint32_t n = 0;
-    const std::string text = arguments.Value("--control-set");
-    if (!ReadWholeNumber(text, kDecimal, &n) || n < 1 || n > kMostControlSet) {
-      *why = "--control-set: " + Quoted(text) + " is not a number from 1 to 999";
-      return false;
-    }
-    form->controlSet = n;
-  }
+  if (!ReadControlSetOption(arguments, &form->controlSet, why)) return false;
   if (arguments.Has("--key-root")) {
     std::string root = arguments.Value("--key-root");
     while (!root.empty() && root.back() == '\\') root.pop_back();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text_number.h"
 #include "tool/cli/commands.h"
 #include "tool/io/data_input.h"
 #include "tool/model/edid_input.h"
@@ -62,7 +63,6 @@ int FromSystem(const ParsedArguments& arguments, const ToolStreams& streams, Dat
     return kExitOk;
   }
   std::uint32_t n = 0;
-  constexpr int kDecimal = 10;
   if (!ReadWholeNumber(pick, kDecimal, &n) || n == 0 || n > edids.size()) {
     return UsageError(kSpec,
                       "--from-system: " + Quoted(pick) +

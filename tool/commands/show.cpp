@@ -124,12 +124,9 @@ bool ReadKey(const ParsedArguments& arguments, const ToolStreams& streams, KeyVa
     return true;
   }
   if (fromHive) {
-    std::uint32_t controlSet = 0;
-    constexpr int kDecimal = 10;
-    if (arguments.Has("--control-set") && (!ReadWholeNumber(arguments.Value("--control-set"), kDecimal, &controlSet) ||
-                                           controlSet < 1 || controlSet > kMostControlSet)) {
+    unsigned controlSet = 0;
+    if (!ReadControlSetOption(arguments, &controlSet, why)) {
       *usage = true;
-      *why = "--control-set: " + Quoted(arguments.Value("--control-set")) + " is not a number from 1 to 999";
       return false;
     }
     const std::string path = arguments.Value("--hive");

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr char16_t kReplacement = 0xFFFD;
-
 #ifdef _WIN32
 // The stream's console, or nullptr. A pipe or a file is never handed to a
 // console call: only a character device may be a console.
@@ -35,45 +33,6 @@ HANDLE ConsoleOf(std::FILE* stream, DWORD* mode) {
 #endif
 
 }  // namespace
-
-std::u16string Utf16FromUtf8(std::string_view text) {
-  std::u16string wide;
-  wide.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    unsigned code = 0;
-    const std::size_t length = Utf8Sequence(text, i, &code);
-    if (length == 0) {
-      wide += kReplacement;
-      ++i;
-      continue;
-    }
-    i += length;
-    if (code < 0x10000) {
-      wide += static_cast<char16_t>(code);
-    } else {
-      code -= 0x10000;
-      wide += static_cast<char16_t>(0xD800 + (code >> 10));
-      wide += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-    }
-  }
-  return wide;
-}
-
-std::string Utf8FromUtf16(std::u16string_view text) {
-  std::string utf8;
-  utf8.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t code = text[i];
-    const bool high = code >= 0xD800 && code <= 0xDBFF;
-    if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
-    } else if (code >= 0xD800 && code <= 0xDFFF) {
-      code = kReplacement;
-    }
-    AppendUtf8(code, &utf8);
-  }
-  return utf8;
-}
 
 void UseBinaryStandardStreams() {
 #ifdef _WIN32

@@ -7,13 +7,6 @@
 #include <string>
 #include <string_view>
 
-// UTF-8 as UTF-16; each byte that starts no valid sequence becomes U+FFFD.
-std::u16string Utf16FromUtf8(std::string_view text);
-
-// UTF-16 (a Windows argument or file name) as UTF-8; a lone surrogate
-// becomes U+FFFD.
-std::string Utf8FromUtf16(std::u16string_view text);
-
 // Windows: no CR LF translation and no Ctrl-Z end on standard input,
 // output and error. Elsewhere nothing to do.
 void UseBinaryStandardStreams();

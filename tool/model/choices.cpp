@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr int kDecimal = 10;
-constexpr int kHex = 16;
-
 // "1, 2, 3 or 4": the values as the options take them.
 std::string OneOf(const ChoiceList& list, int base) {
   std::string text;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/little_endian.h"
+#include "common/text_number.h"
 #include "settings/timing_record.h"
 
 namespace {
@@ -90,6 +91,18 @@ std::string DeviceKeyPathIn(const RegistryFileForm& form) {
   const std::string controlSet =
       form.controlSet ? Printf("ControlSet%03u", form.controlSet) : std::string("CurrentControlSet");
   return form.keyRoot + "\\" + controlSet + std::string(DriverKeyPart());
+}
+
+bool ReadControlSetOption(const ParsedArguments& arguments, unsigned* controlSet, std::string* why) {
+  if (!arguments.Has("--control-set")) return true;
+  const std::string text = arguments.Value("--control-set");
+  std::uint32_t n = 0;
+  if (!ReadWholeNumber(text, kDecimal, &n) || n < 1 || n > kMostControlSet) {
+    *why = "--control-set: " + Quoted(text) + Printf(" is not a number from 1 to %u", kMostControlSet);
+    return false;
+  }
+  *controlSet = n;
+  return true;
 }
 
 CommitExpectation ExpectCommit(Catalogue& catalogue, const Selections& selections, const DefaultModeChoice& mode) {

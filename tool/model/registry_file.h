@@ -10,6 +10,7 @@
 #include "resdata/catalogue.h"
 #include "settings/settings_store.h"
 #include "settings/timing_record.h"
+#include "tool/cli/arguments.h"
 
 // The driver's default mode the file is made for.
 struct DefaultModeChoice {
@@ -31,6 +32,9 @@ struct RegistryFileForm {
   bool utf16 = false;                                  // "Windows Registry Editor Version 5.00", UTF-16LE with its mark
 };
 constexpr unsigned kMostControlSet = 999;
+// --control-set N, where given: 1 to kMostControlSet, else false with why.
+// *controlSet is left alone without the option.
+bool ReadControlSetOption(const ParsedArguments& arguments, unsigned* controlSet, std::string* why);
 
 // The device key's path below its control set: "\Services\...\Device0".
 std::string_view DriverKeyPart();

@@ -279,20 +279,17 @@ constexpr unsigned kSurrogateEnd = 0xE000;
 constexpr unsigned kSupplementaryBase = 0x10000;
 constexpr unsigned kSurrogateBits = 10;
 
-// Calls each(codePoint) for every character of UTF-16LE bytes.
-template <class Each>
-void ForEachUtf16(std::string_view bytes, Each each) {
-  const auto unit = [&bytes](std::size_t i) {
-    return static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) |
-           static_cast<unsigned>(static_cast<unsigned char>(bytes[i + 1])) << 8;
-  };
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+// Calls each(codePoint) for every character of `count` UTF-16 units,
+// unit(i) the i-th; a lone surrogate is U+FFFD.
+template <class Unit, class Each>
+void DecodeUtf16(std::size_t count, Unit unit, Each each) {
+  for (std::size_t i = 0; i < count; ++i) {
     const unsigned first = unit(i);
-    if (first >= kHighSurrogate && first < kLowSurrogate && i + 3 < bytes.size()) {
-      const unsigned second = unit(i + 2);
+    if (first >= kHighSurrogate && first < kLowSurrogate && i + 1 < count) {
+      const unsigned second = unit(i + 1);
       if (second >= kLowSurrogate && second < kSurrogateEnd) {
         each(kSupplementaryBase + ((first - kHighSurrogate) << kSurrogateBits) + (second - kLowSurrogate));
-        i += 2;
+        ++i;
         continue;
       }
     }
@@ -300,7 +297,55 @@ void ForEachUtf16(std::string_view bytes, Each each) {
   }
 }
 
+// Calls each(codePoint) for every character of UTF-16LE bytes.
+template <class Each>
+void ForEachUtf16(std::string_view bytes, Each each) {
+  DecodeUtf16(
+      bytes.size() / 2,
+      [&bytes](std::size_t i) {
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[2 * i])) |
+               static_cast<unsigned>(static_cast<unsigned char>(bytes[2 * i + 1])) << 8;
+      },
+      each);
+}
+
+// Calls put(unit) for each UTF-16 unit of UTF-8 text. A byte that starts no
+// valid sequence is U+FFFD where `replace`, else the end: false.
+template <class Put>
+bool EncodeUtf16(std::string_view text, bool replace, Put put) {
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned code = 0;
+    const std::size_t length = Utf8Sequence(text, i, &code);
+    if (length == 0 && !replace) return false;
+    if (length == 0) code = kReplacementCharacter;
+    if (code >= kSupplementaryBase) {
+      put(kHighSurrogate + ((code - kSupplementaryBase) >> kSurrogateBits));
+      put(kLowSurrogate + ((code - kSupplementaryBase) & ((1u << kSurrogateBits) - 1)));
+    } else {
+      put(code);
+    }
+    i += length == 0 ? 1 : length;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::u16string Utf16FromUtf8(std::string_view text) {
+  std::u16string wide;
+  wide.reserve(text.size());
+  EncodeUtf16(text, true, [&wide](unsigned unit) { wide += static_cast<char16_t>(unit); });
+  return wide;
+}
+
+std::string Utf8FromUtf16(std::u16string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size());
+  DecodeUtf16(
+      text.size(), [&text](std::size_t i) { return static_cast<unsigned>(text[i]); },
+      [&utf8](unsigned code) { AppendUtf8(code, &utf8); });
+  return utf8;
+}
 
 std::string Utf16LeToUtf8(std::string_view bytes) {
   std::string out;
@@ -310,23 +355,10 @@ std::string Utf16LeToUtf8(std::string_view bytes) {
 
 bool Utf8ToUtf16Le(std::string_view text, std::string* bytes) {
   bytes->clear();
-  const auto put = [bytes](unsigned unit) {
+  return EncodeUtf16(text, false, [bytes](unsigned unit) {
     bytes->push_back(static_cast<char>(unit & 0xFF));
     bytes->push_back(static_cast<char>(unit >> 8));
-  };
-  for (std::size_t i = 0; i < text.size();) {
-    unsigned code = 0;
-    const std::size_t length = Utf8Sequence(text, i, &code);
-    if (length == 0) return false;
-    if (code >= kSupplementaryBase) {
-      put(kHighSurrogate + ((code - kSupplementaryBase) >> kSurrogateBits));
-      put(kLowSurrogate + ((code - kSupplementaryBase) & ((1u << kSurrogateBits) - 1)));
-    } else {
-      put(code);
-    }
-    i += length;
-  }
-  return true;
+  });
 }
 
 std::string Utf16LeToWindows1252(std::string_view bytes) {

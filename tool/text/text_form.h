@@ -54,6 +54,12 @@ int HexDigitValue(char c);
 // point; 0 when no valid one starts there.
 std::size_t Utf8Sequence(std::string_view text, std::size_t i, unsigned* codePoint);
 
+// UTF-8 as UTF-16; each byte that starts no valid sequence becomes U+FFFD.
+std::u16string Utf16FromUtf8(std::string_view text);
+// UTF-16 (a Windows argument or file name) as UTF-8; a lone surrogate
+// becomes U+FFFD.
+std::string Utf8FromUtf16(std::u16string_view text);
+
 // UTF-16LE bytes (an odd last byte left out) as UTF-8; a lone surrogate
 // becomes U+FFFD.
 std::string Utf16LeToUtf8(std::string_view bytes);

@@ -75,7 +75,6 @@ StandardTiming DmtTiming(const DmtEntry& e) {
 }
 
 bool ReadDmtId(std::string_view text, unsigned* id) {
-  constexpr int kHex = 16;
   if (text.size() < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return false;
   unsigned read = 0;
   const char* const end = text.data() + text.size();
