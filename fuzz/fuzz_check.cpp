@@ -17,13 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "tool/output/emitters.h"
 #include "tool/tq571res.h"
 
 namespace {
 
 constexpr std::size_t kLongestName = 32;
-constexpr const char* kFormats[] = {"full", "concise", "json", "sarif", "github"};
-constexpr std::size_t kFormatCount = sizeof kFormats / sizeof *kFormats;
 const std::vector<std::string> kModes[] = {
     {}, {"--fix"}, {"--fix", "--unsafe-fixes"}, {"--diff"}, {"--diff", "--unsafe-fixes", "--strict"}, {"--fix", "-"}};
 constexpr std::size_t kModeCount = sizeof kModes / sizeof *kModes;
@@ -79,12 +78,13 @@ void Expect(bool holds) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  const char* format = kFormats[data[0] % kFormatCount];
-  const std::vector<std::string>& mode = kModes[data[0] / kFormatCount % kModeCount];
+  const Emitter& emitter = kEmitters[data[0] % kEmitterCount];
+  const char* format = emitter.name;
+  const std::vector<std::string>& mode = kModes[data[0] / kEmitterCount % kModeCount];
   const std::size_t nameSize = std::min<std::size_t>(data[1] % (kLongestName + 1), size - 2);
   const std::string path = ScratchFolder() + "/" + EntryName(data + 2, nameSize);
   const std::string bytes(reinterpret_cast<const char*>(data) + 2 + nameSize, size - 2 - nameSize);
-  const bool document = std::string(format) == "json" || std::string(format) == "sarif";
+  const bool document = emitter.document;
   const bool diff = !mode.empty() && mode[0] == "--diff";
   const bool fromStandardInput = !mode.empty() && mode.back() == "-";
   WriteFile(path, bytes);

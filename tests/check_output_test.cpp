@@ -12,6 +12,7 @@
 #include "tests/lint_texts.h"
 #include "tests/tool_run.h"
 #include "tool/lint/rule_table.h"
+#include "tool/output/emitters.h"
 
 namespace {
 
@@ -186,6 +187,30 @@ TEST(CheckFormats, ConciseJsonAndGithub) {
                         "but the reader skips it%0Aline 9: so timing"),
             std::string::npos)
       << folded;
+}
+
+// Every row of the emitters' table is a format of --format, in its help and
+// its did-you-mean; a document's is one JSON text for the run, and --diff,
+// which prints no report, is refused for it.
+TEST(CheckFormats, EachEmitterIsAFormat) {
+  const std::string file = WriteScratchFile("emitters.dat", kClean);
+  const std::string help = Tool({"check", "--help"}).out;
+  EXPECT_NE(help.find("--format " + EmitterNames('|')), std::string::npos) << help;
+  for (std::size_t i = 0; i < kEmitterCount; ++i) {
+    const Emitter& e = kEmitters[i];
+    SCOPED_TRACE(e.name);
+    EXPECT_NE(EmitterHelp().find(std::string(e.name) + (i == 0 ? " (the default): " : ": ") + e.help),
+              std::string::npos);
+    const ToolRun run = Tool({"check", "--format", e.name, file, file});
+    EXPECT_EQ(run.code, 0) << run.err;
+    if (e.document) {
+      EXPECT_TRUE(nlohmann::json::accept(run.out)) << run.out;
+    }
+    EXPECT_EQ(Tool({"check", "--format", e.name, "--diff", file}).code, e.document ? 2 : 0);
+    const std::string typo = std::string(e.name) + "x";
+    EXPECT_NE(Tool({"check", "--format", typo, file}).err.find(std::string("did you mean '") + e.name + "'"),
+              std::string::npos);
+  }
 }
 
 TEST(CheckFormats, SarifHasTheRulesAndOneResultPerDiagnostic) {

@@ -13,6 +13,7 @@
 #include "tool/model/catalogue_view.h"
 #include "tool/model/edid_input.h"
 #include "tool/output/diagnostic_output.h"
+#include "tool/output/emitters.h"
 #include "tool/output/format.h"
 #include "tool/timings/edid.h"
 
@@ -30,25 +31,15 @@ struct CheckOptions {
   bool diff = false;
   std::vector<std::string> quiet;  // warning codes not to report
   std::vector<std::string> asked;  // warning codes off by default to report
-  OutputFormat format = OutputFormat::kFull;
+  const Emitter* emitter = &DefaultEmitter();
   bool colour = false;
   bool strict = false;
   const MonitorLimits* limits = nullptr;  // --edid's
 };
 
-struct FormatName {
-  const char* name;
-  OutputFormat format;
-};
-constexpr FormatName kFormats[] = {{"full", OutputFormat::kFull},
-                                   {"concise", OutputFormat::kConcise},
-                                   {"json", OutputFormat::kJson},
-                                   {"sarif", OutputFormat::kSarif},
-                                   {"github", OutputFormat::kGithub}};
-
 std::vector<const char*> FormatNameList() {
   std::vector<const char*> names;
-  for (const FormatName& f : kFormats) names.push_back(f.name);
+  for (std::size_t i = 0; i < kEmitterCount; ++i) names.push_back(kEmitters[i].name);
   return names;
 }
 
@@ -112,14 +103,12 @@ struct CheckSinks {
   std::string* diff;
 };
 
-bool IsDocument(OutputFormat format) { return format == OutputFormat::kJson || format == OutputFormat::kSarif; }
-
 CheckSinks PlanSinks(const CheckOptions& o, const std::vector<std::string>& files, const ToolStreams& streams) {
   bool fixesStandardInput = false;
   for (const std::string& file : files) fixesStandardInput = fixesStandardInput || (o.fix && file == kStandardStream);
   CheckSinks sinks{streams.out, streams.outStream, streams.out, streams.out, streams.out};
   if (fixesStandardInput) sinks.report = streams.err, sinks.passOn = nullptr;
-  if (fixesStandardInput || IsDocument(o.format)) sinks.notices = streams.err;
+  if (fixesStandardInput || o.emitter->document) sinks.notices = streams.err;
   return sinks;
 }
 
@@ -175,10 +164,11 @@ const std::string kWarnHelp =
 const std::string kFixHelp = std::string("Apply the safe fixes to each file, written ") + kWrittenFileHelp +
                              "; for -, write the mended text to standard output";
 
+const std::string kFormatValues = EmitterNames('|');
+const std::string kFormatHelp = EmitterHelp();
+
 const OptionSpec kOptions[] = {
-    {kFormatOption, nullptr, OptionKind::kValue, "full|concise|json|sarif|github",
-     "full (the default): each diagnostic with its line and a caret under the span; concise: one line each; json: "
-     "one object per file; sarif: SARIF 2.1.0; github: the workflow commands of GitHub Actions"},
+    {kFormatOption, nullptr, OptionKind::kValue, kFormatValues.c_str(), kFormatHelp.c_str()},
     {"--json", nullptr, OptionKind::kFlag, nullptr, "The same as --format json"},
     {kColorOption, nullptr, OptionKind::kValue, "auto|always|never",
      "Colour the text: auto (the default) only on a terminal, and never when NO_COLOR is set"},
@@ -210,11 +200,10 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
   o.quiet = arguments.Values(kNoWarnOption);
   o.asked = arguments.Values(kWarnOption);
   o.strict = arguments.Has("--strict");
-  const std::string format = arguments.Value(kFormatOption, arguments.Has("--json") ? "json" : "full");
-  bool knownFormat = false;
-  for (const FormatName& f : kFormats) {
-    if (format == f.name) o.format = f.format, knownFormat = true;
-  }
+  const std::string format = arguments.Value(kFormatOption, arguments.Has("--json") ? "json" : DefaultEmitter().name);
+  const Emitter* emitter = FindEmitter(format);
+  const bool knownFormat = emitter != nullptr;
+  if (knownFormat) o.emitter = emitter;
   if (!knownFormat || (arguments.Has("--json") && format != "json")) {
     return UsageError(
         kSpec,
@@ -268,7 +257,7 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
   o.unsafeFixes = arguments.Has("--unsafe-fixes");
   if (o.fix && o.diff) return UsageError(kSpec, "--fix changes the files and --diff only shows how: give one", streams);
   if (o.unsafeFixes && !o.fix && !o.diff) return UsageError(kSpec, "--unsafe-fixes goes with --fix or --diff", streams);
-  if (o.diff && IsDocument(o.format)) {
+  if (o.diff && o.emitter->document) {
     return UsageError(kSpec, "--diff prints a diff, not a report: leave out --format " + format, streams);
   }
   for (std::vector<std::string>* codes : {&o.quiet, &o.asked}) {
@@ -294,8 +283,9 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
   }
   const CheckSinks sinks = PlanSinks(o, arguments.operands, streams);
   int exit = kExitOk;
-  Json all = Json::array();
-  std::vector<Json> results;
+  const EmitTarget target{sinks.report, sinks.passOn, o.colour};
+  Json run;
+  if (o.emitter->begin) o.emitter->begin(&run);
   for (const std::string& file : arguments.operands) {
     DataInput input;
     std::string readError;
@@ -316,17 +306,12 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
     if (o.diff) {
       // The diff is the output; a file it cannot read is still named.
       if (!c.read) *streams.err += "tq571res: " + c.name + ": " + c.readError + "\n";
-    } else if (o.format == OutputFormat::kJson) {
-      all.push_back(CheckJson(c));
-    } else if (o.format == OutputFormat::kSarif) {
-      AppendSarifResults(c, &results);
     } else {
-      AppendCheckText(c, o.format, o.colour, sinks.report, sinks.passOn);
+      o.emitter->file(c, target, &run);
     }
     ReleaseLintReport(&report);
   }
-  if (o.format == OutputFormat::kJson) *sinks.report += JsonDocument(all);
-  if (o.format == OutputFormat::kSarif) *sinks.report += JsonDocument(CheckSarif(results));
+  if (o.emitter->end) o.emitter->end(target, &run);
   return exit;
 }
 

@@ -13,8 +13,6 @@
 #include "tool/lint/lint.h"
 #include "tool/output/format.h"
 
-enum class OutputFormat { kFull, kConcise, kJson, kSarif, kGithub };
-
 struct FileCheck {
   std::string name;          // as shown
   std::string path;          // as given, for URIs
@@ -30,18 +28,13 @@ struct FileCheck {
   bool lintComplete;
 };
 
-// Appends one file's report in a text form (full, concise or github).
-// With passOn (whose text is text), the report is handed on as it grows.
-void AppendCheckText(const FileCheck& c, OutputFormat format, bool colour, std::string* text,
-                     OutputStream* passOn = nullptr);
-
 // One file's JSON object.
 Json CheckJson(const FileCheck& c);
 
-// The SARIF log of the files (one run).
-Json CheckSarif(const std::vector<Json>& results);
-// One file's SARIF results, for CheckSarif.
-void AppendSarifResults(const FileCheck& c, std::vector<Json>* results);
+// The SARIF log of the files (one run), from each file's results.
+Json CheckSarif(const Json& results);
+// One file's SARIF results, appended to the run's array.
+void AppendSarifResults(const FileCheck& c, Json* results);
 
 // The error lines check prints for a file that does not load.
 void AppendErrors(const FileCheck& c, bool errorsOnly, std::string* text);

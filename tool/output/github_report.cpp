@@ -1,5 +1,6 @@
 // check's report as the workflow commands that GitHub Actions shows on the
 // changed lines.
+#include "tool/output/emitters.h"
 #include "tool/output/shown.h"
 
 #include <vector>
@@ -27,8 +28,7 @@ std::string GithubEscaped(std::string_view text, bool property) {
   return out;
 }
 
-}  // namespace
-
+// One command for the diagnostic, its notes folded into its message.
 void AppendGithubCommand(const std::string& name, const Shown& d, const std::vector<const Shown*>& notes,
                          std::string* text) {
   *text += d.severity == Severity::kError ? "::error" : d.severity == Severity::kWarning ? "::warning" : "::notice";
@@ -45,4 +45,18 @@ void AppendGithubCommand(const std::string& name, const Shown& d, const std::vec
     message += ShownMessage(*note);
   }
   *text += "::" + GithubEscaped(message, false) + "\n";
+}
+
+}  // namespace
+
+void EmitGithub(const FileCheck& c, const EmitTarget& to, Json*) {
+  const std::vector<Shown> shown = ShownDiagnostics(c);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i].note) continue;
+    std::vector<const Shown*> notes;
+    for (std::size_t k = i + 1; k < shown.size() && shown[k].note; ++k) notes.push_back(&shown[k]);
+    AppendGithubCommand(c.name, shown[i], notes, to.text);
+    if (to.passOn) PassOn(to.passOn, kPassOnSize);
+  }
+  AppendFileSummary(c, to.text);
 }

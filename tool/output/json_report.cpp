@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "tool/output/diagnostic_output.h"
+#include "tool/output/emitters.h"
 #include "tool/output/shown.h"
 #include "tool/text/text_form.h"
 
@@ -52,3 +53,9 @@ Json CheckJson(const FileCheck& c) {
   file["diagnostics"] = diagnostics;
   return file;
 }
+
+void BeginJson(Json* run) { *run = Json::array(); }
+
+void EmitJson(const FileCheck& c, const EmitTarget&, Json* run) { run->push_back(CheckJson(c)); }
+
+void EndJson(const EmitTarget& to, Json* run) { *to.text += JsonDocument(*run); }

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "tool/output/diagnostic_output.h"
+#include "tool/output/emitters.h"
 #include "tool/output/shown.h"
 #include "tool/text/text_form.h"
 #include "version.h"
@@ -51,7 +52,7 @@ Json SarifLocation(const std::string& name, const Shown& d) {
 
 }  // namespace
 
-void AppendSarifResults(const FileCheck& c, std::vector<Json>* results) {
+void AppendSarifResults(const FileCheck& c, Json* results) {
   const std::vector<Shown> shown = ShownDiagnostics(c);
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const Shown& d = shown[i];
@@ -94,7 +95,7 @@ void AppendSarifResults(const FileCheck& c, std::vector<Json>* results) {
   }
 }
 
-Json CheckSarif(const std::vector<Json>& results) {
+Json CheckSarif(const Json& results) {
   Json rules = Json::array();
   for (std::size_t i = 0; i < kRuleCount; ++i) {
     const Rule& rule = kRules[i];
@@ -113,3 +114,9 @@ Json CheckSarif(const std::vector<Json>& results) {
   return Json{
       {"$schema", "https://json.schemastore.org/sarif-2.1.0.json"}, {"version", "2.1.0"}, {"runs", Json::array({run})}};
 }
+
+void BeginSarif(Json* run) { *run = Json::array(); }
+
+void EmitSarif(const FileCheck& c, const EmitTarget&, Json* run) { AppendSarifResults(c, run); }
+
+void EndSarif(const EmitTarget& to, Json* run) { *to.text += JsonDocument(CheckSarif(*run)); }

@@ -36,7 +36,6 @@ inline bool HasFix(const Shown& d) { return d.source && d.source->fix && !d.note
 // line, or empty (line-ends' fix mends every such line end, and has none).
 std::string_view FixedBytes(const FileCheck& c, const Shown& d);
 
-// One GitHub Actions workflow command for the diagnostic and its notes,
-// folded into its message (github_report.cpp).
-void AppendGithubCommand(const std::string& name, const Shown& d, const std::vector<const Shown*>& notes,
-                         std::string* text);
+// What every text form ends a file's report with: that the lint ran out of
+// memory, and whether the file loaded, with its counts.
+void AppendFileSummary(const FileCheck& c, std::string* text);

@@ -5,6 +5,7 @@
 
 #include "tool/lint/fix/fixer.h"
 #include "tool/output/diagnostic_output.h"
+#include "tool/output/emitters.h"
 #include "tool/output/shown.h"
 #include "tool/text/line_index.h"
 #include "tool/text/text_form.h"
@@ -141,25 +142,30 @@ void AppendErrors(const FileCheck& c, bool errorsOnly, std::string* text) {
   }
 }
 
-void AppendCheckText(const FileCheck& c, OutputFormat format, bool colour, std::string* text, OutputStream* passOn) {
+namespace {
+
+// The report for people; with the source, each diagnostic's line and caret
+// and its fix's help under it.
+void AppendText(const FileCheck& c, const EmitTarget& to, bool withSource) {
   SourceLines lines(c.bytes);
-  const std::vector<Shown> shown = ShownDiagnostics(c);
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    const Shown& d = shown[i];
-    if (format == OutputFormat::kGithub) {
-      if (d.note) continue;
-      std::vector<const Shown*> notes;
-      for (std::size_t k = i + 1; k < shown.size() && shown[k].note; ++k) notes.push_back(&shown[k]);
-      AppendGithubCommand(c.name, d, notes, text);
-    } else {
-      AppendHeadLine(c.name, d, colour, text);
-      if (format == OutputFormat::kFull) {
-        AppendSourceLines(d, lines, colour, text);
-        if (HasFix(d)) AppendHelpLine(c, d, text);
-      }
+  for (const Shown& d : ShownDiagnostics(c)) {
+    AppendHeadLine(c.name, d, to.colour, to.text);
+    if (withSource) {
+      AppendSourceLines(d, lines, to.colour, to.text);
+      if (HasFix(d)) AppendHelpLine(c, d, to.text);
     }
-    if (passOn) PassOn(passOn, kPassOnSize);
+    if (to.passOn) PassOn(to.passOn, kPassOnSize);
   }
+  AppendFileSummary(c, to.text);
+}
+
+}  // namespace
+
+void EmitFull(const FileCheck& c, const EmitTarget& to, Json*) { AppendText(c, to, true); }
+
+void EmitConcise(const FileCheck& c, const EmitTarget& to, Json*) { AppendText(c, to, false); }
+
+void AppendFileSummary(const FileCheck& c, std::string* text) {
   if (!c.lintComplete) *text += c.name + ": note: out of memory: the warnings above are those found before\n";
   if (c.read && c.loaded) {
     *text += c.name + ": ok: " + std::to_string(c.monitors) + (c.monitors == 1 ? " monitor, " : " monitors, ") +
