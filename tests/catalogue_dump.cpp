@@ -6,6 +6,8 @@
 #include <vector>
 
 #ifdef _WIN32
+// The catalogue names an operation as the printer API does.
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
 #include <unistd.h>

@@ -1,7 +1,6 @@
 #include "tool/lint/rule_table.h"
 
 #include "resdata/catalogue.h"
-#include "tool/lint/lint.h"
 
 const Rule kRules[] = {
 #define TQ_RULE(id, code, severity, offByDefault, group, order, check, summary, explanation, fix) \
@@ -111,11 +110,6 @@ const Rule* RuleOfLoadFailure(const LoadReason& reason) {
     if (row.reason == &reason) return &RuleOf(row.rule);
   }
   return nullptr;
-}
-
-void SetDefaultRules(LintOptions* options) {
-  for (std::size_t i = 0; i < kRuleCount; ++i)
-    options->off[static_cast<std::size_t>(kRules[i].id)] = kRules[i].offByDefault;
 }
 
 const Rule* FindWarning(std::string_view code, bool* renamed) {

@@ -777,6 +777,11 @@ void FactSink::End() {
 
 }  // namespace
 
+void SetDefaultRules(LintOptions* options) {
+  for (std::size_t i = 0; i < kRuleCount; ++i)
+    options->off[static_cast<std::size_t>(kRules[i].id)] = kRules[i].offByDefault;
+}
+
 void LintDataFile(const Catalogue& catalogue, const void* data, std::size_t size, const LoadFailure* failure,
                   LintReport* report, const LintOptions* options) {
   *report = LintReport{};
