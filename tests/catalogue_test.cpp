@@ -35,6 +35,41 @@ TEST_F(CatalogueTest, NamesAreUniqueWithoutRegardToAsciiCase) {
   EXPECT_NE(AddMonitor("Caf\xE9"), nullptr);
 }
 
+// Catalogues of their owners' are apart from each other and from the
+// utility's: each has its own lists, indexes, walk and failure, and
+// releasing one leaves the others as they were.
+TEST_F(CatalogueTest, CataloguesOfTheirOwnKeepApart) {
+  Catalogue first;
+  Catalogue second;
+  ASSERT_NE(AddMonitor(first, "Vga"), nullptr);
+  ASSERT_NE(AddMonitor(second, "vga"), nullptr) << "a name of the other catalogue is no duplicate";
+  ASSERT_NE(AddTiming(first, "T:640x480x60", "a=1\n"), nullptr);
+  ASSERT_NE(AddModeRef(first, "Vga", "T:640x480x60"), nullptr);
+  ASSERT_NE(AddModeRef(second, "Vga", "T:640x480x60"), nullptr);
+  EXPECT_TRUE(LinkModeRefs(first));
+  EXPECT_FALSE(LinkModeRefs(second)) << "its mode names a timing only the first holds";
+  EXPECT_EQ(GetLoadFailure(second).reason, &load_reason::kUnlinkedMode);
+  EXPECT_EQ(GetLoadStatus(first), LoadStatus::kNone);
+  EXPECT_EQ(FirstMonitor(), nullptr) << "the utility's stays empty";
+  EXPECT_EQ(FindMonitor("Vga"), nullptr);
+
+  // Each walk has its own cursor.
+  const char* name = nullptr;
+  EXPECT_STREQ(NextMonitorName(first, true), "Vga");
+  EXPECT_STREQ(NextMonitorName(second, true), "vga");
+  EXPECT_NE(NextMonitorTiming(first, "Vga", &name), nullptr);
+  EXPECT_EQ(NextMonitorTiming(second, "Vga", &name), nullptr);
+
+  ReleaseCatalogue(second);
+  EXPECT_EQ(FirstMonitor(second), nullptr);
+  EXPECT_EQ(GetLoadStatus(second), LoadStatus::kNone);
+  ASSERT_NE(FindMonitor(first, "VGA"), nullptr);
+  EXPECT_STREQ(FindTiming(first, "T:640x480x60")->block, "a=1\n");
+  ASSERT_NE(AddMonitor(second, "Vga"), nullptr) << "a released catalogue is filled again";
+  ReleaseCatalogue(first);
+  ReleaseCatalogue(second);
+}
+
 TEST_F(CatalogueTest, ModeRefsAreUniquePerMonitorAndMayShareATiming) {
   ASSERT_NE(AddMonitor("A"), nullptr);
   ASSERT_NE(AddMonitor("B"), nullptr);
