@@ -62,9 +62,8 @@ bool IndexList(Catalogue& c, ModeRefList& list) {
 // The text's one name, found or made; nullptr when there is no memory.
 ModeTextEntry* NameOfMode(Catalogue& c, std::string_view text, std::uint32_t hash) {
   if (void* found = CompactFindExact(c.nameIndex, text, hash)) return static_cast<ModeTextEntry*>(found);
-  char* memory = CompactReserve(c.nameIndex, 1)
-                     ? ArenaTake(c.nameArena, sizeof(ModeTextEntry) + text.size() + 1)
-                     : nullptr;
+  char* memory =
+      CompactReserve(c.nameIndex, 1) ? ArenaTake(c.nameArena, sizeof(ModeTextEntry) + text.size() + 1) : nullptr;
   if (!memory) return nullptr;
   auto* name = reinterpret_cast<ModeTextEntry*>(memory);
   name->text = memory + sizeof(ModeTextEntry);
@@ -80,8 +79,7 @@ bool GrowRun(Catalogue& c, ModeRefList& list) {
   const std::size_t wanted = (static_cast<std::size_t>(list.count) + 1) * sizeof(ModeRef);
   if (wanted > UINT32_MAX) return false;
   std::size_t room = list.room;
-  char* block =
-      ArenaGrow(c.runArena, reinterpret_cast<char*>(list.refs), list.count * sizeof(ModeRef), &room, wanted);
+  char* block = ArenaGrow(c.runArena, reinterpret_cast<char*>(list.refs), list.count * sizeof(ModeRef), &room, wanted);
   if (!block || room > UINT32_MAX) return false;
   list.refs = reinterpret_cast<ModeRef*>(block);
   list.room = static_cast<std::uint32_t>(room);
@@ -124,9 +122,8 @@ MonitorEntry* AddMonitor(Catalogue& c, std::string_view name, std::uint32_t line
     FailLoad(c, load_reason::kDuplicateMonitor, line);
     return nullptr;
   }
-  char* memory = CompactReserve(c.monitorIndex, 1)
-                     ? ArenaTake(c.mainArena, sizeof(MonitorEntry) + name.size() + 1)
-                     : nullptr;
+  char* memory =
+      CompactReserve(c.monitorIndex, 1) ? ArenaTake(c.mainArena, sizeof(MonitorEntry) + name.size() + 1) : nullptr;
   if (!memory) {
     FailLoad(c, load_reason::kOutOfMemory, line);
     return nullptr;
@@ -158,7 +155,8 @@ ModeRef* AddModeRef(Catalogue& c, std::string_view monitorName, std::string_view
 namespace {
 
 // AddModeRefTo with the text's hash at hand.
-ModeRef* AddHashedModeRef(Catalogue& c, MonitorEntry* monitor, std::string_view text, std::uint32_t line, std::uint32_t hash) {
+ModeRef* AddHashedModeRef(Catalogue& c, MonitorEntry* monitor, std::string_view text, std::uint32_t line,
+                          std::uint32_t hash) {
   ModeRefList& list = monitor->modes;
   if (FindInModes(c, list, text, hash)) {
     FailLoad(c, load_reason::kDuplicateMode, line);
@@ -215,8 +213,8 @@ bool AddModeRefsTo(Catalogue& c, MonitorEntry* monitor, const GatheredMode* mode
 
 TimingEntry* AddTiming(Catalogue& c, std::string_view fullName, std::string_view body, std::uint32_t line) {
   const std::uint32_t hash = HashName(fullName, kWholeList);
-  const bool duplicate = c.timingIndexCurrent ? CompactFind(c.timingIndex, fullName, hash) != nullptr
-                                                      : FindTiming(c, fullName) != nullptr;
+  const bool duplicate =
+      c.timingIndexCurrent ? CompactFind(c.timingIndex, fullName, hash) != nullptr : FindTiming(c, fullName) != nullptr;
   if (duplicate) {
     FailLoad(c, load_reason::kDuplicateTiming, line);
     return nullptr;

@@ -229,7 +229,8 @@ LoadFailure GetLoadFailure();
 bool FailLoad(const LoadReason& reason, std::uint32_t line);
 const MonitorEntry* FirstMonitor();
 const TimingEntry* FirstTiming();
-// The utility's reader fills its Catalogue into this one.
+// The utility's Catalogue itself, for the reader's and the commit's forms
+// without one; the tool never names it.
 Catalogue& UtilityCatalogue();
 
 // The utility's tests only: release its Catalogue and start again from an

@@ -28,7 +28,14 @@ struct CatalogueSink : WalkSink {
 
   explicit CatalogueSink(Catalogue* into = nullptr, char* bodyScratch = nullptr)
       : catalogue(into),
-        scratch(bodyScratch), used(0), name{}, nameLength(0), timingLine(0), monitor(nullptr), modes{}, modeCount(0) {}
+        scratch(bodyScratch),
+        used(0),
+        name{},
+        nameLength(0),
+        timingLine(0),
+        monitor(nullptr),
+        modes{},
+        modeCount(0) {}
 
   bool AddGatheredModes() {
     const bool added = AddModeRefsTo(*catalogue, monitor, modes, modeCount);
@@ -75,6 +82,7 @@ struct CatalogueSink : WalkSink {
   }
   bool TimingEnd(SectionEnd, const Piece&) {
     scratch[used] = '\0';
-    return AddTiming(*catalogue, std::string_view(name, nameLength), std::string_view(scratch, used), timingLine) != nullptr;
+    return AddTiming(*catalogue, std::string_view(name, nameLength), std::string_view(scratch, used), timingLine) !=
+           nullptr;
   }
 };

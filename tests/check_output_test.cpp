@@ -107,8 +107,8 @@ TEST(CheckColumns, EveryCodePointsAtItsSpan) {
   // takes, the name line of a section the file ends in, a missing DefMode
   // (as missing-memsize), an open that fails (the tool's own errors), and
   // a character an editor holds and the file cannot (the language server's).
-  const std::vector<std::string> apart = {"out-of-memory", "cannot-open",  "read-error",
-                                          "body-too-long", "no-name-line", "missing-defmode", "not-windows-1252"};
+  const std::vector<std::string> apart = {"out-of-memory", "cannot-open",     "read-error",      "body-too-long",
+                                          "no-name-line",  "missing-defmode", "not-windows-1252"};
   for (std::size_t i = 0; i < kRuleCount; ++i) {
     const std::string code = kRules[i].code;
     const bool listed = std::find(covered.begin(), covered.end(), code) != covered.end() ||

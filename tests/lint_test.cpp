@@ -38,10 +38,9 @@ TEST(RuleTable, OneRowPerCodeInIdOrderAndEveryLoadFailureHasOne) {
   }
   for (const LoadReason* reason :
        {&load_reason::kOutOfMemory, &load_reason::kCannotOpen, &load_reason::kDuplicateMonitor,
-        &load_reason::kDuplicateTiming, &load_reason::kDuplicateMode,
-        &load_reason::kUnlinkedMode, &load_reason::kUnknownSection, &load_reason::kNoNameLine,
-        &load_reason::kNameWithoutValue, &load_reason::kBodyTooLong, &load_reason::kMissingDefMode,
-        &load_reason::kMissingMemSize}) {
+        &load_reason::kDuplicateTiming, &load_reason::kDuplicateMode, &load_reason::kUnlinkedMode,
+        &load_reason::kUnknownSection, &load_reason::kNoNameLine, &load_reason::kNameWithoutValue,
+        &load_reason::kBodyTooLong, &load_reason::kMissingDefMode, &load_reason::kMissingMemSize}) {
     const Rule* rule = RuleOfLoadFailure(*reason);
     ASSERT_NE(rule, nullptr) << reason->code;
     EXPECT_EQ(rule, FindRule(reason->code)) << "the row of the reason is the row of its short name";
@@ -431,7 +430,8 @@ TEST(Lint, OutOfMemoryAtEveryAllocation) {
 std::string Outcome(const Catalogue& catalogue, bool loaded, const LintReport& report) {
   const LoadFailure failure = GetLoadFailure(catalogue);
   std::string text = (loaded ? "loaded" : "failed") + std::string(" ") + failure.reason->code + ":" +
-                     std::to_string(failure.line) + (report.complete ? "" : " incomplete") + "\n" + DumpCatalogue(catalogue);
+                     std::to_string(failure.line) + (report.complete ? "" : " incomplete") + "\n" +
+                     DumpCatalogue(catalogue);
   for (const Diagnostic* d = report.first; d; d = d->next) {
     text += std::to_string(d->line) + ":" + std::to_string(d->column) + "-" + std::to_string(d->endColumn) + " " +
             CodeOf(*d) + std::string(" ") + DiagnosticMessage(*d) + (d->parent ? " (note)" : "") +

@@ -47,7 +47,8 @@ std::string DumpText(const Catalogue& catalogue, const std::string& file, bool l
     text += file + ": loaded\n";
   } else {
     text += FailureLocation(catalogue, file) + ": not loaded: " + GetLoadFailure(catalogue).reason->text +
-            Printf(" (status %d); what follows is what the utility would use\n", static_cast<int>(GetLoadStatus(catalogue)));
+            Printf(" (status %d); what follows is what the utility would use\n",
+                   static_cast<int>(GetLoadStatus(catalogue)));
   }
   text += "\nheader\n";
   for (int i = 0; i < kHeaderKeyCount; ++i) {

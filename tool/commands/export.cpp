@@ -5,8 +5,8 @@
 
 #include "tool/cli/commands.h"
 #include "tool/io/data_input.h"
-#include "tool/lint/owned_catalogue.h"
 #include "tool/io/output_file.h"
+#include "tool/lint/owned_catalogue.h"
 #include "tool/model/catalogue_view.h"
 #include "tool/model/choices.h"
 #include "tool/model/registry_file.h"
@@ -125,7 +125,8 @@ int Export(const ParsedArguments& arguments, const ToolStreams& streams) {
   const DefaultModeChoice mode{haveMode, parsed.width, parsed.height, parsed.refresh};
   std::string comments = "Made by tq571res " TQ_VERSION " from " + CommentText(input.name);
   comments += " (" + Counted(CountMonitors(catalogue), "monitor") + ", " + Counted(CountTimings(catalogue), "timing");
-  comments += loaded ? std::string(")") : std::string("; it does not load: ") + GetLoadFailure(catalogue).reason->text + ")";
+  comments +=
+      loaded ? std::string(")") : std::string("; it does not load: ") + GetLoadFailure(catalogue).reason->text + ")";
   comments += "\nfor " + ModeComment(mode) + ", as OK in the dialog would set it.";
   RegistryFile file = MakeRegistryFile(catalogue, selections, mode, "", form);
   comments += "\nMonitor " + Raw(selections.monitorType) + ": ";

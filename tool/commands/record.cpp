@@ -133,7 +133,8 @@ int RecordAll(Catalogue& catalogue, const RecordOptions& o, bool loaded, const T
   }
   if (o.json) out += JsonDocument(list);
   if (!loaded && !o.json) {
-    out += "the file does not load (" + std::string(GetLoadFailure(catalogue).reason->text) + "): no monitor gets a timing\n";
+    out += "the file does not load (" + std::string(GetLoadFailure(catalogue).reason->text) +
+           "): no monitor gets a timing\n";
   }
   return anyChosen ? kExitOk : kExitFailed;
 }

@@ -20,8 +20,6 @@ class OwnedCatalogue {
   OwnedCatalogue(const OwnedCatalogue&) = delete;
   OwnedCatalogue& operator=(const OwnedCatalogue&) = delete;
 
-  Catalogue& get() { return value_; }
-  const Catalogue& get() const { return value_; }
   operator Catalogue&() { return value_; }
   operator const Catalogue&() const { return value_; }
 

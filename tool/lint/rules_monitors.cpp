@@ -392,8 +392,8 @@ void CheckNoDefaultMode(const FileFacts&, const FileFacts& file, Reporter& repor
   }
   std::size_t index = 0;
   TimingPrefetch ahead(*file.catalogue);
-  for (const MonitorEntry* m = FirstMonitor(*file.catalogue); m && index < file.monitorLineCount && !report.OutOfMemory();
-       m = m->next, ++index) {
+  for (const MonitorEntry* m = FirstMonitor(*file.catalogue);
+       m && index < file.monitorLineCount && !report.OutOfMemory(); m = m->next, ++index) {
     bool chosen = false;
     for (const ModeRef& rLine : m->modes) {
       const ModeRef* r = &rLine;

@@ -787,7 +787,8 @@ void LintDataFile(const Catalogue& catalogue, const void* data, std::size_t size
   *report = LintReport{};
   void* memory = HeapTake(sizeof(FactSink));
   if (!memory) return;
-  auto* sink = new (memory) FactSink(catalogue, static_cast<const unsigned char*>(data), size, failure, report, options);
+  auto* sink =
+      new (memory) FactSink(catalogue, static_cast<const unsigned char*>(data), size, failure, report, options);
   sink->Run();
   sink->~FactSink();
   HeapRelease(memory);

@@ -41,7 +41,8 @@ std::string NoMonitorNamed(const Catalogue& catalogue, const std::string& name) 
   if (!Utf8ToWindows1252(name, &bytes, &lacking) && !lacking.empty()) {
     text += " (\"" + std::string(lacking) + "\" is no character of Windows-1252, the data file's code page)";
   }
-  return text + (FirstMonitor(catalogue) ? "; the nearest: " + NearestMonitorNames(catalogue, name) : "; it lists none");
+  return text +
+         (FirstMonitor(catalogue) ? "; the nearest: " + NearestMonitorNames(catalogue, name) : "; it lists none");
 }
 
 std::string NearestMonitorNames(const Catalogue& catalogue, const std::string& name, std::size_t most) {

@@ -105,7 +105,8 @@ TimingChoice ChooseFor(Catalogue& catalogue, const std::string& name, const Moni
                                (failure.line ? Printf(" at line %u", static_cast<unsigned>(failure.line)) : "") +
                                "), and the utility chooses nothing from what it holds"};
   } else if (!monitor) {
-    r.why = {"no-monitor", "no monitor is named " + Quoted(name) + "; the nearest: " + NearestMonitorNames(catalogue, name)};
+    r.why = {"no-monitor",
+             "no monitor is named " + Quoted(name) + "; the nearest: " + NearestMonitorNames(catalogue, name)};
   } else if (walk.offers.empty()) {
     r.why = {"no-resolution", "the monitor lists no timing of " + ModeName(resolution)};
   } else {

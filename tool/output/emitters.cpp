@@ -3,11 +3,13 @@
 const Emitter kEmitters[] = {
     {"full", false, "each diagnostic with its line and a caret under the span", nullptr, EmitFull, nullptr},
     {"concise", false, "one line each", nullptr, EmitConcise, nullptr},
-    {"json", true, "one object per file", BeginJson, EmitJson, EndJson},
-    {"sarif", true, "SARIF 2.1.0", BeginSarif, EmitSarif, EndSarif},
+    {"json", true, "one object per file", BeginList, EmitJson, EndJson},
+    {"sarif", true, "SARIF 2.1.0", BeginList, EmitSarif, EndSarif},
     {"github", false, "the workflow commands of GitHub Actions", nullptr, EmitGithub, nullptr},
 };
 const std::size_t kEmitterCount = sizeof kEmitters / sizeof *kEmitters;
+
+void BeginList(Json* run) { *run = Json::array(); }
 
 const Emitter& DefaultEmitter() { return kEmitters[0]; }
 

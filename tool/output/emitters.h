@@ -42,9 +42,9 @@ std::string EmitterHelp();
 void EmitFull(const FileCheck& c, const EmitTarget& to, Json* run);
 void EmitConcise(const FileCheck& c, const EmitTarget& to, Json* run);
 void EmitGithub(const FileCheck& c, const EmitTarget& to, Json* run);
-void BeginJson(Json* run);
+// A document's run gathers its files' parts in an array.
+void BeginList(Json* run);
 void EmitJson(const FileCheck& c, const EmitTarget& to, Json* run);
 void EndJson(const EmitTarget& to, Json* run);
-void BeginSarif(Json* run);
 void EmitSarif(const FileCheck& c, const EmitTarget& to, Json* run);
 void EndSarif(const EmitTarget& to, Json* run);

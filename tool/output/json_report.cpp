@@ -54,8 +54,6 @@ Json CheckJson(const FileCheck& c) {
   return file;
 }
 
-void BeginJson(Json* run) { *run = Json::array(); }
-
 void EmitJson(const FileCheck& c, const EmitTarget&, Json* run) { run->push_back(CheckJson(c)); }
 
 void EndJson(const EmitTarget& to, Json* run) { *to.text += JsonDocument(*run); }

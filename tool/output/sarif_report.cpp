@@ -115,8 +115,6 @@ Json CheckSarif(const Json& results) {
       {"$schema", "https://json.schemastore.org/sarif-2.1.0.json"}, {"version", "2.1.0"}, {"runs", Json::array({run})}};
 }
 
-void BeginSarif(Json* run) { *run = Json::array(); }
-
 void EmitSarif(const FileCheck& c, const EmitTarget&, Json* run) { AppendSarifResults(c, run); }
 
 void EndSarif(const EmitTarget& to, Json* run) { *to.text += JsonDocument(CheckSarif(*run)); }
