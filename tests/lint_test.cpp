@@ -61,18 +61,29 @@ std::string TextOf(const Message& m) {
 TEST(Message, ItsPartsReadAsTheTextWrittenAtOnce) {
   char changing[8] = "abc";
   Message inner;
-  inner.Add("inner ").Number(7);
+  inner.Add("inner "_static).Number(7);
+  {
+    // A constant array of its own is copied too: only a literal is kept by reference.
+    const char local[] = "local";
+    inner.Add(local);
+  }
   Message m;
-  m.Add("mode ").Quote("caf\xE9").Add(" x").Number(-12).Add(changing).Add(std::string_view("+v")).Append(inner);
+  m.Add("mode "_static)
+      .Quote("caf\xE9")
+      .Add(" x"_static)
+      .Number(-12)
+      .Add(changing)
+      .Add(std::string_view("+v"))
+      .Append(inner);
   std::strcpy(changing, "xyz");  // an array is copied, not referred to
-  EXPECT_EQ(TextOf(m), "mode \"caf\xC3\xA9\" x-12abc+vinner 7");
+  EXPECT_EQ(TextOf(m), "mode \"caf\xC3\xA9\" x-12abc+vinner 7local");
   Message extremes;
-  extremes.Number(LLONG_MIN).Add(" ").Number(LLONG_MAX).Add(" ").Number(0);
+  extremes.Number(LLONG_MIN).Add(" "_static).Number(LLONG_MAX).Add(" "_static).Number(0);
   EXPECT_EQ(TextOf(extremes), "-9223372036854775808 9223372036854775807 0");
 
   // More parts than the room holds: put together so far, and going on.
   Message many;
-  for (int i = 0; i < 900; ++i) many.Add(" ");
+  for (int i = 0; i < 900; ++i) many.Add(" "_static);
   many.Quote("q");
   EXPECT_EQ(TextOf(many), std::string(900, ' ') + "\"q\"");
   // Past the message's length: cut as the text is, a quote still closed.
@@ -82,7 +93,7 @@ TEST(Message, ItsPartsReadAsTheTextWrittenAtOnce) {
   for (int i = 0; i < 600; ++i) expected += "-12345";
   EXPECT_EQ(TextOf(cut), expected.substr(0, kMessageSize - 1));
   Message longQuote;
-  longQuote.Add("x").Quote(std::string(3000, 'a'));
+  longQuote.Add("x"_static).Quote(std::string(3000, 'a'));
   char atOnce[kMessageSize] = "x";
   const std::size_t atOnceLength = AppendQuoted(atOnce, 1, kMessageSize, std::string(3000, 'a'));
   EXPECT_EQ(TextOf(longQuote), std::string(atOnce, atOnceLength));

@@ -41,8 +41,8 @@ void ExplainLoadFailure(const FileFacts&, const FileFacts& file, Reporter& repor
   if (!rule) return;
   const std::string_view text = file.failingText;
   Message m;
-  m.AddStatic(reason->text);
-  if (file.haveFailingText && reason != &load_reason::kBodyTooLong) m.Add(" ").Quote(text);
+  m.Add(std::string_view(reason->text));
+  if (file.haveFailingText && reason != &load_reason::kBodyTooLong) m.Add(" "_static).Quote(text);
   NoteId noteId = NoteId::kFirstDefinition;
   Message noteDetail;
   std::uint32_t noteLine = 0;
@@ -56,31 +56,35 @@ void ExplainLoadFailure(const FileFacts&, const FileFacts& file, Reporter& repor
       const std::string_view unseen =
           trimmed.empty() ? text : text.substr(trimmed.data() - text.data() + trimmed.size());
       if (file.hasTiming(file.context, trimmed)) {
-        m.Add(" (it ends in ").Add(UnseenWords(unseen)).Add(": the timing is ").Quote(trimmed).Add(")");
+        m.Add(" (it ends in "_static)
+            .Add(UnseenWords(unseen))
+            .Add(": the timing is "_static)
+            .Quote(trimmed)
+            .Add(")"_static);
         cause = report.Find(RuleId::kTrailingBlank, file.failure.line);
       } else {
-        m.Add(" (").Add(UnseenWords(text)).Add(" around it)");
+        m.Add(" ("_static).Add(UnseenWords(text)).Add(" around it)"_static);
       }
     } else if (!text.empty() && text.back() == '\n') {
-      m.Add(" (an unclosed quote keeps the line end)");
+      m.Add(" (an unclosed quote keeps the line end)"_static);
       cause = report.Find(RuleId::kUnclosedQuote, file.failure.line);
     } else if ((cause = HiddenByEndMark(file, report, text)) != nullptr) {
-      m.Add(" (its timing stands after the end-of-file mark)");
+      m.Add(" (its timing stands after the end-of-file mark)"_static);
     } else {
       suggestion = SuggestTiming(file, text, MonitorOfModeText(file, file.failure.line));
       AddSuggestion(m, suggestion, text);
     }
     if (!cause) cause = SwallowedCause(file, report, text);
   } else if (const Seen* duplicate = FailingDuplicate(file)) {
-    if (reason == &load_reason::kDuplicateMode) m.Add(" in monitor ").Quote(file.failingSection);
+    if (reason == &load_reason::kDuplicateMode) m.Add(" in monitor "_static).Quote(file.failingSection);
     noteLine = duplicate->cause;
     noteAt = Span(duplicate->cause, duplicate->causeColumn, std::strlen(duplicate->text));
   } else if (reason == &load_reason::kUnknownSection) {
-    m.Add(": sections begin \"[M\" (monitor) or \"[T\" (timing), in upper case");
+    m.Add(": sections begin \"[M\" (monitor) or \"[T\" (timing), in upper case"_static);
     unknown = file.unknownSections && file.unknownSections->line == file.failure.line ? file.unknownSections : nullptr;
   } else if (reason == &load_reason::kBodyTooLong) {
-    m.Add(": the body of ").Quote(file.failingSection);
-    m.Add(" with its line ends is over ").Number(static_cast<long long>(kLongestBody)).Add(" bytes");
+    m.Add(": the body of "_static).Quote(file.failingSection);
+    m.Add(" with its line ends is over "_static).Number(static_cast<long long>(kLongestBody)).Add(" bytes"_static);
   } else if (reason == &load_reason::kMissingDefMode || reason == &load_reason::kMissingMemSize) {
     const HeaderKey missing = reason == &load_reason::kMissingDefMode ? HeaderKey::kDefMode : HeaderKey::kMemSize;
     const NearMiss& miss = file.nearMiss[static_cast<int>(missing)];
@@ -90,10 +94,13 @@ void ExplainLoadFailure(const FileFacts&, const FileFacts& file, Reporter& repor
       noteId = NoteId::kWouldSetKey;
       noteDetail.Add(kHeaderKeyNames[static_cast<int>(missing)]);
       if (miss.value != 0) {
-        noteDetail.Add(", but it is read as value ").Number(static_cast<long long>(miss.value)).Add(" of timing ");
-        noteDetail.Quote(std::string_view(miss.timing, miss.timingLength)).Add(": end the timing with an empty line");
+        noteDetail.Add(", but it is read as value "_static)
+            .Number(static_cast<long long>(miss.value))
+            .Add(" of timing "_static);
+        noteDetail.Quote(std::string_view(miss.timing, miss.timingLength))
+            .Add(": end the timing with an empty line"_static);
       } else {
-        noteDetail.Add(" but for ").Add(miss.why);
+        noteDetail.Add(" but for "_static).Add(miss.why);
       }
     }
   }

@@ -22,11 +22,11 @@ constexpr std::size_t kStaticIdBytes = 2;
 // process; the lint runs on one thread.
 constexpr std::size_t kStaticSlots = 4096;  // a power of two, well above the rules' fixed texts
 constexpr std::size_t kMostStatics = kStaticSlots / 4 * 3;
-struct StaticText {
+struct StaticEntry {
   const char* text;
   std::uint32_t length;
 };
-StaticText statics[kStaticSlots];
+StaticEntry statics[kStaticSlots];
 std::size_t staticCount = 0;
 
 // The static text's number; false when the table is full.
@@ -39,7 +39,7 @@ bool StaticIdOf(const char* text, std::uint16_t* id) {
     if (statics[slot].text == text) break;
     if (statics[slot].text) continue;
     if (staticCount == kMostStatics) return false;
-    statics[slot] = StaticText{text, static_cast<std::uint32_t>(std::strlen(text))};
+    statics[slot] = StaticEntry{text, static_cast<std::uint32_t>(std::strlen(text))};
     ++staticCount;
     break;
   }
@@ -118,7 +118,7 @@ std::size_t MessageTextOf(const unsigned char* parts, char (&text)[kMessageSize]
     const auto* bytes = reinterpret_cast<const char*>(part + 1 + kLengthBytes);
     switch (*part) {
       case kStaticPart: {
-        const StaticText& s = statics[part[1] | (part[2] << 8)];
+        const StaticEntry& s = statics[part[1] | (part[2] << 8)];
         AddText(text, &length, std::string_view(s.text, s.length));
         break;
       }
@@ -164,7 +164,8 @@ Message& Message::Add(std::string_view part) {
   return *this;
 }
 
-Message& Message::AddStatic(const char* text) {
+Message& Message::Add(StaticText literal) {
+  const char* text = literal.text();
   std::uint16_t id;
   if (!StaticIdOf(text, &id)) return Add(std::string_view(text));
   unsigned char* at = Room(1 + kStaticIdBytes);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "tool/lint/lint.h"
+#include "tool/text/static_text.h"
 #include "tool/text/text_form.h"
 
 constexpr std::size_t kMessageSize = 1024;
@@ -21,21 +22,9 @@ constexpr std::size_t kMessagePartsSize = 2 * kMessageSize + 16;
 class Message {
  public:
   Message() = default;
-  // A string literal, or a constant array of the program's, lives as long
-  // as the program and is kept by reference. A constant array on the stack
-  // would not: give it as a std::string_view.
-  template <std::size_t N>
-  Message& Add(const char (&literal)[N]) {
-    return AddStatic(literal);
-  }
-  // An array that may change is copied.
-  template <std::size_t N>
-  Message& Add(char (&text)[N]) {
-    return Add(std::string_view(text));
-  }
+  // A literal ("..."_static) is kept by reference; any other text is copied.
+  Message& Add(StaticText text);
   Message& Add(std::string_view part);
-  // A text that lives as long as the program (a table's), by reference.
-  Message& AddStatic(const char* text);
   // The file's 8-bit text as the dialog shows it.
   Message& Quote(std::string_view part);
   Message& Number(long long value);
@@ -116,9 +105,9 @@ inline Message& AddEndsInBlanks(Message& m, std::string_view text) {
   std::size_t keep = text.size();
   while (keep > 0 && IsTrailingBlank(text[keep - 1])) --keep;
   if (text.substr(keep).find(kNoBreakSpace) != std::string_view::npos) {
-    return m.Add(" ends in a no-break space (0xA0): it looks like a space, and the value keeps it");
+    return m.Add(" ends in a no-break space (0xA0): it looks like a space, and the value keeps it"_static);
   }
-  return m.Add(" ends in blanks, which the value keeps");
+  return m.Add(" ends in blanks, which the value keeps"_static);
 }
 
 // A line of nothing but blanks (and its line end) says nothing.

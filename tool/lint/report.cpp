@@ -67,7 +67,7 @@ void Order(ReportEntry** items, std::size_t count) {
 Message Consequence(Severity severity, const Message& message) {
   if (severity != Severity::kError) return message;
   Message m;
-  m.Add("so the file does not load: ").Append(message);
+  m.Add("so the file does not load: "_static).Append(message);
   return m;
 }
 
@@ -182,7 +182,7 @@ void Reporter::Note(const Diagnostic* parent, Location at, NoteId note, const Me
   if (!parent) return;
   Message message;
   if (count != 0) message.Number(static_cast<long long>(count));
-  message.AddStatic(NoteText(note, count == 0 ? 1 : count)).Append(detail);
+  message.Add(NoteText(note, count == 0 ? 1 : count)).Append(detail);
   auto* entry = reinterpret_cast<ReportEntry*>(const_cast<Diagnostic*>(parent));
   while (entry->d.parent) entry = reinterpret_cast<ReportEntry*>(const_cast<Diagnostic*>(entry->d.parent));
   Make(Severity::kNote, entry->d.rule, at, message, entry);
@@ -217,6 +217,7 @@ void Reporter::Claim(const Diagnostic* cause, std::uint32_t first, std::uint32_t
 }
 
 const Diagnostic* Reporter::Find(RuleId rule, std::uint32_t line) const {
+  if (reads_ && !reads_->Has(rule)) return nullptr;
   const RuleEntries& entries = byRule_[static_cast<std::size_t>(rule)];
   ReportEntry* const* first = entries.items;
   ReportEntry* const* last = entries.items + entries.count;
@@ -236,7 +237,7 @@ void Reporter::Finish() {
     if (cause->leftOut == 0) continue;
     Message m;
     m.Number(static_cast<long long>(cause->leftOut));
-    m.AddStatic(NoteText(NoteId::kLeftOut, cause->leftOut));
+    m.Add(NoteText(NoteId::kLeftOut, cause->leftOut));
     Make(Severity::kNote, cause->d.rule, Location(cause->d.line), m, cause);
   }
   report_->complete = !outOfMemory_;

@@ -19,6 +19,20 @@ enum class ClaimKind {
 
 struct ReportEntry;
 
+// A set of rules: those whose findings a check may read.
+struct RuleSet {
+  static constexpr std::size_t kWordBits = 32;
+  std::uint32_t words[(kRuleSlots + kWordBits - 1) / kWordBits];
+  constexpr bool Has(RuleId rule) const {
+    const auto i = static_cast<std::size_t>(rule);
+    return (words[i / kWordBits] >> (i % kWordBits)) & 1u;
+  }
+  constexpr void Add(RuleId rule) {
+    const auto i = static_cast<std::size_t>(rule);
+    words[i / kWordBits] |= 1u << (i % kWordBits);
+  }
+};
+
 class Reporter {
  public:
   Reporter(LintReport* report, const LintOptions* options);
@@ -48,8 +62,11 @@ class Reporter {
 
   // Lines first to last belong to cause; claims are made in line order.
   void Claim(const Diagnostic* cause, std::uint32_t first, std::uint32_t last, ClaimKind kind);
-  // The diagnostic of rule at line, reported so far; nullptr when none.
+  // The diagnostic of rule at line, reported so far; nullptr when none, or
+  // when the check that runs does not read the rule.
   const Diagnostic* Find(RuleId rule, std::uint32_t line) const;
+  // While a check runs: the rules it reads (nullptr: any, outside a check).
+  void Reading(const RuleSet* reads) { reads_ = reads; }
 
   // Orders the diagnostics and links them into the report.
   void Finish();
@@ -70,6 +87,7 @@ class Reporter {
   LintReport* report_;
   const LintOptions* options_;
   bool outOfMemory_ = false;
+  const RuleSet* reads_ = nullptr;
   Growable<ReportEntry*> tops_;  // the diagnostics that are no notes, as reported
   Growable<ClaimRange> claims_;
   // Each rule's diagnostics as reported, for Find; in line order unless a

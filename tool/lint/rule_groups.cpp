@@ -1,11 +1,12 @@
-// The groups of checks, made from the rows of rules.def: each check is
-// declared from its row, and each group runs its checks in their order.
+// The groups of checks, made from the rows of checks.def: each check is
+// declared from its row, and each group runs its checks in the order their
+// rows' "after" lists give.
+#include "tool/lint/check_order.h"
 #include "tool/lint/rules.h"
 
 namespace {
 
-// The facts each group's checks read; a load failure's row names no check.
-#define TQ_FACTS_None FileFacts
+// The facts each group's checks read.
 #define TQ_FACTS_Start FileFacts
 #define TQ_FACTS_Lines LineFacts
 #define TQ_FACTS_TopLevel TopLevelFacts
@@ -13,30 +14,59 @@ namespace {
 #define TQ_FACTS_Monitors MonitorFacts
 #define TQ_FACTS_Timings TimingFacts
 #define TQ_FACTS_End FileFacts
+#define TQ_FACTS_Failure FileFacts
 #define TQ_FACTS_AfterFailure FileFacts
 
-enum class Group { None, Start, Lines, TopLevel, Headers, Monitors, Timings, End, AfterFailure };
+enum class Group { Start, Lines, TopLevel, Headers, Monitors, Timings, End, Failure, AfterFailure };
+
+// When a group runs: the walk meets the groups of its stage in the file's order.
+constexpr int kWalkStage = 2;
+constexpr int kFailureStage = 4;
+constexpr int StageOf(Group group) {
+  switch (group) {
+    case Group::Start:
+      return 0;
+    case Group::Lines:
+      return 1;
+    case Group::TopLevel:
+    case Group::Headers:
+    case Group::Monitors:
+    case Group::Timings:
+      return kWalkStage;
+    case Group::End:
+      return 3;
+    case Group::Failure:
+      return kFailureStage;
+    case Group::AfterFailure:
+      break;
+  }
+  return kFailureStage + 1;
+}
 
 }  // namespace
 
 // Each check, declared from its row: a row and a definition that disagree
 // do not link.
 #define TQ_DECLARE_CHECK(group, check) void check(const TQ_FACTS_##group&, const FileFacts&, Reporter&);
-#define TQ_RULE(id, code, severity, offByDefault, group, order, check, summary, explanation, fix) \
-  TQ_DECLARE_CHECK(group, check)
-#define TQ_CHECK(id, group, order, check) TQ_DECLARE_CHECK(group, check)
+#define TQ_CHECK(id, group, after, check) TQ_DECLARE_CHECK(group, check)
+#define TQ_EXPLAIN(after, check) TQ_DECLARE_CHECK(Failure, check)
+#include "tool/lint/checks.def"
+#undef TQ_EXPLAIN
+#undef TQ_CHECK
+#undef TQ_DECLARE_CHECK
+
+namespace {
+
+// The rules by their bare names, as the rows' "after" lists give them.
+namespace rule_names {
+#define TQ_RULE(id, code, severity, offByDefault, summary, explanation, fix) constexpr RuleId id = RuleId::id;
 #define TQ_ALIAS(id, oldCode)
 #include "tool/lint/rules.def"
 #undef TQ_ALIAS
-#undef TQ_CHECK
 #undef TQ_RULE
-#undef TQ_DECLARE_CHECK
-
-// What a load failure's row names: the reader finds those, and
-// ExplainLoadFailure explains them after every group.
-void NoCheck(const FileFacts&, const FileFacts&, Reporter&) {}
-
-namespace {
+// What the load's failure reports: whichever rule it is.
+constexpr RuleId kLoadFailure = RuleId::kRuleIdCount;
+}  // namespace rule_names
 
 template <class Facts>
 using CheckFunction = void (*)(const Facts&, const FileFacts&, Reporter&);
@@ -45,8 +75,6 @@ using CheckFunction = void (*)(const Facts&, const FileFacts&, Reporter&);
 // function takes is set.
 struct CheckRow {
   RuleId rule;
-  Group group;
-  int order;
   CheckFunction<FileFacts> file;
   CheckFunction<LineFacts> line;
   CheckFunction<TopLevelFacts> topLevel;
@@ -84,62 +112,67 @@ struct SlotOf<TimingFacts> {
 };
 
 template <class Facts>
-constexpr CheckRow Row(RuleId rule, Group group, int order, CheckFunction<Facts> check) {
-  CheckRow row{rule, group, order, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+constexpr CheckRow Row(RuleId rule, CheckFunction<Facts> check) {
+  CheckRow row{rule, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
   row.*SlotOf<Facts>::member = check;
   return row;
 }
 
+using namespace rule_names;
+
 constexpr CheckRow kCheckRows[] = {
-#define TQ_RULE(id, code, severity, offByDefault, group, order, check, summary, explanation, fix) \
-  Row(RuleId::id, Group::group, order, check),
-#define TQ_CHECK(id, group, order, check) Row(RuleId::id, Group::group, order, check),
-#define TQ_ALIAS(id, oldCode)
-#include "tool/lint/rules.def"
-#undef TQ_ALIAS
+#define TQ_CHECK(id, group, after, check) Row(id, check),
+#define TQ_EXPLAIN(after, check) Row(kLoadFailure, check),
+#include "tool/lint/checks.def"
+#undef TQ_EXPLAIN
 #undef TQ_CHECK
-#undef TQ_RULE
 };
 constexpr std::size_t kCheckRowCount = sizeof kCheckRows / sizeof *kCheckRows;
+
+// The same rows as the ordering sees them.
+#define TQ_AFTER(...) After<RuleId>({__VA_ARGS__})
+#define TQ_ORDER_ROW(id, group, after) \
+  OrderRow{static_cast<std::size_t>(id), static_cast<int>(Group::group), StageOf(Group::group), TQ_AFTER after},
+constexpr OrderRow kOrderRows[] = {
+#define TQ_CHECK(id, group, after, check) TQ_ORDER_ROW(id, group, after)
+#define TQ_EXPLAIN(after, check) TQ_ORDER_ROW(kLoadFailure, Failure, after)
+#include "tool/lint/checks.def"
+#undef TQ_EXPLAIN
+#undef TQ_CHECK
+};
+#undef TQ_ORDER_ROW
+#undef TQ_AFTER
+static_assert(sizeof kOrderRows / sizeof *kOrderRows == kCheckRowCount, "one order row per check");
+static_assert(AfterIsEarlier(kOrderRows, kWalkStage, kFailureStage),
+              "a check reads a rule whose findings come after it runs");
+
+constexpr RuleSet ReadsOf(std::size_t row) {
+  RuleSet reads{};
+  const OrderRow& order = kOrderRows[row];
+  if (order.rule < kRuleSlots) reads.Add(static_cast<RuleId>(order.rule));
+  for (std::size_t a = 0; a < order.after.count; ++a) reads.Add(static_cast<RuleId>(order.after.rules[a]));
+  return reads;
+}
 
 template <class Facts>
 struct GroupRows {
   RuleRow<Facts> rows[kCheckRowCount];
   std::size_t count;
+  bool cycle;
 };
 
 // The group's checks in their order.
 template <class Facts>
 constexpr GroupRows<Facts> Collect(Group group) {
   GroupRows<Facts> collected{};
-  int orders[kCheckRowCount] = {};
-  for (const CheckRow& row : kCheckRows) {
-    if (row.group != group) continue;
-    std::size_t at = collected.count++;
-    for (; at > 0 && orders[at - 1] > row.order; --at) {
-      orders[at] = orders[at - 1];
-      collected.rows[at] = collected.rows[at - 1];
-    }
-    orders[at] = row.order;
-    collected.rows[at] = RuleRow<Facts>{row.rule, row.*SlotOf<Facts>::member};
+  const GroupOrder<kCheckRowCount> order = DeriveGroupOrder(kOrderRows, static_cast<int>(group));
+  collected.cycle = order.cycle;
+  for (std::size_t i = 0; i < order.count; ++i) {
+    const CheckRow& row = kCheckRows[order.rows[i]];
+    collected.rows[collected.count++] = RuleRow<Facts>{row.rule, row.*SlotOf<Facts>::member, ReadsOf(order.rows[i])};
   }
   return collected;
 }
-
-// No two checks of a group share an order, so the order of a group is
-// never left to chance. (Each check sits in a group of the facts it takes:
-// its declaration above is made from its group.)
-constexpr bool OrdersAreOwn() {
-  for (std::size_t i = 0; i < kCheckRowCount; ++i) {
-    for (std::size_t k = 0; k < i; ++k) {
-      const CheckRow& a = kCheckRows[i];
-      const CheckRow& b = kCheckRows[k];
-      if (a.group != Group::None && a.group == b.group && a.order == b.order) return false;
-    }
-  }
-  return true;
-}
-static_assert(OrdersAreOwn(), "two checks of a group at one order");
 
 constexpr GroupRows<FileFacts> kStart = Collect<FileFacts>(Group::Start);
 constexpr GroupRows<LineFacts> kLines = Collect<LineFacts>(Group::Lines);
@@ -148,7 +181,11 @@ constexpr GroupRows<HeaderFacts> kHeaders = Collect<HeaderFacts>(Group::Headers)
 constexpr GroupRows<MonitorFacts> kMonitors = Collect<MonitorFacts>(Group::Monitors);
 constexpr GroupRows<TimingFacts> kTimings = Collect<TimingFacts>(Group::Timings);
 constexpr GroupRows<FileFacts> kEnd = Collect<FileFacts>(Group::End);
+constexpr GroupRows<FileFacts> kFailure = Collect<FileFacts>(Group::Failure);
 constexpr GroupRows<FileFacts> kAfterFailure = Collect<FileFacts>(Group::AfterFailure);
+static_assert(!kStart.cycle && !kLines.cycle && !kTopLevel.cycle && !kHeaders.cycle && !kMonitors.cycle &&
+                  !kTimings.cycle && !kEnd.cycle && !kFailure.cycle && !kAfterFailure.cycle,
+              "the checks of a group name each other round");
 
 }  // namespace
 
@@ -159,4 +196,5 @@ const RuleGroup<HeaderFacts> kHeaderRules{kHeaders.rows, kHeaders.count};
 const RuleGroup<MonitorFacts> kMonitorRules{kMonitors.rows, kMonitors.count};
 const RuleGroup<TimingFacts> kTimingRules{kTimings.rows, kTimings.count};
 const RuleGroup<FileFacts> kEndRules{kEnd.rows, kEnd.count};
+const RuleGroup<FileFacts> kFailureRules{kFailure.rows, kFailure.count};
 const RuleGroup<FileFacts> kAfterFailureRules{kAfterFailure.rows, kAfterFailure.count};

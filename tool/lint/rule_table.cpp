@@ -3,13 +3,11 @@
 #include "resdata/catalogue.h"
 
 const Rule kRules[] = {
-#define TQ_RULE(id, code, severity, offByDefault, group, order, check, summary, explanation, fix) \
+#define TQ_RULE(id, code, severity, offByDefault, summary, explanation, fix) \
   {RuleId::id, code, Severity::severity, summary, explanation, fix, offByDefault},
-#define TQ_CHECK(id, group, order, check)
 #define TQ_ALIAS(id, oldCode)
 #include "tool/lint/rules.def"
 #undef TQ_ALIAS
-#undef TQ_CHECK
 #undef TQ_RULE
 };
 
@@ -17,12 +15,10 @@ const std::size_t kRuleCount = sizeof kRules / sizeof kRules[0];
 static_assert(sizeof kRules / sizeof kRules[0] == kRuleSlots, "one row per rule");
 
 const RuleAlias kRuleAliases[] = {
-#define TQ_RULE(id, code, severity, offByDefault, group, order, check, summary, explanation, fix)
-#define TQ_CHECK(id, group, order, check)
+#define TQ_RULE(id, code, severity, offByDefault, summary, explanation, fix)
 #define TQ_ALIAS(id, oldCode) {oldCode, RuleId::id},
 #include "tool/lint/rules.def"
 #undef TQ_ALIAS
-#undef TQ_CHECK
 #undef TQ_RULE
 };
 const std::size_t kRuleAliasCount = sizeof kRuleAliases / sizeof kRuleAliases[0];
@@ -37,25 +33,23 @@ const Rule* FindRuleAlias(std::string_view code) {
 namespace {
 
 struct NoteRow {
-  const char* text;
-  const char* pluralText;
+  StaticText text;
+  StaticText pluralText;
 };
 constexpr NoteRow kNotes[] = {
-#define TQ_RULE(id, code, severity, offByDefault, group, order, check, summary, explanation, fix)
-#define TQ_CHECK(id, group, order, check)
+#define TQ_RULE(id, code, severity, offByDefault, summary, explanation, fix)
 #define TQ_ALIAS(id, oldCode)
-#define TQ_NOTE(id, text, pluralText) {text, pluralText},
+#define TQ_NOTE(id, text, pluralText) {text##_static, pluralText##_static},
 #include "tool/lint/rules.def"
 #undef TQ_NOTE
 #undef TQ_ALIAS
-#undef TQ_CHECK
 #undef TQ_RULE
 };
 static_assert(sizeof kNotes / sizeof kNotes[0] == static_cast<std::size_t>(NoteId::kNoteIdCount), "one row per note");
 
 }  // namespace
 
-const char* NoteText(NoteId id, std::size_t count) {
+StaticText NoteText(NoteId id, std::size_t count) {
   const NoteRow& row = kNotes[static_cast<std::size_t>(id)];
   return count == 1 ? row.text : row.pluralText;
 }

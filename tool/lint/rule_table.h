@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "tool/text/static_text.h"
+
 enum class Severity { kError, kWarning, kNote };
 
 // "error", "warning" or "note": as every format names it (SARIF's levels too).
@@ -12,12 +14,10 @@ const char* SeverityName(Severity severity);
 
 // The rules, in table order; RuleOf(id) is the row.
 enum class RuleId {
-#define TQ_RULE(id, code, severity, offByDefault, group, order, check, summary, explanation, fix) id,
-#define TQ_CHECK(id, group, order, check)
+#define TQ_RULE(id, code, severity, offByDefault, summary, explanation, fix) id,
 #define TQ_ALIAS(id, oldCode)
 #include "tool/lint/rules.def"
 #undef TQ_ALIAS
-#undef TQ_CHECK
 #undef TQ_RULE
   kRuleIdCount,  // not a rule: how many there are
 };
@@ -52,19 +52,17 @@ const Rule* FindRuleAlias(std::string_view code);
 
 // The notes that explain a diagnostic, in table order.
 enum class NoteId {
-#define TQ_RULE(id, code, severity, offByDefault, group, order, check, summary, explanation, fix)
-#define TQ_CHECK(id, group, order, check)
+#define TQ_RULE(id, code, severity, offByDefault, summary, explanation, fix)
 #define TQ_ALIAS(id, oldCode)
 #define TQ_NOTE(id, text, pluralText) id,
 #include "tool/lint/rules.def"
 #undef TQ_NOTE
 #undef TQ_ALIAS
-#undef TQ_CHECK
 #undef TQ_RULE
   kNoteIdCount,  // not a note: how many there are
 };
 // The note's text, for a count of one or of more.
-const char* NoteText(NoteId id, std::size_t count = 1);
+StaticText NoteText(NoteId id, std::size_t count = 1);
 
 struct LoadReason;
 // The rule of a reason the reader fails with, by the reason itself, never

@@ -1,7 +1,7 @@
-// The rules, grouped by what they look at, and the tables that run them,
-// made from the rows of rules.def: a rule is its row and its check. Within
-// a group the checks run in their rows' order, causes first, so that a
-// consequence finds the diagnostic it belongs to.
+// The checks, grouped by what they look at, and the tables that run them,
+// made from the rows of checks.def. Within a group a check runs after the
+// checks whose findings it reads, causes first, so that a consequence
+// finds the diagnostic it belongs to; it can find no other's.
 #pragma once
 
 #include <cstddef>
@@ -11,8 +11,9 @@
 
 template <class Facts>
 struct RuleRow {
-  RuleId rule;
+  RuleId rule;  // kRuleIdCount: the load's failure, whichever rule it is
   void (*check)(const Facts& facts, const FileFacts& file, Reporter& report);
+  RuleSet reads;  // the rule itself and those its row names
 };
 
 template <class Facts>
@@ -24,8 +25,11 @@ struct RuleGroup {
 template <class Facts>
 void RunRules(const RuleGroup<Facts>& group, const Facts& facts, const FileFacts& file, Reporter& report) {
   for (std::size_t i = 0; i < group.count && !report.OutOfMemory(); ++i) {
-    if (report.Enabled(group.rows[i].rule) || RuleOf(group.rows[i].rule).severity == Severity::kError) {
-      group.rows[i].check(facts, file, report);
+    const RuleRow<Facts>& row = group.rows[i];
+    if (row.rule == RuleId::kRuleIdCount || report.Enabled(row.rule) || RuleOf(row.rule).severity == Severity::kError) {
+      report.Reading(&row.reads);
+      row.check(facts, file, report);
+      report.Reading(nullptr);
     }
   }
 }
@@ -39,18 +43,17 @@ extern const RuleGroup<TopLevelFacts> kTopLevelRules;
 extern const RuleGroup<HeaderFacts> kHeaderRules;
 extern const RuleGroup<MonitorFacts> kMonitorRules;
 extern const RuleGroup<TimingFacts> kTimingRules;
-// After the walk, over the whole file; then ExplainLoadFailure.
+// After the walk, over the whole file.
 extern const RuleGroup<FileFacts> kEndRules;
+// The load's failure (explain_failure.cpp), as the error of its rule under
+// the cause it may have.
+extern const RuleGroup<FileFacts> kFailureRules;
 // Then what may follow from the load's failure, which is reported by now.
 extern const RuleGroup<FileFacts> kAfterFailureRules;
 
 // The checks are declared from their rows in rule_groups.cpp and defined
-// in rules_lines.cpp, rules_header.cpp, rules_monitors.cpp and
-// rules_timings.cpp.
-
-// explain_failure.cpp: the load failure, after every group, as the error
-// of its rule under the cause it may have.
-void ExplainLoadFailure(const FileFacts&, const FileFacts&, Reporter&);
+// in rules_lines.cpp, rules_header.cpp, rules_monitors.cpp,
+// rules_timings.cpp and explain_failure.cpp.
 
 // The line end the file's own lines have: CR LF when it has any, else LF.
 const char* FileLineEnd(const FileFacts& file);

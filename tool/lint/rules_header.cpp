@@ -17,7 +17,7 @@ void CheckHeaderWithoutValue(const HeaderFacts& header, const FileFacts&, Report
   if (header.hasValue) return;
   const bool noEquals = header.text.find('=') == std::string_view::npos;
   Message m;
-  m.Quote(WithoutLineEnd(header.text)).Add(" sets no ").Add(kHeaderKeyNames[static_cast<int>(header.key)]);
+  m.Quote(WithoutLineEnd(header.text)).Add(" sets no "_static).Add(kHeaderKeyNames[static_cast<int>(header.key)]);
   m.Add(noEquals ? ": it has no \"=\"" : ": nothing follows its \"=\"");
   report.Report(RuleId::kNoValue, Span(header.line, header.column, WithoutLineEnd(header.text).size()), m);
 }
@@ -25,8 +25,8 @@ void CheckHeaderWithoutValue(const HeaderFacts& header, const FileFacts&, Report
 void CheckUnclosedQuote(const HeaderFacts& header, const FileFacts&, Reporter& report) {
   if (!header.hasValue || header.value.empty() || header.value.back() != '\n') return;
   Message m;
-  m.Add(kHeaderKeyNames[static_cast<int>(header.key)]).Add(" value ").Quote(header.value);
-  m.Add(" has no closing quote: it keeps the line end");
+  m.Add(kHeaderKeyNames[static_cast<int>(header.key)]).Add(" value "_static).Quote(header.value);
+  m.Add(" has no closing quote: it keeps the line end"_static);
   // From the opening quote to the line's end.
   const std::uint32_t quote = ValueColumn(header) - 1;
   report.Report(RuleId::kUnclosedQuote, Span(header.line, quote, WithoutLineEnd(header.value).size() + 1), m);
@@ -35,7 +35,7 @@ void CheckUnclosedQuote(const HeaderFacts& header, const FileFacts&, Reporter& r
 void CheckHeaderTrailingBlank(const HeaderFacts& header, const FileFacts&, Reporter& report) {
   if (!header.hasValue || !EndsInBlank(header.value)) return;
   Message m;
-  m.Add(kHeaderKeyNames[static_cast<int>(header.key)]).Add(" ").Quote(header.value);
+  m.Add(kHeaderKeyNames[static_cast<int>(header.key)]).Add(" "_static).Quote(header.value);
   AddEndsInBlanks(m, header.value);
   report.Fix(report.Report(RuleId::kTrailingBlank, TrailingBlanks(header.line, ValueColumn(header), header.value), m),
              "", false);
@@ -46,8 +46,8 @@ void CheckBadDefMode(const FileFacts&, const FileFacts& file, Reporter& report) 
   ModeText mode;
   if (!defMode.value || ParseModeText(defMode.value, &mode)) return;
   Message m;
-  m.Add("DefMode ").Quote(defMode.value).Add(" is not WxH or WxHxR (such as 640x480x60)");
-  m.Add(": the utility only needs it present, but check cannot tell which monitors lack a timing for it");
+  m.Add("DefMode "_static).Quote(defMode.value).Add(" is not WxH or WxHxR (such as 640x480x60)"_static);
+  m.Add(": the utility only needs it present, but check cannot tell which monitors lack a timing for it"_static);
   report.Report(RuleId::kBadDefMode, Span(defMode.line, defMode.column, std::strlen(defMode.value)), m);
 }
 
@@ -55,8 +55,8 @@ void CheckUnknownBusType(const FileFacts&, const FileFacts& file, Reporter& repo
   const auto& bus = file.header[static_cast<int>(HeaderKey::kBusType)];
   if (!bus.value || BusTypeCode(bus.value) != 0) return;
   Message m;
-  m.Add("BusType ").Quote(bus.value).Add(" is none of ");
+  m.Add("BusType "_static).Quote(bus.value).Add(" is none of "_static);
   for (std::size_t i = 0; i < kBusTypeCount; ++i) m.Add(i ? ", " : "").Add(kBusTypes[i].word);
-  m.Add(": Bustype is never written");
+  m.Add(": Bustype is never written"_static);
   report.Report(RuleId::kUnknownBusType, Span(bus.line, bus.column, std::strlen(bus.value)), m);
 }

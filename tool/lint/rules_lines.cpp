@@ -15,20 +15,21 @@ void CheckLineEnds(const FileFacts&, const FileFacts& file, Reporter& report) {
   const LineEndFacts& ends = file.lineEnds;
   Message m;
   if (ends.loneCrs != 0 && !ends.anyLineFeed) {
-    m.Add("the file's lines end in CR alone: the reader ends a line only at LF, so it sees one line of ");
-    m.Number(static_cast<long long>(ends.contentLength)).Add(" characters, in pieces of ");
+    m.Add("the file's lines end in CR alone: the reader ends a line only at LF, so it sees one line of "_static);
+    m.Number(static_cast<long long>(ends.contentLength)).Add(" characters, in pieces of "_static);
     m.Number(static_cast<long long>(kLongestPiece));
-    m.Add(": save the file with CR LF line ends");
+    m.Add(": save the file with CR LF line ends"_static);
     // Everything the reader then makes of the file follows from it.
     report.Claim(report.Report(RuleId::kLineEnds, Span(1, ends.firstCrColumn, 1), m), 0, kEveryLine,
                  ClaimKind::kErrorsOnly);
     return;
   }
   if (ends.crCrRangeCount == 0) return;
-  m.Add(ends.crCrLineFeeds == 1 ? "a line ends" : "lines end").Add(" in CR CR LF (");
+  m.Add(ends.crCrLineFeeds == 1 ? "a line ends" : "lines end").Add(" in CR CR LF ("_static);
   m.Number(static_cast<long long>(ends.crCrLineFeeds)).Add(ends.crCrLineFeeds == 1 ? " line" : " lines");
-  m.Add("): the reader reads CR LF as LF and keeps the other CR at the end of the line's name, mode text or value");
-  m.Add(": save the file with CR LF line ends");
+  m.Add(
+      "): the reader reads CR LF as LF and keeps the other CR at the end of the line's name, mode text or value"_static);
+  m.Add(": save the file with CR LF line ends"_static);
   const Diagnostic* cause = report.Report(RuleId::kLineEnds, Span(ends.crCrRanges[0].first, ends.firstCrColumn, 1), m);
   // Its fix takes out the extra CR of every such line end.
   report.Fix(cause, "", true);
@@ -43,25 +44,27 @@ void CheckStrayCr(const FileFacts&, const FileFacts& file, Reporter& report) {
   const LineEndFacts& ends = file.lineEnds;
   if (ends.loneCrs == 0 || !ends.anyLineFeed) return;
   Message m;
-  m.Add("a CR that ends no line (a stray CR): the reader ends lines only at LF and keeps it in the line's text, ");
-  m.Add("where it shows as nothing");
-  if (ends.loneCrs > 1) m.Add(" (").Number(static_cast<long long>(ends.loneCrs)).Add(" in the file)");
+  m.Add(
+      "a CR that ends no line (a stray CR): the reader ends lines only at LF and keeps it in the line's text, "_static);
+  m.Add("where it shows as nothing"_static);
+  if (ends.loneCrs > 1) m.Add(" ("_static).Number(static_cast<long long>(ends.loneCrs)).Add(" in the file)"_static);
   report.Report(RuleId::kLineEnds, Span(ends.firstLoneCrLine, ends.firstLoneCrColumn, 1), m);
 }
 
 void CheckByteOrderMark(const FileFacts&, const FileFacts& file, Reporter& report) {
   if (!file.byteOrderMark) return;
   Message m;
-  m.Add("the file starts with a UTF-8 byte-order mark, which hides what line 1 begins with: save it without one");
+  m.Add(
+      "the file starts with a UTF-8 byte-order mark, which hides what line 1 begins with: save it without one"_static);
   report.Fix(report.Report(RuleId::kByteOrderMark, Span(1, 1, 3), m), "", true);
 }
 
 void CheckLongLine(const LineFacts& line, const FileFacts&, Reporter& report) {
   if (line.pieces < 2) return;
   Message m;
-  m.Add("line of ").Number(static_cast<long long>(line.length));
-  m.Add(" characters: the reader takes it in pieces of ").Number(static_cast<long long>(kLongestPiece));
-  m.Add(", each read as a line of its own");
+  m.Add("line of "_static).Number(static_cast<long long>(line.length));
+  m.Add(" characters: the reader takes it in pieces of "_static).Number(static_cast<long long>(kLongestPiece));
+  m.Add(", each read as a line of its own"_static);
   // From where the reader cuts the line to its end.
   report.Report(RuleId::kLongLine, Location(line.line, kLongestPiece + 1, static_cast<std::uint32_t>(line.length + 1)),
                 m);
@@ -70,7 +73,7 @@ void CheckLongLine(const LineFacts& line, const FileFacts&, Reporter& report) {
 void CheckNulInLine(const LineFacts& line, const FileFacts&, Reporter& report) {
   if (!line.nul) return;
   Message m;
-  m.Add("the line holds a NUL byte: the reader sees its text only up to the NUL");
+  m.Add("the line holds a NUL byte: the reader sees its text only up to the NUL"_static);
   report.Report(RuleId::kNulInLine, Span(line.line, line.nulColumn, 1), m);
 }
 
@@ -85,20 +88,22 @@ void CheckIgnoredLine(const TopLevelFacts& line, const FileFacts& file, Reporter
   m.Quote(shown);
   switch (kind.kind) {
     case IgnoredKind::kIndentedHeader:
-      m.Add(" is never read as a section header: a section header must begin its line");
+      m.Add(" is never read as a section header: a section header must begin its line"_static);
       break;
     case IgnoredKind::kIndentedKey:
-      m.Add(" is ignored: the key ").Add(kHeaderKeyNames[kind.key]).Add(" must begin its line");
+      m.Add(" is ignored: the key "_static).Add(kHeaderKeyNames[kind.key]).Add(" must begin its line"_static);
       break;
     case IgnoredKind::kHashComment:
-      m.Add(" is ignored, but not as a comment: comments begin with \";\"");
+      m.Add(" is ignored, but not as a comment: comments begin with \";\""_static);
       break;
     default:
-      m.Add(" is ignored: outside the sections the reader takes only comments (\";\"), section headers and the keys ");
+      m.Add(
+          " is ignored: outside the sections the reader takes only comments (\";\"), section headers and the keys "_static);
       for (int i = 0; i < kHeaderKeyCount; ++i) {
         m.Add(i == 0 ? "" : i + 1 == kHeaderKeyCount ? " and " : ", ").Add(kHeaderKeyNames[i]);
       }
-      if (kind.kind == IgnoredKind::kMisspeltKey) m.Add(" (did you mean ").Add(kHeaderKeyNames[kind.key]).Add("?)");
+      if (kind.kind == IgnoredKind::kMisspeltKey)
+        m.Add(" (did you mean "_static).Add(kHeaderKeyNames[kind.key]).Add("?)"_static);
       break;
   }
   std::string_view value;
@@ -106,7 +111,7 @@ void CheckIgnoredLine(const TopLevelFacts& line, const FileFacts& file, Reporter
     // A mode line of the monitor above, cut off from it by an empty line.
     if (const Diagnostic* cause = report.Find(RuleId::kEmptyMonitor, line.afterEmptyMonitor)) {
       Message note;
-      note.Quote(shown).Add(" would be a mode line of the monitor, but the reader skips it");
+      note.Quote(shown).Add(" would be a mode line of the monitor, but the reader skips it"_static);
       report.ReportUnder(cause, RuleId::kIgnoredLine, Span(line.line, line.column, shown.size()), note);
       return;
     }
@@ -129,10 +134,12 @@ void CheckIgnoredLine(const TopLevelFacts& line, const FileFacts& file, Reporter
 void CheckAfterEndMark(const FileFacts&, const FileFacts& file, Reporter& report) {
   if (!file.textAfterEndMark) return;
   Message m;
-  m.Add("text after the end-of-file mark (Ctrl-Z) is never read");
+  m.Add("text after the end-of-file mark (Ctrl-Z) is never read"_static);
   if (file.timingsAfterEndMark) {
-    m.Add(", timing ").Quote(file.timingsAfterEndMark->text).Add(file.timingsAfterEndMark->next ? " and more" : "");
-    m.Add(" among it");
+    m.Add(", timing "_static)
+        .Quote(file.timingsAfterEndMark->text)
+        .Add(file.timingsAfterEndMark->next ? " and more" : "");
+    m.Add(" among it"_static);
   }
   report.Report(RuleId::kAfterEndMark, Span(file.endMarkLine, file.endMarkColumn, 1), m);
 }

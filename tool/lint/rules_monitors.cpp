@@ -122,10 +122,12 @@ TimingSuggestion SuggestTiming(const FileFacts& file, std::string_view text, std
 void AddSuggestion(Message& m, const TimingSuggestion& suggestion, std::string_view text) {
   if (suggestion.name.empty()) return;
   if (suggestion.rename) {
-    m.Add(" (timing ").Quote(suggestion.name).Add(", which no mode line names, has that mode in its body: ");
-    m.Add("rename it ").Quote(text).Add("?)");
+    m.Add(" (timing "_static)
+        .Quote(suggestion.name)
+        .Add(", which no mode line names, has that mode in its body: "_static);
+    m.Add("rename it "_static).Quote(text).Add("?)"_static);
   } else {
-    m.Add(" (did you mean ").Quote(suggestion.name).Add("?)");
+    m.Add(" (did you mean "_static).Quote(suggestion.name).Add("?)"_static);
   }
 }
 
@@ -174,17 +176,21 @@ void CheckUnendedMonitor(const MonitorFacts& monitor, const FileFacts&, Reporter
     const ModeLineFacts* blanks = i > 0 ? &monitor.lines[i - 1] : nullptr;
     if (blanks && !blanks->laterPiece && blanks->line + 1 == line.line && !blanks->raw.empty() &&
         IsBlankLine(blanks->raw)) {
-      m.Add("a line of only blanks ends no section: ").Quote(line.raw).Add(" after it is read as a mode line of ");
-      m.Add("monitor ").Quote(monitor.name).Add(", and every line of its section with it: make the line empty");
+      m.Add("a line of only blanks ends no section: "_static)
+          .Quote(line.raw)
+          .Add(" after it is read as a mode line of "_static);
+      m.Add("monitor "_static)
+          .Quote(monitor.name)
+          .Add(", and every line of its section with it: make the line empty"_static);
       const Diagnostic* d =
           report.Report(RuleId::kUnendedSection, Span(blanks->line, blanks->column, blanks->raw.size()), m);
       report.Fix(d, "", false);
       report.Claim(d, blanks->line, last, ClaimKind::kErrorsOnly);
       return;
     }
-    m.Quote(line.raw).Add(" is read as a mode line of monitor ").Quote(monitor.name);
-    m.Add(", and every line of its section with it: only an empty line ends a section");
-    m.Add(": end the monitor with an empty line");
+    m.Quote(line.raw).Add(" is read as a mode line of monitor "_static).Quote(monitor.name);
+    m.Add(", and every line of its section with it: only an empty line ends a section"_static);
+    m.Add(": end the monitor with an empty line"_static);
     report.Claim(report.Report(RuleId::kUnendedSection, Span(line.line, line.column, line.raw.size()), m), line.line,
                  last, ClaimKind::kErrorsOnly);
     return;
@@ -194,15 +200,15 @@ void CheckUnendedMonitor(const MonitorFacts& monitor, const FileFacts&, Reporter
 void CheckEmptyMonitor(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
   if (!monitor.named || monitor.modes != 0) return;
   Message m;
-  m.Add("monitor ").Quote(monitor.name).Add(" has no mode lines");
+  m.Add("monitor "_static).Quote(monitor.name).Add(" has no mode lines"_static);
   if (monitor.lineCount != 0) {
-    m.Add(": its lines have no \"=\" value");
+    m.Add(": its lines have no \"=\" value"_static);
   } else if (monitor.end == SectionEnd::kEmptyLine) {
-    m.Add(": the empty line after its name line ends the section");
+    m.Add(": the empty line after its name line ends the section"_static);
   } else if (monitor.end == SectionEnd::kCutOffLine) {
-    m.Add(": its one mode line has no line end at the end of the file");
+    m.Add(": its one mode line has no line end at the end of the file"_static);
   } else {
-    m.Add(": the file ends after its name line");
+    m.Add(": the file ends after its name line"_static);
   }
   report.Report(RuleId::kEmptyMonitor, Span(monitor.headerLine, 1, monitor.headerLength), m);
 }
@@ -210,14 +216,14 @@ void CheckEmptyMonitor(const MonitorFacts& monitor, const FileFacts&, Reporter& 
 void CheckEmptyName(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
   if (!monitor.named || !monitor.name.empty()) return;
   Message m;
-  m.Add("the monitor's name is empty: the dialog lists an empty line for it, and OK refuses it");
+  m.Add("the monitor's name is empty: the dialog lists an empty line for it, and OK refuses it"_static);
   report.Report(RuleId::kEmptyName, Span(monitor.nameLine, 1, monitor.nameLineLength), m);
 }
 
 void CheckNameTrailingBlank(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
   if (!monitor.named || !EndsInBlank(monitor.name)) return;
   Message m;
-  AddEndsInBlanks(m.Add("monitor name ").Quote(monitor.name), monitor.name);
+  AddEndsInBlanks(m.Add("monitor name "_static).Quote(monitor.name), monitor.name);
   report.Fix(
       report.Report(RuleId::kTrailingBlank, TrailingBlanks(monitor.nameLine, monitor.nameColumn, monitor.name), m), "",
       false);
@@ -226,7 +232,9 @@ void CheckNameTrailingBlank(const MonitorFacts& monitor, const FileFacts&, Repor
 void CheckNameUnclosedQuote(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
   if (!monitor.named || monitor.name.empty() || monitor.name.back() != '\n') return;
   Message m;
-  m.Add("monitor name ").Quote(monitor.name).Add(" has no closing quote: it keeps the line end, which the list shows");
+  m.Add("monitor name "_static)
+      .Quote(monitor.name)
+      .Add(" has no closing quote: it keeps the line end, which the list shows"_static);
   report.Report(RuleId::kUnclosedQuote,
                 Span(monitor.nameLine, monitor.nameColumn - 1, WithoutLineEnd(monitor.name).size() + 1), m);
 }
@@ -236,7 +244,9 @@ void CheckModeUnclosedQuote(const MonitorFacts& monitor, const FileFacts&, Repor
     const ModeLineFacts& line = monitor.lines[i];
     if (!line.hasText || line.text.empty() || line.text.back() != '\n') continue;
     Message m;
-    m.Add("mode text ").Quote(line.text).Add(" has no closing quote: it keeps the line end, and names no timing");
+    m.Add("mode text "_static)
+        .Quote(line.text)
+        .Add(" has no closing quote: it keeps the line end, and names no timing"_static);
     report.Report(RuleId::kUnclosedQuote, Span(line.line, line.textColumn - 1, WithoutLineEnd(line.text).size() + 1),
                   m);
   }
@@ -245,10 +255,10 @@ void CheckModeUnclosedQuote(const MonitorFacts& monitor, const FileFacts&, Repor
 void CheckUtf8Name(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
   if (!monitor.named || !LooksLikeUtf8(monitor.name)) return;
   Message m;
-  m.Add("monitor name ").Quote(monitor.name).Add(" is UTF-8 for \"").Add(monitor.name);
+  m.Add("monitor name "_static).Quote(monitor.name).Add(" is UTF-8 for \""_static).Add(monitor.name);
   m.Add(
       "\": the dialog shows 8-bit text in the system's code page, as the first quote shows it on a Western "
-      "system");
+      "system"_static);
   report.Report(RuleId::kUtf8Text, Span(monitor.nameLine, monitor.nameColumn, monitor.name.size()), m);
 }
 
@@ -260,7 +270,7 @@ void CheckModeWithoutValue(const MonitorFacts& monitor, const FileFacts&, Report
       continue;
     }
     Message m;
-    m.Quote(line.raw).Add(" adds no mode: a mode line needs \"=\" and a value");
+    m.Quote(line.raw).Add(" adds no mode: a mode line needs \"=\" and a value"_static);
     report.Report(RuleId::kNoValue, Span(line.line, line.column, line.raw.size()), m);
   }
 }
@@ -270,7 +280,7 @@ void CheckCommentAsMode(const MonitorFacts& monitor, const FileFacts&, Reporter&
     const ModeLineFacts& line = monitor.lines[i];
     if (!line.hasText || line.raw.empty() || line.raw[0] != ';') continue;
     Message m;
-    m.Add("a line beginning with \";\" inside a monitor section is a mode line, not a comment: it adds mode ");
+    m.Add("a line beginning with \";\" inside a monitor section is a mode line, not a comment: it adds mode "_static);
     m.Quote(line.text);
     // What the mode it adds breaks follows from it.
     report.Claim(report.Report(RuleId::kCommentAsMode, Span(line.line, line.column, line.raw.size()), m), line.line,
@@ -283,8 +293,8 @@ void CheckForeignComment(const MonitorFacts& monitor, const FileFacts&, Reporter
     const ModeLineFacts& line = monitor.lines[i];
     if (!line.hasText || line.laterPiece || !StartsLikeForeignComment(line.raw)) continue;
     Message m;
-    m.Quote(line.raw).Add(" is a mode line, not a comment: it adds mode ").Quote(line.text);
-    m.Add("; comments begin with \";\", and inside a monitor section not even that");
+    m.Quote(line.raw).Add(" is a mode line, not a comment: it adds mode "_static).Quote(line.text);
+    m.Add("; comments begin with \";\", and inside a monitor section not even that"_static);
     report.Claim(report.Report(RuleId::kForeignComment, Span(line.line, line.column, line.raw.size()), m), line.line,
                  line.line, ClaimKind::kNotes);
   }
@@ -295,7 +305,7 @@ void CheckModeTrailingBlank(const MonitorFacts& monitor, const FileFacts&, Repor
     const ModeLineFacts& line = monitor.lines[i];
     if (!line.hasText || !EndsInBlank(line.text)) continue;
     Message m;
-    AddEndsInBlanks(m.Add("mode text ").Quote(line.text), line.text);
+    AddEndsInBlanks(m.Add("mode text "_static).Quote(line.text), line.text);
     report.Fix(report.Report(RuleId::kTrailingBlank, TrailingBlanks(line.line, line.textColumn, line.text), m), "",
                false);
   }
@@ -304,7 +314,7 @@ void CheckModeTrailingBlank(const MonitorFacts& monitor, const FileFacts&, Repor
 void CheckMonitorCutOffLine(const MonitorFacts& monitor, const FileFacts& file, Reporter& report) {
   if (monitor.end != SectionEnd::kCutOffLine) return;
   Message m;
-  m.Quote(monitor.cutOffText).Add(" is not taken: the last mode line of the file needs its line end");
+  m.Quote(monitor.cutOffText).Add(" is not taken: the last mode line of the file needs its line end"_static);
   const Diagnostic* d =
       report.Report(RuleId::kCutOffLine, Span(monitor.cutOffLine, monitor.cutOffColumn, monitor.cutOffText.size()), m);
   const auto end = monitor.cutOffColumn + static_cast<std::uint32_t>(monitor.cutOffLength);
@@ -405,8 +415,11 @@ void CheckNoDefaultMode(const FileFacts&, const FileFacts& file, Reporter& repor
     const Diagnostic* cause = DefaultModeCause(file, *m, mode, timings, count, report, &explained);
     if (explained) continue;
     Message message;
-    message.Add("monitor ").Quote(m->name).Add(" lists no timing that the commit accepts for DefMode ").Quote(defMode);
-    message.Add(": on a driver with that default mode, Crttiming stays deleted");
+    message.Add("monitor "_static)
+        .Quote(m->name)
+        .Add(" lists no timing that the commit accepts for DefMode "_static)
+        .Quote(defMode);
+    message.Add(": on a driver with that default mode, Crttiming stays deleted"_static);
     report.ReportUnder(cause, RuleId::kNoDefaultMode, file.monitorLines[index], message);
   }
   HeapRelease(timings);
@@ -415,7 +428,7 @@ void CheckNoDefaultMode(const FileFacts&, const FileFacts& file, Reporter& repor
 void CheckNoMonitor(const FileFacts&, const FileFacts& file, Reporter& report) {
   if (!file.loaded || file.monitors != 0) return;
   Message m;
-  m.Add("the file has no monitor: the dialog's list is empty, and OK can never be chosen");
+  m.Add("the file has no monitor: the dialog's list is empty, and OK can never be chosen"_static);
   report.Report(RuleId::kNoMonitor, 0, m);
 }
 
@@ -423,7 +436,7 @@ namespace {
 
 void ReportUnused(const Seen& timing, const FileFacts& file, Reporter& report) {
   Message m;
-  m.Add("no mode line names timing ").Quote(timing.text);
+  m.Add("no mode line names timing "_static).Quote(timing.text);
   // Named only by a mode line that an empty line cut off from its monitor.
   for (const Seen* wouldBe = file.wouldBeModes; wouldBe; wouldBe = wouldBe->next) {
     if (!EqualsIgnoreCase(wouldBe->text, timing.text)) continue;
@@ -431,7 +444,7 @@ void ReportUnused(const Seen& timing, const FileFacts& file, Reporter& report) {
     if (!cause) cause = report.Find(RuleId::kUnknownSection, wouldBe->cause);
     if (cause) {
       Message note;
-      note.Add("so timing ").Quote(timing.text).Add(" is named by no mode line");
+      note.Add("so timing "_static).Quote(timing.text).Add(" is named by no mode line"_static);
       report.ReportUnder(cause, RuleId::kUnusedTiming, Span(timing.line, timing.column, std::strlen(timing.text)),
                          note);
       return;
@@ -445,7 +458,7 @@ void ReportUnused(const Seen& timing, const FileFacts& file, Reporter& report) {
         (!meant.rename && !meant.name.empty() && EqualsIgnoreCase(meant.name, timing.text))) {
       if (const Diagnostic* cause = report.Find(RuleId::kUnlinkedMode, file.failure.line)) {
         Message note;
-        note.Add("so timing ").Quote(timing.text).Add(" is named by no mode line");
+        note.Add("so timing "_static).Quote(timing.text).Add(" is named by no mode line"_static);
         report.ReportUnder(cause, RuleId::kUnusedTiming, Span(timing.line, timing.column, std::strlen(timing.text)),
                            note);
         return;
@@ -498,7 +511,9 @@ void CheckNoSuchTiming(const FileFacts&, const FileFacts& file, Reporter& report
     const std::string_view text = mode->text;
     if (file.hasTiming(file.context, text) || NamesSwallowedSection(file, text)) continue;
     Message m;
-    m.Add("mode text ").Quote(text).Add(" names no timing: once the error above is mended, loading stops here");
+    m.Add("mode text "_static)
+        .Quote(text)
+        .Add(" names no timing: once the error above is mended, loading stops here"_static);
     const Diagnostic* hidden = HiddenByEndMark(file, report, text);
     if (!hidden) hidden = HiddenByUnknownSection(file, report, text);
     const TimingSuggestion suggestion = hidden ? TimingSuggestion{} : SuggestTiming(file, text, mode->cause);
@@ -518,7 +533,7 @@ void ReportFurtherDuplicates(const Seen* duplicates, const LoadReason& reason, R
   for (const Seen* d = duplicates; d; d = d->next) {
     if (d->line == file.failure.line) continue;  // the load's own failure, explained with it
     Message m;
-    m.AddStatic(reason.text).Add(" ").Quote(d->text).Add(": this too stops the load");
+    m.Add(std::string_view(reason.text)).Add(" "_static).Quote(d->text).Add(": this too stops the load"_static);
     const Diagnostic* error = report.Report(rule, Span(d->line, d->column, std::strlen(d->text)), m);
     report.Note(error, Span(d->cause, d->causeColumn, d->causeColumn ? std::strlen(d->text) : 0),
                 NoteId::kFirstDefinition);
@@ -549,11 +564,11 @@ void CheckFurtherUnlinkedModes(const FileFacts&, const FileFacts& file, Reporter
       continue;
     }
     Message m;
-    m.AddStatic(load_reason::kUnlinkedMode.text).Add(" ").Quote(text);
+    m.Add(std::string_view(load_reason::kUnlinkedMode.text)).Add(" "_static).Quote(text);
     const Diagnostic* hidden = HiddenByEndMark(file, report, text);
     const TimingSuggestion suggestion = hidden ? TimingSuggestion{} : SuggestTiming(file, text, mode->cause);
     AddSuggestion(m, suggestion, text);
-    m.Add(": this too stops the load");
+    m.Add(": this too stops the load"_static);
     const Diagnostic* d =
         report.ReportUnder(hidden, RuleId::kUnlinkedMode, Span(mode->line, mode->column, text.size()), m);
     FixBySuggestion(report, d, suggestion, text);
@@ -584,7 +599,10 @@ void CheckFurtherUnknownSections(const FileFacts&, const FileFacts& file, Report
   for (const Seen* section = file.unknownSections; section; section = section->next) {
     if (section->line == file.failure.line) continue;  // the load's own failure, explained with it
     Message m;
-    m.AddStatic(load_reason::kUnknownSection.text).Add(" ").Quote(section->text).Add(": this too stops the load");
+    m.Add(std::string_view(load_reason::kUnknownSection.text))
+        .Add(" "_static)
+        .Quote(section->text)
+        .Add(": this too stops the load"_static);
     const Diagnostic* d =
         report.Report(RuleId::kUnknownSection, Span(section->line, section->column, std::strlen(section->text)), m);
     const std::string_view letter = MeantSectionLetter(section->text);
@@ -658,12 +676,14 @@ void CheckOutOfRange(const FileFacts&, const FileFacts& file, Reporter& report) 
       const Seen* seen = file.timings;
       while (seen && seen->line != r->Timing()->line) seen = seen->next;
       Message m2;
-      m2.Add("timing ").Quote(seen ? std::string_view(seen->text) : std::string_view(r->Timing()->name)).Add(" has ");
+      m2.Add("timing "_static)
+          .Quote(seen ? std::string_view(seen->text) : std::string_view(r->Timing()->name))
+          .Add(" has "_static);
       bool outside = false;
       // The EDID gives its rates in whole Hz and kHz: a rate that rounds into the range is in it.
       const auto add = [&](const char* what, double value, double low, double high, const char* unit, double slack) {
         if (value >= low - slack && value <= high + slack) return;
-        if (outside) m2.Add(", and ");
+        if (outside) m2.Add(", and "_static);
         AddOutside(m2, what, value, low, high, unit);
         outside = true;
       };
@@ -672,7 +692,7 @@ void CheckOutOfRange(const FileFacts&, const FileFacts& file, Reporter& report) 
       add("a horizontal rate", horizontalKhz, limits->minHorizontalKhz, limits->maxHorizontalKhz, "kHz", kWholeUnit);
       if (limits->maxClockMhz) add("a pixel clock", clockMhz, 0, limits->maxClockMhz, "MHz", 0);
       if (!outside) continue;
-      m2.Add(": monitor ").Quote(m->name).Add(" may show no picture");
+      m2.Add(": monitor "_static).Quote(m->name).Add(" may show no picture"_static);
       report.Report(RuleId::kOutOfRange,
                     seen ? Span(seen->line, seen->column, std::strlen(seen->text)) : Location(r->Timing()->line), m2);
     }

@@ -71,14 +71,17 @@ Location ValueSpan(const TimingFacts& t, std::size_t value) {
 
 // "HSync (value 4)": a value by its key and its place.
 Message& AddValueName(Message& m, std::size_t value) {
-  return m.Add(kTimingValueNames[value - 1]).Add(" (value ").Number(static_cast<long long>(value)).Add(")");
+  return m.Add(kTimingValueNames[value - 1])
+      .Add(" (value "_static)
+      .Number(static_cast<long long>(value))
+      .Add(")"_static);
 }
 
 // The clock word as a clock: "25.17 MHz".
 Message& AddClockWord(Message& m, std::uint32_t hundredths) {
-  m.Number(hundredths / 100).Add(".");
-  if (hundredths % 100 < 10) m.Add("0");
-  return m.Number(hundredths % 100).Add(" MHz");
+  m.Number(hundredths / 100).Add("."_static);
+  if (hundredths % 100 < 10) m.Add("0"_static);
+  return m.Number(hundredths % 100).Add(" MHz"_static);
 }
 
 // The diagnostic of rule on the line of value `value`, that a consequence
@@ -210,16 +213,18 @@ void CheckUnendedTiming(const TimingFacts& t, const FileFacts& file, Reporter& r
   Message m;
   const std::uint32_t last = t.cutOffLine ? t.cutOffLine : (t.lineCount ? t.lines[t.lineCount - 1].line : t.shiftLine);
   if (!blanks.empty()) {
-    m.Add("a line of only blanks ends no section: ").Quote(header).Add(" after it is read as a line of timing ");
-    m.Quote(t.fullName).Add(", and every line of its section with it: make the line empty");
+    m.Add("a line of only blanks ends no section: "_static)
+        .Quote(header)
+        .Add(" after it is read as a line of timing "_static);
+    m.Quote(t.fullName).Add(", and every line of its section with it: make the line empty"_static);
     const Diagnostic* d = report.Report(RuleId::kUnendedSection, SpanOf(t, blanks), m);
     report.Fix(d, "", false);
     report.Claim(d, t.shiftLine - 1, last, ClaimKind::kErrorsOnly);
     return;
   }
-  m.Quote(header).Add(" is read as a line of timing ").Quote(t.fullName);
-  m.Add(", and every line of its section with it: only an empty line ends a section");
-  m.Add(": end the timing with an empty line");
+  m.Quote(header).Add(" is read as a line of timing "_static).Quote(t.fullName);
+  m.Add(", and every line of its section with it: only an empty line ends a section"_static);
+  m.Add(": end the timing with an empty line"_static);
   report.Claim(report.Report(RuleId::kUnendedSection, where, m), t.shiftLine, last, ClaimKind::kErrorsOnly);
 }
 
@@ -231,15 +236,15 @@ void CheckMisplacedValue(const TimingFacts& t, const FileFacts&, Reporter& repor
   Message m;
   const std::size_t value = t.shiftValue;
   if (t.shift == ValueShift::kMissingValue) {
-    m.Add("the keys say ");
-    AddValueName(m, t.missingValue).Add(" is missing: ").Quote(t.keyLine).Add(" is read as value ");
-    m.Number(static_cast<long long>(value)).Add(", and every value after it one place early");
+    m.Add("the keys say "_static);
+    AddValueName(m, t.missingValue).Add(" is missing: "_static).Quote(t.keyLine).Add(" is read as value "_static);
+    m.Number(static_cast<long long>(value)).Add(", and every value after it one place early"_static);
   } else if (t.shift == ValueShift::kExtraValue) {
-    m.Quote(t.keyLine).Add(" is no value of the record here: it is read as ");
-    AddValueName(m, value).Add(", and every value after it one place late");
+    m.Quote(t.keyLine).Add(" is no value of the record here: it is read as "_static);
+    AddValueName(m, value).Add(", and every value after it one place late"_static);
   } else {
-    m.Quote(t.keyLine).Add(" stands in the place of ");
-    AddValueName(m, value).Add(", and the line after it in its own: the two trade their values");
+    m.Quote(t.keyLine).Add(" stands in the place of "_static);
+    AddValueName(m, value).Add(", and the line after it in its own: the two trade their values"_static);
   }
   report.Report(RuleId::kMisplacedValue, Span(t.shiftLine, t.keyColumn, t.keyLine.size()), m);
 }
@@ -253,9 +258,9 @@ void CheckEqualsInComment(const TimingFacts& t, const FileFacts&, Reporter& repo
     const std::string_view text(start, left);
     if (line.laterPiece || text.empty() || text[0] != ';' || text.find('=') == std::string_view::npos) continue;
     Message m;
-    m.Add("comment ").Quote(WithoutLineEnd(text));
-    m.Add(" holds \"=\": in a timing body it counts as a value and shifts every value after it");
-    m.Add(": write the comment without \"=\"");
+    m.Add("comment "_static).Quote(WithoutLineEnd(text));
+    m.Add(" holds \"=\": in a timing body it counts as a value and shifts every value after it"_static);
+    m.Add(": write the comment without \"=\""_static);
     report.Fix(report.Report(RuleId::kEqualsInComment, SpanOf(t, text.substr(text.find('='), 1)), m), ":", false);
   }
 }
@@ -264,16 +269,16 @@ void CheckUnrenamedTiming(const TimingFacts& t, const FileFacts&, Reporter& repo
   const NamedMode named = ModeOfName(t.fullName);
   Message m;
   if (!named.renamed) {
-    m.Add("timing name ").Quote(t.fullName);
+    m.Add("timing name "_static).Quote(t.fullName);
     m.Add(t.fullName.find(':') == std::string_view::npos ? " has no colon"
                                                          : " has no lower-case \"x\" after its colon");
-    m.Add(": it keeps its full name and never matches a resolution (names read T:WxHxR)");
+    m.Add(": it keeps its full name and never matches a resolution (names read T:WxHxR)"_static);
     report.Report(RuleId::kUnrenamedTiming, NameSpan(t), m);
     return;
   }
   if (named.size.width != 0 && named.size.height != 0) return;
-  m.Add("timing name ").Quote(t.fullName).Add(" becomes ").Quote(named.name);
-  m.Add(", which never matches a resolution (names read T:WxHxR)");
+  m.Add("timing name "_static).Quote(t.fullName).Add(" becomes "_static).Quote(named.name);
+  m.Add(", which never matches a resolution (names read T:WxHxR)"_static);
   report.Report(RuleId::kUnrenamedTiming, NameSpan(t), m);
 }
 
@@ -281,9 +286,11 @@ namespace {
 
 Message TooFewValues(const TimingFacts& t) {
   Message m;
-  m.Add("timing ").Quote(t.fullName).Add(" has ").Number(static_cast<long long>(t.valueCount));
-  m.Add(t.valueCount == 1 ? " value" : " values").Add(" of the ").Number(static_cast<long long>(kCrtTimingWordCount));
-  m.Add(" a record needs: the commit never accepts it");
+  m.Add("timing "_static).Quote(t.fullName).Add(" has "_static).Number(static_cast<long long>(t.valueCount));
+  m.Add(t.valueCount == 1 ? " value" : " values")
+      .Add(" of the "_static)
+      .Number(static_cast<long long>(kCrtTimingWordCount));
+  m.Add(" a record needs: the commit never accepts it"_static);
   return m;
 }
 
@@ -296,11 +303,11 @@ void CheckTooFewValues(const TimingFacts& t, const FileFacts&, Reporter& report)
     Message empty;
     empty.Add(t.emptyIsLongLinesEnd ? "its last piece is read as an empty line, which ends timing "
                                     : "an empty line ends timing ");
-    empty.Quote(t.fullName).Add(" after ");
-    empty.Number(static_cast<long long>(t.valueCount)).Add(" of its ");
-    empty.Number(static_cast<long long>(kCrtTimingWordCount)).Add(" values: the ");
+    empty.Quote(t.fullName).Add(" after "_static);
+    empty.Number(static_cast<long long>(t.valueCount)).Add(" of its "_static);
+    empty.Number(static_cast<long long>(kCrtTimingWordCount)).Add(" values: the "_static);
     empty.Number(static_cast<long long>(t.valueLinesAfter)).Add(t.valueLinesAfter == 1 ? " line" : " lines");
-    empty.Add(" of values after it are read outside the sections, and the commit never accepts the timing");
+    empty.Add(" of values after it are read outside the sections, and the commit never accepts the timing"_static);
     // A line of 255 characters ends in a piece that is read as an empty line.
     const Diagnostic* longLine = t.emptyIsLongLinesEnd ? report.Find(RuleId::kLongLine, t.emptyLine) : nullptr;
     const Diagnostic* d = report.ReportUnder(longLine, RuleId::kTooFewValues, Location(t.emptyLine), empty);
@@ -315,9 +322,11 @@ void CheckTooFewValues(const TimingFacts& t, const FileFacts&, Reporter& report)
 void CheckTooManyValues(const TimingFacts& t, const FileFacts&, Reporter& report) {
   if (t.equalsCount <= kCrtTimingWordCount) return;
   Message m;
-  m.Add("timing ").Quote(t.fullName).Add(" has ").Number(static_cast<long long>(t.equalsCount));
-  m.Add(" values: a record takes ").Number(static_cast<long long>(kCrtTimingWordCount));
-  m.Add(", and what comes after the ").Number(static_cast<long long>(kCrtTimingWordCount)).Add("th is never read");
+  m.Add("timing "_static).Quote(t.fullName).Add(" has "_static).Number(static_cast<long long>(t.equalsCount));
+  m.Add(" values: a record takes "_static).Number(static_cast<long long>(kCrtTimingWordCount));
+  m.Add(", and what comes after the "_static)
+      .Number(static_cast<long long>(kCrtTimingWordCount))
+      .Add("th is never read"_static);
   Consequence(t, report, Whole(t), RuleId::kTooManyValues, NameSpan(t), m);
 }
 
@@ -328,13 +337,13 @@ void CheckBadNumbers(const TimingFacts& t, const FileFacts&, Reporter& report) {
     if (ReadsWhole(t, value)) continue;
     const std::string_view text = ValueText(t, value);
     Message m;
-    AddValueName(m, value).Add(" ");
+    AddValueName(m, value).Add(" "_static);
     if (text.empty()) {
-      m.Add("has no number on its line: it reads from what follows");
+      m.Add("has no number on its line: it reads from what follows"_static);
     } else {
       m.Quote(text).Add(kind == TimingValueKind::kClock ? " is not a number such as 25.175" : " is not a whole number");
     }
-    m.Add(", and the commit writes ");
+    m.Add(", and the commit writes "_static);
     if (kind == TimingValueKind::kClock) {
       AddClockWord(m, t.record.words[value - 1]);
     } else {
@@ -362,9 +371,9 @@ void CheckBadPolarities(const TimingFacts& t, const FileFacts&, Reporter& report
     const std::string_view text = PolarityText(t.values[value - 1], blockEnd);
     if (EqualsIgnoreCase(text, kPositivePolarity) || EqualsIgnoreCase(text, kNegativePolarity)) continue;
     Message m;
-    m.Add("polarity ").Quote(text).Add(" (value ").Number(static_cast<long long>(value));
-    m.Add(") is neither ").Quote(kPositivePolarity).Add(" nor ").Quote(kNegativePolarity);
-    m.Add(" in its eight characters: it reads as ");
+    m.Add("polarity "_static).Quote(text).Add(" (value "_static).Number(static_cast<long long>(value));
+    m.Add(") is neither "_static).Quote(kPositivePolarity).Add(" nor "_static).Quote(kNegativePolarity);
+    m.Add(" in its eight characters: it reads as "_static);
     m.Add(t.record.words[value - 1] ? kPositivePolarity : kNegativePolarity);
     Consequence(t, report, value, RuleId::kBadPolarity, SpanOf(t, text), m);
   }
@@ -374,8 +383,8 @@ void CheckNegativeCounts(const TimingFacts& t, const FileFacts&, Reporter& repor
   for (std::size_t value = 1; value <= t.valueCount; ++value) {
     if (!IsCount(value) || Word(t, value) >= 0) continue;
     Message m;
-    AddValueName(m, value).Add(" is ").Number(Word(t, value));
-    m.Add(": pixels and lines cannot be negative, and the driver reads it as ");
+    AddValueName(m, value).Add(" is "_static).Number(Word(t, value));
+    m.Add(": pixels and lines cannot be negative, and the driver reads it as "_static);
     m.Number(static_cast<long long>(t.record.words[value - 1]));
     Consequence(t, report, value, RuleId::kNegativeCount, ValueSpan(t, value), m);
   }
@@ -396,7 +405,7 @@ void CheckBadClock(const TimingFacts& t, const FileFacts&, Reporter& report) {
   if (text.empty() || clock.status == RealStatus::kNoNumber || stop != text.data() + text.size()) return;
   const double mhz = clock.status == RealStatus::kNumber ? clock.value : kWordLimit;
   Message m;
-  AddValueName(m, kClockValue).Add(" is ").Quote(text);
+  AddValueName(m, kClockValue).Add(" is "_static).Quote(text);
   // A clock in Hz or kHz, when what it means in MHz is one a monitor takes.
   double meant = 0;
   const char* unit = nullptr;
@@ -410,19 +419,23 @@ void CheckBadClock(const TimingFacts& t, const FileFacts&, Reporter& report) {
   std::string meantText;
   if (unit) {
     meantText = ClockText(static_cast<std::uint32_t>(meant * kUnitStep + 0.5));
-    m.Add(": a clock in ").Add(unit).Add(", where the data file takes MHz (").Add(meantText).Add(")");
+    m.Add(": a clock in "_static)
+        .Add(unit)
+        .Add(", where the data file takes MHz ("_static)
+        .Add(meantText)
+        .Add(")"_static);
   } else if (mhz == 0) {
-    m.Add(": the driver gets no pixel clock");
+    m.Add(": the driver gets no pixel clock"_static);
   } else if (mhz < 0) {
-    m.Add(": a clock cannot be below 0");
+    m.Add(": a clock cannot be below 0"_static);
   } else if (mhz * kHundredthsPerMhz >= kWordLimit) {
-    m.Add(": more than the record's word holds");
+    m.Add(": more than the record's word holds"_static);
   } else if (mhz > kHighestClockMhz) {
-    m.Add(": far past any monitor's pixel clock");
+    m.Add(": far past any monitor's pixel clock"_static);
   } else {
     return;
   }
-  if (mhz != 0) AddClockWord(m.Add(", and the commit writes "), written);
+  if (mhz != 0) AddClockWord(m.Add(", and the commit writes "_static), written);
   const Diagnostic* d = nullptr;
   bool explained = false;
   const Diagnostic* cause = t.shift != ValueShift::kNone && kClockValue >= t.shiftValue
@@ -444,7 +457,7 @@ void CheckZeroSizes(const TimingFacts& t, const FileFacts&, Reporter& report) {
   for (const auto& size : kSizes) {
     if (t.valueCount < size.value || Word(t, size.value) != 0 || !ReadsWhole(t, size.value)) continue;
     Message m;
-    AddValueName(m, size.value).Add(" is 0: ").Add(size.what);
+    AddValueName(m, size.value).Add(" is 0: "_static).Add(size.what);
     Consequence(t, report, size.value, RuleId::kZeroSize, ValueSpan(t, size.value), m);
   }
 }
@@ -454,8 +467,11 @@ void CheckRefreshRange(const TimingFacts& t, const FileFacts&, Reporter& report)
   const std::int32_t refresh = Word(t, kRefreshValue);
   if ((refresh >= kLowestRefresh && refresh <= kHighestRefresh) || !ReadsWhole(t, kRefreshValue)) return;
   Message m;
-  AddValueName(m, kRefreshValue).Add(" is ").Number(refresh).Add(" Hz: a monitor takes ");
-  m.Number(kLowestRefresh).Add(" to ").Number(kHighestRefresh).Add(" Hz, and no default rate of the driver picks ");
+  AddValueName(m, kRefreshValue).Add(" is "_static).Number(refresh).Add(" Hz: a monitor takes "_static);
+  m.Number(kLowestRefresh)
+      .Add(" to "_static)
+      .Number(kHighestRefresh)
+      .Add(" Hz, and no default rate of the driver picks "_static);
   m.Add(refresh < kLowestRefresh ? "it" : "so high a rate");
   Consequence(t, report, kRefreshValue, RuleId::kRefreshOutOfRange, ValueSpan(t, kRefreshValue), m);
 }
@@ -467,13 +483,13 @@ void CheckRefreshMismatch(const TimingFacts& t, const FileFacts&, Reporter& repo
   const std::int32_t refresh = Word(t, kRefreshValue);
   if (!mode.hasRate || static_cast<long long>(named) == refresh) return;
   Message m;
-  m.Add("timing ")
+  m.Add("timing "_static)
       .Quote(t.fullName)
-      .Add(" is named for ")
+      .Add(" is named for "_static)
       .Number(named)
-      .Add(" Hz, but its refresh value (value 8) is ");
-  m.Number(refresh).Add(": the driver's default rate is tested against value 8, so it is chosen for ");
-  m.Number(refresh).Add(" Hz");
+      .Add(" Hz, but its refresh value (value 8) is "_static);
+  m.Number(refresh).Add(": the driver's default rate is tested against value 8, so it is chosen for "_static);
+  m.Number(refresh).Add(" Hz"_static);
   Consequence(t, report, kRefreshValue, RuleId::kRefreshMismatch, NameSpan(t), m,
               CauseOnValue(t, report, RuleId::kRefreshOutOfRange, kRefreshValue));
 }
@@ -489,9 +505,14 @@ void CheckNameSizeMismatch(const TimingFacts& t, const FileFacts&, Reporter& rep
     return;
   }
   Message m;
-  m.Add("timing ").Quote(t.fullName).Add(" is named for ").Number(size.width).Add("x").Number(size.height);
-  m.Add(", but its body is ").Number(width).Add("x").Number(height);
-  m.Add(" (values 2 and 9): the commit chooses it for the name's size, and the driver gets the body's");
+  m.Add("timing "_static)
+      .Quote(t.fullName)
+      .Add(" is named for "_static)
+      .Number(size.width)
+      .Add("x"_static)
+      .Number(size.height);
+  m.Add(", but its body is "_static).Number(width).Add("x"_static).Number(height);
+  m.Add(" (values 2 and 9): the commit chooses it for the name's size, and the driver gets the body's"_static);
   const Diagnostic* valueCause =
       CauseOnValue(t, report, RuleId::kZeroSize, width == 0 ? kHorizontalActiveValue : kVerticalActiveValue);
   Consequence(t, report, kVerticalActiveValue, RuleId::kNameSizeMismatch, NameSpan(t), m, valueCause);
@@ -509,10 +530,14 @@ void CheckTotalMismatch(const TimingFacts& t, const FileFacts&, Reporter& report
     for (std::size_t v = direction.active; v < total; ++v) sum += Word(t, v);
     if (sum == Word(t, total)) continue;
     Message m;
-    m.Add("the ").Add(direction.what).Add(" total (value ").Number(static_cast<long long>(total)).Add(") is ");
-    m.Number(Word(t, total)).Add(", but active, front porch, sync and back porch (values ");
-    m.Number(static_cast<long long>(direction.active)).Add(" to ").Number(static_cast<long long>(total - 1));
-    m.Add(") add up to ").Number(sum);
+    m.Add("the "_static)
+        .Add(direction.what)
+        .Add(" total (value "_static)
+        .Number(static_cast<long long>(total))
+        .Add(") is "_static);
+    m.Number(Word(t, total)).Add(", but active, front porch, sync and back porch (values "_static);
+    m.Number(static_cast<long long>(direction.active)).Add(" to "_static).Number(static_cast<long long>(total - 1));
+    m.Add(") add up to "_static).Number(sum);
     const Diagnostic* wrongValue = nullptr;
     for (std::size_t v = direction.active; v < total && !wrongValue; ++v) {
       wrongValue = CauseOnValue(t, report, RuleId::kZeroSize, v);
@@ -534,12 +559,20 @@ void CheckClockRefreshMismatch(const TimingFacts& t, const FileFacts&, Reporter&
   const long long rate = (clock * kHertzPerClockUnit * 100 + frame / 2) / frame;
   if (std::llabs(rate - refresh * 100) <= kMostRefreshDifferenceHundredths) return;
   Message m;
-  m.Add("a pixel clock of ").Number(clock / 100).Add(".");
-  if (clock % 100 < 10) m.Add("0");
-  m.Number(clock % 100).Add(" MHz over ").Number(horizontal).Add(" x ").Number(vertical).Add(" gives ");
-  m.Number(rate / 100).Add(".");
-  if (rate % 100 < 10) m.Add("0");
-  m.Number(rate % 100).Add(" Hz, but value 8 says ").Number(refresh).Add(": the monitor sees the clock's rate");
+  m.Add("a pixel clock of "_static).Number(clock / 100).Add("."_static);
+  if (clock % 100 < 10) m.Add("0"_static);
+  m.Number(clock % 100)
+      .Add(" MHz over "_static)
+      .Number(horizontal)
+      .Add(" x "_static)
+      .Number(vertical)
+      .Add(" gives "_static);
+  m.Number(rate / 100).Add("."_static);
+  if (rate % 100 < 10) m.Add("0"_static);
+  m.Number(rate % 100)
+      .Add(" Hz, but value 8 says "_static)
+      .Number(refresh)
+      .Add(": the monitor sees the clock's rate"_static);
   // The mistake in the clock, or in value 8 when it says another rate than the name.
   const Diagnostic* valueCause = CauseOnValue(t, report, RuleId::kBadClock, kClockValue);
   if (!valueCause) valueCause = CauseOnValue(t, report, RuleId::kRefreshOutOfRange, kRefreshValue);
@@ -566,7 +599,7 @@ const Diagnostic* RejectionOf(const TimingFacts& t, const Reporter& report) {
 void CheckTimingCutOffLine(const TimingFacts& t, const FileFacts& file, Reporter& report) {
   if (t.end != SectionEnd::kCutOffLine) return;
   Message m;
-  m.Quote(t.cutOffText).Add(" is not taken: the last body line of the file needs its line end");
+  m.Quote(t.cutOffText).Add(" is not taken: the last body line of the file needs its line end"_static);
   const Diagnostic* d = report.Report(RuleId::kCutOffLine, Span(t.cutOffLine, t.cutOffColumn, t.cutOffText.size()), m);
   const auto end = t.cutOffColumn + static_cast<std::uint32_t>(t.cutOffLength);
   report.Fix(d, FileLineEnd(file), true, Location(t.cutOffLine, end, end));
@@ -585,28 +618,31 @@ void CheckNonstandardTiming(const TimingFacts& t, const FileFacts&, Reporter& re
   std::uint32_t words[kCrtTimingWordCount];
   StandardWords(standard, rate, words);
   Message m;
-  m.Add("timing ").Quote(t.fullName).Add(" is not ").Add(TimingMethodName(standard.method));
+  m.Add("timing "_static).Quote(t.fullName).Add(" is not "_static).Add(TimingMethodName(standard.method));
   if (standard.method == TimingMethod::kDmt) {
     const char id[] = {' ', '0', 'x', kUpperHexDigits[standard.dmtId >> 4], kUpperHexDigits[standard.dmtId & 15], '\0'};
     m.Add(std::string_view(id));  // a local array: copied
   }
-  m.Add(":");
+  m.Add(":"_static);
   std::size_t differ = 0;
   for (std::size_t i = 0; i < kCrtTimingWordCount; ++i) {
     // The rate is the name's; refresh-mismatch holds value 8 against it.
     if (i == kRefreshWord || t.record.words[i] == words[i]) continue;
-    m.Add(differ++ ? ", " : " ").Add(kTimingValueNames[i]).Add(" ");
+    m.Add(differ++ ? ", " : " ").Add(kTimingValueNames[i]).Add(" "_static);
     if (i == 0) {
-      m.Number(t.record.words[i] / 100).Add(".");
-      if (t.record.words[i] % 100 < 10) m.Add("0");
-      m.Number(t.record.words[i] % 100).Add(" (the standard's ").Number(words[i] / 100).Add(".");
-      if (words[i] % 100 < 10) m.Add("0");
-      m.Number(words[i] % 100).Add(")");
+      m.Number(t.record.words[i] / 100).Add("."_static);
+      if (t.record.words[i] % 100 < 10) m.Add("0"_static);
+      m.Number(t.record.words[i] % 100).Add(" (the standard's "_static).Number(words[i] / 100).Add("."_static);
+      if (words[i] % 100 < 10) m.Add("0"_static);
+      m.Number(words[i] % 100).Add(")"_static);
       continue;
     }
-    m.Number(static_cast<std::int32_t>(t.record.words[i])).Add(" (the standard's ").Number(words[i]).Add(")");
+    m.Number(static_cast<std::int32_t>(t.record.words[i]))
+        .Add(" (the standard's "_static)
+        .Number(words[i])
+        .Add(")"_static);
   }
   if (differ == 0) return;
-  m.Add(": tq571res timing writes the standard's section");
+  m.Add(": tq571res timing writes the standard's section"_static);
   Consequence(t, report, Whole(t), RuleId::kNonstandardTiming, NameSpan(t), m);
 }

@@ -770,7 +770,7 @@ void FactSink::End() {
   RunRules(kEndRules, file_, file_, reporter_);
   // The load failure comes once the causes it may belong to are reported,
   // and before what may follow from it.
-  if (!reporter_.OutOfMemory()) ExplainLoadFailure(file_, file_, reporter_);
+  RunRules(kFailureRules, file_, file_, reporter_);
   RunRules(kAfterFailureRules, file_, file_, reporter_);
   reporter_.Finish();
 }
