@@ -377,3 +377,49 @@ TEST(LanguageServer, AnswersWhatItDoesNotTakeWithTheProtocolsErrors) {
   // A client that goes away: the end of input ends the server.
   EXPECT_EQ(ToolWithInput({"lsp"}, Frame(Request(1, "initialize", json::object()))).code, 1);
 }
+
+// Params of another shape are refused as invalid, never answered as if they
+// were right; a change of another shape leaves the document as it was.
+TEST(LanguageServer, RefusesParamsOfAnotherShape) {
+  const json range = {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 6}, {"character", 0}}}};
+  struct Case {
+    const char* what;
+    std::string method;
+    json params;
+  };
+  const Case cases[] = {
+      {"a position that is no object", "textDocument/hover", {{"position", json::array({1, 2})}}},
+      {"a negative line", "textDocument/hover", {{"position", {{"line", -1}, {"character", 0}}}}},
+      {"a line past 32 bits", "textDocument/definition", {{"position", {{"line", 1ull << 32}, {"character", 0}}}}},
+      {"a name that is no text",
+       "textDocument/rename",
+       {{"position", {{"line", 3}, {"character", 8}}}, {"newName", 7}}},
+      {"a context that is no object", "textDocument/codeAction", {{"range", range}, {"context", "quickfix"}}},
+      {"a range end that is no object",
+       "textDocument/codeAction",
+       {{"range", {{"start", range["start"]}, {"end", 0}}}}},
+  };
+  Session session;
+  session.Open(kClean);
+  int id = 20;
+  for (const Case& c : cases) session.Ask(id++, c.method, c.params);
+  session.Send(Request(id, "textDocument/hover", json::array({kUri})));
+  // The second change is of another shape: neither is made.
+  session.Send(
+      Notification("textDocument/didChange",
+                   {{"textDocument", {{"uri", kUri}, {"version", 2}}},
+                    {"contentChanges", json::array({{{"text", "MemSize=9\n"}}, {{"range", "all"}, {"text", ""}}})}}));
+  // A kind with a NUL after "quickfix" is no quick fix.
+  session.Ask(40, "textDocument/codeAction",
+              {{"range", range}, {"context", {{"only", json::array({std::string("quickfix\0x", 10)})}}}});
+  session.Ask(41, "textDocument/hover", Position(0, 0));
+  session.Run();
+  id = 20;
+  for (const Case& c : cases) EXPECT_EQ(session.Answer(id++)["error"]["code"], -32602) << c.what;
+  EXPECT_EQ(session.Answer(id)["error"]["code"], -32602) << "params that are no object";
+  EXPECT_EQ(session.Answer(40), json::array());
+  EXPECT_NE(session.Out().find("textDocument/didChange ignored"), std::string::npos) << session.Out();
+  const std::vector<json> published = session.Published();
+  ASSERT_FALSE(published.empty());
+  EXPECT_TRUE(published.back()["diagnostics"].empty()) << "the document is still the clean one";
+}

@@ -33,9 +33,13 @@ struct Place {
   std::uint32_t column;
 };
 
-Place PlaceOf(const Analysis& analysis, const Json& params) {
-  const Json position = params.value("position", Json::object());
-  const ClientPosition at{position.value("line", 0u), position.value("character", 0u)};
+ClientPosition PositionAt(const Json& object, const char* key, JsonRead* read) {
+  const Json& position = ObjectAt(object, key, read);
+  return ClientPosition{UnsignedAt(position, "line", read), UnsignedAt(position, "character", read)};
+}
+
+Place PlaceOf(const Analysis& analysis, const Json& params, JsonRead* read) {
+  const ClientPosition at = PositionAt(params, "position", read);
   const DocumentText& text = analysis.Text();
   Place place{text.FileOffsetOf(at), 0, 0};
   place.line = text.FileLines().LineOf(place.offset);
@@ -301,15 +305,15 @@ bool IsTimingName(std::string_view name, std::string* why) {
   return true;
 }
 
-bool KindAsked(const Json& only, const char* kind) {
+bool KindAsked(const Json& only, std::string_view kind) {
   if (!only.is_array()) return true;
   for (const Json& k : only) {
-    if (!k.is_string()) continue;
-    const std::string asked = k;
+    const auto* asked = k.get_ptr<const Json::string_t*>();
+    if (!asked) continue;
     // A kind asks for its sub-kinds too: "source" for "source.fixAll".
-    if (std::strncmp(kind, asked.c_str(), asked.size()) == 0 &&
-        (kind[asked.size()] == '\0' || kind[asked.size()] == '.'))
+    if (kind.substr(0, asked->size()) == *asked && (asked->size() == kind.size() || kind[asked->size()] == '.')) {
       return true;
+    }
   }
   return false;
 }
@@ -350,8 +354,8 @@ Json DiagnosticsOf(const Analysis& analysis, const std::string& uri, bool strict
   return diagnostics;
 }
 
-Json HoverAt(const Analysis& analysis, const Json& params) {
-  const Place place = PlaceOf(analysis, params);
+Json HoverAt(const Analysis& analysis, const Json& params, JsonRead* read) {
+  const Place place = PlaceOf(analysis, params, read);
   std::string text;
   Json range;
   NamedTiming named{};
@@ -374,8 +378,8 @@ Json HoverAt(const Analysis& analysis, const Json& params) {
   return hover;
 }
 
-Json CompletionAt(const Analysis& analysis, const Json& params) {
-  const Place place = PlaceOf(analysis, params);
+Json CompletionAt(const Analysis& analysis, const Json& params, JsonRead* read) {
+  const Place place = PlaceOf(analysis, params, read);
   const std::string_view before = LineBefore(analysis, place);
   const OutlinedSection* s = analysis.SectionAt(place.line);
   // A line typed right after a section's last belongs to it once it holds text.
@@ -394,19 +398,19 @@ Json CompletionAt(const Analysis& analysis, const Json& params) {
   return Json{{"isIncomplete", false}, {"items", items}};
 }
 
-Json DefinitionAt(const Analysis& analysis, const std::string& uri, const Json& params) {
+Json DefinitionAt(const Analysis& analysis, const std::string& uri, const Json& params, JsonRead* read) {
   NamedTiming named{};
-  if (!TimingNameAt(analysis, PlaceOf(analysis, params), &named) || !named.timing) return nullptr;
+  if (!TimingNameAt(analysis, PlaceOf(analysis, params, read), &named) || !named.timing) return nullptr;
   const OutlinedSection& t = *named.timing;
   return Json{{"uri", uri}, {"range", SpanRange(analysis, t.nameLine, t.nameColumn, t.name.size())}};
 }
 
-Json ReferencesAt(const Analysis& analysis, const std::string& uri, const Json& params) {
+Json ReferencesAt(const Analysis& analysis, const std::string& uri, const Json& params, JsonRead* read) {
   NamedTiming named{};
-  if (!TimingNameAt(analysis, PlaceOf(analysis, params), &named)) return nullptr;
+  if (!TimingNameAt(analysis, PlaceOf(analysis, params, read), &named)) return nullptr;
   const std::string_view name = named.timing ? std::string_view(named.timing->name) : named.name;
   Json locations = Json::array();
-  const bool declaration = params.value("context", Json::object()).value("includeDeclaration", false);
+  const bool declaration = BoolAt(ObjectAt(params, "context", read), "includeDeclaration", read);
   if (declaration && named.timing) {
     const OutlinedSection& t = *named.timing;
     locations.push_back({{"uri", uri}, {"range", SpanRange(analysis, t.nameLine, t.nameColumn, t.name.size())}});
@@ -454,20 +458,23 @@ Json DocumentSymbolsOf(const Analysis& analysis) {
   return symbols;
 }
 
-Json PrepareRenameAt(const Analysis& analysis, const Json& params) {
+Json PrepareRenameAt(const Analysis& analysis, const Json& params, JsonRead* read) {
   NamedTiming named{};
-  if (!TimingNameAt(analysis, PlaceOf(analysis, params), &named) || !named.timing) return nullptr;
+  if (!TimingNameAt(analysis, PlaceOf(analysis, params, read), &named) || !named.timing) return nullptr;
   return Json{{"range", SpanRange(analysis, named.line, named.column, named.name.size())},
               {"placeholder", Shown(analysis, named.line, named.column, named.name.size())}};
 }
 
-Json RenameAt(const Analysis& analysis, const std::string& uri, const Json& params, RequestError* error) {
+Json RenameAt(const Analysis& analysis, const std::string& uri, const Json& params, JsonRead* read,
+              RequestError* error) {
+  const std::string newName = StringAt(params, "newName", read);
+  const Place place = PlaceOf(analysis, params, read);
+  if (!read->wrong.empty()) return nullptr;
   NamedTiming named{};
-  if (!TimingNameAt(analysis, PlaceOf(analysis, params), &named) || !named.timing) {
+  if (!TimingNameAt(analysis, place, &named) || !named.timing) {
     *error = RequestError{kRequestFailed, "only a timing's name, on its header or a mode line, can be renamed"};
     return nullptr;
   }
-  const std::string newName = params.value("newName", std::string());
   std::string bytes;
   std::string why;
   if (!Utf8ToWindows1252(newName, &bytes)) {
@@ -491,19 +498,14 @@ Json RenameAt(const Analysis& analysis, const std::string& uri, const Json& para
   return Json{{"changes", {{uri, edits}}}};
 }
 
-Json CodeActionsFor(Analysis& analysis, const std::string& uri, const Json& params, bool strict) {
+Json CodeActionsFor(Analysis& analysis, const std::string& uri, const Json& params, JsonRead* read, bool strict) {
   Json actions = Json::array();
-  const Json context = params.value("context", Json::object());
-  const Json only = context.value("only", Json());
+  const Json& only = MemberOf(ObjectAt(params, "context", read), "only");
   const DocumentText& text = analysis.Text();
   if (KindAsked(only, kQuickFix)) {
-    const Json range = params.value("range", Json::object());
-    const Json start = range.value("start", Json::object());
-    const Json end = range.value("end", Json::object());
-    const std::uint32_t firstLine = text.FileLines().LineOf(
-        text.FileOffsetOf(ClientPosition{start.value("line", 0u), start.value("character", 0u)}));
-    const std::uint32_t lastLine =
-        text.FileLines().LineOf(text.FileOffsetOf(ClientPosition{end.value("line", 0u), end.value("character", 0u)}));
+    const Json& range = ObjectAt(params, "range", read);
+    const std::uint32_t firstLine = text.FileLines().LineOf(text.FileOffsetOf(PositionAt(range, "start", read)));
+    const std::uint32_t lastLine = text.FileLines().LineOf(text.FileOffsetOf(PositionAt(range, "end", read)));
     const LintReport& report = analysis.ReportWithFixes();
     for (const Diagnostic* d = report.first; d; d = d->next) {
       if (d->parent || !d->fix || d->line < firstLine || d->line > lastLine) continue;

@@ -150,10 +150,10 @@ std::vector<std::string> Codes(const Json& value) {
       at = comma + 1;
     }
   };
-  if (value.is_string()) add(value.get<std::string>());
+  if (const auto* list = value.get_ptr<const Json::string_t*>()) add(*list);
   if (value.is_array()) {
     for (const Json& code : value) {
-      if (code.is_string()) add(code.get<std::string>());
+      if (const auto* one = code.get_ptr<const Json::string_t*>()) add(*one);
     }
   }
   return codes;
@@ -162,13 +162,14 @@ std::vector<std::string> Codes(const Json& value) {
 // check's settings, from initializationOptions or a configuration change:
 // {"warn": [...], "noWarn": [...], "strict": true}, alone or under "tq571res".
 void TakeSettings(Server& server, const Json& given) {
-  const Json settings = given.is_object() && given.contains("tq571res") ? given["tq571res"] : given;
+  const Json& own = MemberOf(given, "tq571res");
+  const Json& settings = own.is_null() ? given : own;
   LintOptions options{};
   SetDefaultRules(&options);
   bool strict = false;
   if (settings.is_object()) {
     for (const auto& [key, on] : {std::pair<const char*, bool>{"warn", true}, {"noWarn", false}}) {
-      for (const std::string& code : Codes(settings.value(key, Json()))) {
+      for (const std::string& code : Codes(MemberOf(settings, key))) {
         bool renamed = false;
         const Rule* rule = FindWarning(code, &renamed);
         if (!rule) {
@@ -185,8 +186,8 @@ void TakeSettings(Server& server, const Json& given) {
         options.off[static_cast<std::size_t>(rule->id)] = !on;
       }
     }
-    const Json strictValue = settings.value("strict", Json());
-    strict = strictValue.is_boolean() && strictValue.get<bool>();
+    const auto* strictValue = MemberOf(settings, "strict").get_ptr<const Json::boolean_t*>();
+    strict = strictValue && *strictValue;
   }
   server.options = options;
   server.strict = strict;
@@ -222,50 +223,61 @@ void Changed(Document* document) {
   document->published = false;
 }
 
-void ApplyChanges(const Server& server, Document* document, const Json& changes) {
+// The changes in their order, each over the text the one before left; a
+// change of another shape refuses them all, and the text stays as it was.
+bool ApplyChanges(const Server& server, Document* document, const Json& changes, JsonRead* read) {
+  std::string text = document->text;
   for (const Json& change : changes) {
-    if (!change.is_object() || !change.contains("text") || !change["text"].is_string()) continue;
-    const std::string text = change["text"];
-    if (!change.contains("range")) {
-      document->text = text;
+    if (!change.is_object()) {
+      read->wrong = "a content change is not an object";
+      return false;
+    }
+    const std::string replacement = StringAt(change, "text", read);
+    const Json& range = MemberOf(change, "range");
+    if (range.is_null()) {
+      if (read->wrong.empty()) text = replacement;
       continue;
     }
     const auto offset = [&](const char* end) {
-      const Json at = change["range"].value(end, Json::object());
-      return EditorOffsetOf(document->text, ClientPosition{at.value("line", 0u), at.value("character", 0u)},
+      const Json& at = ObjectAt(ObjectAt(change, "range", read), end, read);
+      return EditorOffsetOf(text, ClientPosition{UnsignedAt(at, "line", read), UnsignedAt(at, "character", read)},
                             server.encoding);
     };
     const std::size_t start = offset("start");
     const std::size_t end = offset("end");
-    document->text.replace(start, end > start ? end - start : 0, text);
+    if (!read->wrong.empty()) return false;
+    text.replace(start, end > start ? end - start : 0, replacement);
   }
+  if (!read->wrong.empty()) return false;
+  document->text = std::move(text);
   Changed(document);
+  return true;
 }
 
 // The requests on one open document, a row each.
 using DocumentRequest = Json (*)(Server& server, Analysis& analysis, const std::string& uri, const Json& params,
-                                 RequestError* error);
+                                 JsonRead* read, RequestError* error);
 struct RequestRow {
   const char* method;
   DocumentRequest answer;
 };
 const RequestRow kDocumentRequests[] = {
-    {"textDocument/hover",
-     [](Server&, Analysis& a, const std::string&, const Json& p, RequestError*) { return HoverAt(a, p); }},
-    {"textDocument/completion",
-     [](Server&, Analysis& a, const std::string&, const Json& p, RequestError*) { return CompletionAt(a, p); }},
-    {"textDocument/definition", [](Server&, Analysis& a, const std::string& uri, const Json& p,
-                                   RequestError*) { return DefinitionAt(a, uri, p); }},
-    {"textDocument/references", [](Server&, Analysis& a, const std::string& uri, const Json& p,
-                                   RequestError*) { return ReferencesAt(a, uri, p); }},
-    {"textDocument/documentSymbol",
-     [](Server&, Analysis& a, const std::string&, const Json&, RequestError*) { return DocumentSymbolsOf(a); }},
-    {"textDocument/prepareRename",
-     [](Server&, Analysis& a, const std::string&, const Json& p, RequestError*) { return PrepareRenameAt(a, p); }},
-    {"textDocument/rename", [](Server&, Analysis& a, const std::string& uri, const Json& p,
-                               RequestError* e) { return RenameAt(a, uri, p, e); }},
-    {"textDocument/codeAction", [](Server& s, Analysis& a, const std::string& uri, const Json& p,
-                                   RequestError*) { return CodeActionsFor(a, uri, p, s.strict); }},
+    {"textDocument/hover", [](Server&, Analysis& a, const std::string&, const Json& p, JsonRead* r,
+                              RequestError*) { return HoverAt(a, p, r); }},
+    {"textDocument/completion", [](Server&, Analysis& a, const std::string&, const Json& p, JsonRead* r,
+                                   RequestError*) { return CompletionAt(a, p, r); }},
+    {"textDocument/definition", [](Server&, Analysis& a, const std::string& uri, const Json& p, JsonRead* r,
+                                   RequestError*) { return DefinitionAt(a, uri, p, r); }},
+    {"textDocument/references", [](Server&, Analysis& a, const std::string& uri, const Json& p, JsonRead* r,
+                                   RequestError*) { return ReferencesAt(a, uri, p, r); }},
+    {"textDocument/documentSymbol", [](Server&, Analysis& a, const std::string&, const Json&, JsonRead*,
+                                       RequestError*) { return DocumentSymbolsOf(a); }},
+    {"textDocument/prepareRename", [](Server&, Analysis& a, const std::string&, const Json& p, JsonRead* r,
+                                      RequestError*) { return PrepareRenameAt(a, p, r); }},
+    {"textDocument/rename", [](Server&, Analysis& a, const std::string& uri, const Json& p, JsonRead* r,
+                               RequestError* e) { return RenameAt(a, uri, p, r, e); }},
+    {"textDocument/codeAction", [](Server& s, Analysis& a, const std::string& uri, const Json& p, JsonRead* r,
+                                   RequestError*) { return CodeActionsFor(a, uri, p, r, s.strict); }},
 };
 
 Json Capabilities(const Server& server) {
@@ -281,34 +293,50 @@ Json Capabilities(const Server& server) {
 }
 
 void Initialize(Server& server, const Json& id, const Json& params) {
-  const Json encodings = params.value("capabilities", Json::object())
-                             .value("general", Json::object())
-                             .value("positionEncodings", Json::array());
+  JsonRead read;
+  const Json& encodings =
+      ArrayAt(ObjectAt(ObjectAt(params, "capabilities", &read), "general", &read), "positionEncodings", &read);
+  if (!read.wrong.empty()) {
+    RespondError(server, id, kInvalidParams, read.wrong);
+    return;
+  }
   for (const Json& e : encodings) {
     if (e == "utf-8") server.encoding = PositionEncoding::kUtf8;
   }
   server.initialized = true;
-  TakeSettings(server, params.value("initializationOptions", Json()));
+  TakeSettings(server, MemberOf(params, "initializationOptions"));
   Respond(server, id, {{"capabilities", Capabilities(server)}, {"serverInfo", {{"name", "tq571res"}}}});
 }
 
-// The notifications that keep the open documents.
+// The notifications that keep the open documents. One of another shape
+// changes nothing, and the client is told in its log.
 void Synchronize(Server& server, const std::string& method, const Json& params) {
-  const Json textDocument = params.value("textDocument", Json::object());
-  const std::string uri = textDocument.value("uri", std::string());
+  JsonRead read;
+  const Json& textDocument = ObjectAt(params, "textDocument", &read);
+  const std::string uri = StringAt(textDocument, "uri", &read);
+  const auto refuse = [&] {
+    Notify(server, "window/logMessage",
+           {{"type", kMessageWarning}, {"message", "tq571res: " + method + " ignored: " + read.wrong}});
+  };
   if (method == "textDocument/didOpen") {
+    const std::string text = StringAt(textDocument, "text", &read);
+    const long long version = IntegerAt(textDocument, "version", &read);
+    if (!read.wrong.empty()) return refuse();
     Document& document = server.documents[uri];
-    document.text = textDocument.value("text", std::string());
-    document.version = textDocument.value("version", 0LL);
+    document.text = text;
+    document.version = version;
     Changed(&document);
     return;
   }
+  if (!read.wrong.empty()) return refuse();
   const auto found = server.documents.find(uri);
   if (found == server.documents.end()) return;
   Document& document = found->second;
   if (method == "textDocument/didChange") {
-    ApplyChanges(server, &document, params.value("contentChanges", Json::array()));
-    document.version = textDocument.value("version", document.version);
+    const long long version = IntegerAt(textDocument, "version", &read, document.version);
+    const Json& changes = ArrayAt(params, "contentChanges", &read);
+    if (!read.wrong.empty() || !ApplyChanges(server, &document, changes, &read)) return refuse();
+    document.version = version;
   } else if (method == "textDocument/didSave") {
     document.published = false;
   } else if (method == "textDocument/didClose") {
@@ -324,10 +352,16 @@ bool Handle(Server& server, const Json& message, int* exitCode) {
       RespondError(server, message["id"], kInvalidRequest, "no method");
     return true;
   }
-  const std::string method = message["method"];
+  const std::string method = message["method"].get_ref<const Json::string_t&>();
   const bool request = message.contains("id");
-  const Json id = request ? message["id"] : Json();
-  const Json params = message.contains("params") && message["params"].is_object() ? message["params"] : Json::object();
+  const Json& id = MemberOf(message, "id");
+  static const Json kNoParams = Json::object();
+  const Json& given = MemberOf(message, "params");
+  if (!given.is_null() && !given.is_object()) {
+    if (request) RespondError(server, id, kInvalidParams, "params is not an object");
+    return true;
+  }
+  const Json& params = given.is_null() ? kNoParams : given;
   if (method == "exit") {
     *exitCode = server.shutdown ? 0 : 1;
     return false;
@@ -359,7 +393,7 @@ bool Handle(Server& server, const Json& message, int* exitCode) {
     return true;
   }
   if (method == "workspace/didChangeConfiguration") {
-    TakeSettings(server, params.value("settings", Json()));
+    TakeSettings(server, MemberOf(params, "settings"));
     return true;
   }
   if (!request) return true;  // $/cancelRequest and the others: every request is answered at once
@@ -367,15 +401,22 @@ bool Handle(Server& server, const Json& message, int* exitCode) {
   PublishPending(server);
   for (const RequestRow& row : kDocumentRequests) {
     if (method != row.method) continue;
-    const std::string uri = params.value("textDocument", Json::object()).value("uri", std::string());
-    const auto found = server.documents.find(uri);
+    JsonRead read;
+    const std::string uri = StringAt(ObjectAt(params, "textDocument", &read), "uri", &read);
+    const auto found = read.wrong.empty() ? server.documents.find(uri) : server.documents.end();
+    if (!read.wrong.empty()) {
+      RespondError(server, id, kInvalidParams, read.wrong);
+      return true;
+    }
     if (found == server.documents.end()) {
       Respond(server, id, nullptr);
       return true;
     }
     RequestError error{0, ""};
-    const Json result = row.answer(server, AnalysisOf(server, found->second), uri, params, &error);
-    if (error.code != 0) {
+    const Json result = row.answer(server, AnalysisOf(server, found->second), uri, params, &read, &error);
+    if (!read.wrong.empty()) {
+      RespondError(server, id, kInvalidParams, read.wrong);
+    } else if (error.code != 0) {
       RespondError(server, id, error.code, error.message);
     } else {
       Respond(server, id, result);
@@ -408,14 +449,7 @@ int RunLanguageServer(std::FILE* in, std::string* out, OutputStream* outStream) 
       continue;
     }
     int exitCode = 1;
-    bool going = true;
-    try {
-      going = Handle(server, message, &exitCode);
-    } catch (const Json::exception& e) {
-      // A field of the wrong type.
-      if (message.contains("id")) RespondError(server, message["id"], kInvalidParams, e.what());
-    }
-    if (!going) return exitCode;
+    if (!Handle(server, message, &exitCode)) return exitCode;
     if (!reader.Waiting()) PublishPending(server);
     // The client is gone.
     if (outStream && outStream->error != 0) return 1;
