@@ -1,5 +1,5 @@
-// What the lint makes of one version of an open document: its
-// diagnostics, with their fixes, and the outline of its sections, which
+// What the lint makes of one version of an open document: its Catalogue,
+// its diagnostics with their fixes, and where it found each section, which
 // the editor's hover, completion and navigation read.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "settings/timing_record.h"
@@ -14,23 +15,33 @@
 #include "tool/lint/owned_catalogue.h"
 #include "tool/lsp/document_text.h"
 
+// Where the lint found each section of the document: its texts are views
+// of the document's own bytes, which the analysis keeps, never copies.
 struct OutlinedMode {
   std::uint32_t line;
   std::uint32_t column;
-  std::string text;  // the file's bytes
+  std::string_view text;
+};
+
+struct OutlinedModes {
+  const OutlinedMode* first;
+  std::size_t count;
+  const OutlinedMode* begin() const { return first; }
+  const OutlinedMode* end() const { return first + count; }
+  std::size_t size() const { return count; }
 };
 
 struct OutlinedSection {
   bool timing;
   std::uint32_t headerLine;
   std::uint32_t lastLine;
-  std::string name;  // the file's bytes
+  std::string_view name;
   std::uint32_t nameLine;
   std::uint32_t nameColumn;
-  std::vector<OutlinedMode> modes;
-  std::string comment;
+  OutlinedModes modes;  // a monitor's mode texts, in file order
+  std::string_view comment;
   std::size_t valueCount;
-  CrtTimingRecord record;
+  CrtTimingRecord record;  // a timing's values as the commit reads them
 };
 
 class Analysis {
@@ -61,4 +72,12 @@ class Analysis {
   LintReport report_{};
   bool fixesKept_ = false;
   std::vector<OutlinedSection> sections_;
+  std::vector<OutlinedMode> modes_;      // every monitor's, in file order; a section's are a run of them
+  std::vector<std::size_t> firstModes_;  // each section's first mode in modes_, while the walk goes on
+
+  friend void KeepSection(void* context, const SectionOutline& s);
+  friend void StartOutline(void* context);
+  // The document's bytes where the walk found text: at line and column, or
+  // without a column (a header's comment) the last such bytes on the line.
+  std::string_view InDocument(std::uint32_t line, std::uint32_t column, std::string_view text) const;
 };
