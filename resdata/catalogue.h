@@ -98,6 +98,11 @@ inline constexpr LoadReason kNameWithoutValue{LoadStatus::kBadFormat, "monitor n
 inline constexpr LoadReason kBodyTooLong{LoadStatus::kBadFormat, "timing body too long", "body-too-long"};
 inline constexpr LoadReason kMissingDefMode{LoadStatus::kBadFormat, "missing DefMode", "missing-defmode"};
 inline constexpr LoadReason kMissingMemSize{LoadStatus::kBadFormat, "missing MemSize", "missing-memsize"};
+// Every reason, for those who list them.
+inline constexpr const LoadReason* kAll[] = {&kNoFailure,       &kOutOfMemory,   &kCannotOpen,       &kDuplicateMonitor,
+                                             &kDuplicateTiming, &kDuplicateMode, &kUnknownMonitor,   &kUnlinkedMode,
+                                             &kUnknownSection,  &kNoNameLine,    &kNameWithoutValue, &kBodyTooLong,
+                                             &kMissingDefMode,  &kMissingMemSize};
 }  // namespace load_reason
 
 // Why the last load failed. line is 0 when the failure has none.

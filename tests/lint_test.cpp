@@ -36,17 +36,17 @@ TEST(RuleTable, OneRowPerCodeInIdOrderAndEveryLoadFailureHasOne) {
     const std::string explanation = kRules[i].explanation;
     EXPECT_EQ(explanation.back(), '\n') << kRules[i].code;
   }
-  for (const LoadReason* reason :
-       {&load_reason::kOutOfMemory, &load_reason::kCannotOpen, &load_reason::kDuplicateMonitor,
-        &load_reason::kDuplicateTiming, &load_reason::kDuplicateMode, &load_reason::kUnlinkedMode,
-        &load_reason::kUnknownSection, &load_reason::kNoNameLine, &load_reason::kNameWithoutValue,
-        &load_reason::kBodyTooLong, &load_reason::kMissingDefMode, &load_reason::kMissingMemSize}) {
+  // Every reason the reader fails with, but one no data file can cause.
+  for (const LoadReason* reason : load_reason::kAll) {
     const Rule* rule = RuleOfLoadFailure(*reason);
+    if (reason == &load_reason::kNoFailure || reason == &load_reason::kUnknownMonitor) {
+      EXPECT_EQ(rule, nullptr) << reason->code;
+      continue;
+    }
     ASSERT_NE(rule, nullptr) << reason->code;
     EXPECT_EQ(rule, FindRule(reason->code)) << "the row of the reason is the row of its short name";
     EXPECT_EQ(rule->severity, Severity::kError) << reason->code;
   }
-  EXPECT_EQ(RuleOfLoadFailure(load_reason::kNoFailure), nullptr);
 }
 
 // A warning's old name answers in --no-warn, --warn and explain, and names the new one.

@@ -71,18 +71,13 @@ struct LoadFailureRow {
 };
 
 constexpr LoadFailureRow kLoadFailureRules[] = {
-    {&load_reason::kOutOfMemory, RuleId::kOutOfMemory},
-    {&load_reason::kCannotOpen, RuleId::kCannotOpen},
-    {&load_reason::kDuplicateMonitor, RuleId::kDuplicateMonitor},
-    {&load_reason::kDuplicateTiming, RuleId::kDuplicateTiming},
-    {&load_reason::kDuplicateMode, RuleId::kDuplicateMode},
-    {&load_reason::kUnlinkedMode, RuleId::kUnlinkedMode},
-    {&load_reason::kUnknownSection, RuleId::kUnknownSection},
-    {&load_reason::kNoNameLine, RuleId::kNoNameLine},
-    {&load_reason::kNameWithoutValue, RuleId::kNameWithoutValue},
-    {&load_reason::kBodyTooLong, RuleId::kBodyTooLong},
-    {&load_reason::kMissingDefMode, RuleId::kMissingDefMode},
-    {&load_reason::kMissingMemSize, RuleId::kMissingMemSize},
+#define TQ_RULE(id, code, severity, offByDefault, summary, explanation, fix)
+#define TQ_ALIAS(id, oldCode)
+#define TQ_LOAD_FAILURE(id, summary, explanation, fix) {&load_reason::id, RuleId::id},
+#include "tool/lint/rules.def"
+#undef TQ_LOAD_FAILURE
+#undef TQ_ALIAS
+#undef TQ_RULE
 };
 
 }  // namespace
