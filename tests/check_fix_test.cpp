@@ -198,3 +198,56 @@ TEST(Fix, AFolderThatCannotBeWrittenLeavesTheFileIntact) {
 #endif
 
 }  // namespace
+
+// Fixes that bring to light what their mistakes hid are offered; each
+// case's fixes are all made by --fix, in turns, and leave the file clean.
+TEST(Fix, AFixThatRevealsAFindingElsewhereIsOffered) {
+  const struct {
+    const char* name;
+    std::string before;
+    std::string after;
+    std::string flags;
+  } cases[] = {
+      // Loaded at last, the file shows a default mode its monitor lacks: the key's fix stands.
+      {"misspelt_key_of_a_file_that_then_loads",
+       Replace(Replace(kClean, "MemSize=2\n", "MemSze=2\n"), "DefMode=640x480x60", "DefMode=800x600x60"),
+       Replace(kClean, "DefMode=640x480x60", "DefMode=800x600x60"), "unsafe"},
+      // Each mistake alone is mended; together every one reveals another.
+      {"mark_cr_cr_lf_and_an_indented_key",
+       "\xEF\xBB\xBF" + Replace(Replace(CrLf(kClean), "\r\n", "\r\r\n"), "MemSize", "  MemSize"), CrLf(kClean), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = WriteScratchFile(std::string("reveal_") + c.name + ".dat", c.before);
+    std::vector<std::string> args = {"check", "--fix", file};
+    if (!c.flags.empty()) args.push_back("--unsafe-fixes");
+    const ToolRun fix = Tool(args);
+    EXPECT_EQ(ReadWholeFile(file), c.after) << fix.out;
+  }
+}
+
+// In a large file every fixable diagnostic gets its fix, not only the first few.
+TEST(Fix, EveryFixOfALargeFileIsOffered) {
+  constexpr int kMonitors = 400;
+  std::string text = kHeader;
+  for (int i = 0; i < kMonitors; ++i) text += "[M]\nName=Monitor " + std::to_string(i) + " \nMode=T:640x480x60\n\n";
+  text += kTiming;
+  const std::string file = WriteScratchFile("fix_every_one.dat", text);
+  const std::string concise = Tool({"check", "--format", "concise", file}).out;
+  std::size_t offered = 0;
+  for (std::size_t at = concise.find("[trailing-blank] [*]"); at != std::string::npos;
+       at = concise.find("[trailing-blank] [*]", at + 1))
+    ++offered;
+  EXPECT_EQ(offered, static_cast<std::size_t>(kMonitors)) << concise.substr(0, 300);
+}
+
+// Two fixes that each mend alone but clash together (two names that become
+// one) are not both made: the file that loaded still loads.
+TEST(Fix, FixesThatClashTogetherAreNotBothMade) {
+  const std::string text = Replace(kClean, "[M]\nName=Vga\n", "[M]\nName=Vga \nMode=T:640x480x60\n\n[M]\nName=Vga  \n");
+  const std::string file = WriteScratchFile("fix_clash.dat", text);
+  const ToolRun fix = Tool({"check", "--fix", "--unsafe-fixes", file});
+  const ToolRun after = Tool({"check", "--format", "concise", file});
+  EXPECT_EQ(after.out.find("error"), std::string::npos) << fix.out << after.out;
+  EXPECT_NE(ReadWholeFile(file), text) << "one of them is made";
+}

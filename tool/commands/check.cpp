@@ -60,7 +60,7 @@ LintOptions LintOptionsOf(const CheckOptions& o) {
 
 // Loads and lints the bytes; the report stays valid until released.
 FileCheck CheckInput(const DataInput& input, const CheckOptions& o, LintReport* report) {
-  FileCheck check{input.name, input.path, &input.bytes, true, "", false, {}, 0, 0, {}, 0, true};
+  FileCheck check{input.name, input.path, &input.bytes, true, "", false, {}, 0, 0, {}, 0, true, {}};
   *report = LintReport{};
   const LintOptions options = LintOptionsOf(o);
   {
@@ -121,8 +121,9 @@ int Fix(const std::string& path, DataInput* input, const CheckOptions& o, const 
   const std::string original = input->bytes;
   std::size_t applied = 0;
   std::size_t unsafeLeft = 0;
+  std::size_t left = 0;
   const LintOptions options = LintOptionsOf(o);
-  input->bytes = MendInTurns(input->bytes, &options, o.unsafeFixes, &applied, &unsafeLeft);
+  input->bytes = MendInTurns(input->bytes, &options, o.unsafeFixes, &applied, &unsafeLeft, &left);
   *changes = input->bytes != original;
 
   if (o.diff) {
@@ -141,6 +142,7 @@ int Fix(const std::string& path, DataInput* input, const CheckOptions& o, const 
   }
   std::string& said = *sinks.notices;
   said += input->name + ": fixed: " + std::to_string(applied) + (applied == 1 ? " fix" : " fixes") + " applied";
+  if (left != 0) said += ", " + std::to_string(left) + (left == 1 ? " fix is" : " fixes are") + " left: run it again";
   if (unsafeLeft != 0) said += ", " + std::to_string(unsafeLeft) + " more with --unsafe-fixes";
   said += "\n";
   return kExitOk;
@@ -299,7 +301,7 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
       }
       c = CheckInput(input, o, &report);
     } else {
-      c = FileCheck{input.name, input.path, nullptr, false, readError, false, {}, 0, 0, {}, 0, true};
+      c = FileCheck{input.name, input.path, nullptr, false, readError, false, {}, 0, 0, {}, 0, true, {}};
     }
     // Like diff, --diff fails when it shows a change.
     if (!c.read || !c.loaded || (o.strict && c.warnings != 0) || (o.diff && changes)) exit = kExitFailed;

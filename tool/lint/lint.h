@@ -58,6 +58,14 @@ inline const char* CodeOf(const Diagnostic& d) { return RuleOf(d.rule).code; }
 std::string DiagnosticMessage(const Diagnostic& d);
 void AppendDiagnosticMessage(const Diagnostic& d, std::string* text);
 
+// A warning that a cause's claim left out of the report, as the proof of a
+// fix weighs it: a fix that removes the cause did not add it.
+struct LeftOutFinding {
+  std::uint32_t line;
+  RuleId rule;
+  const LeftOutFinding* next;
+};
+
 struct LintReport {
   bool complete;  // false: memory ran out, and the diagnostics are those found before
   // Errors, then warnings, each in line order and followed by its notes.
@@ -65,6 +73,7 @@ struct LintReport {
   std::size_t errors;    // not counting notes
   std::size_t warnings;  // not counting notes
   Arena arena;
+  const LeftOutFinding* leftOut;  // the warnings left out, last first
 };
 
 // A monitor's limits from its EDID, which check --edid holds its timings

@@ -16,7 +16,8 @@ struct ReportEntry {
   std::uint32_t leftOut;    // warnings on its claimed lines that it explains whole
 };
 
-static_assert(alignof(ReportEntry) <= kArenaAlignment && alignof(DiagnosticFix) <= kArenaAlignment,
+static_assert(alignof(ReportEntry) <= kArenaAlignment && alignof(DiagnosticFix) <= kArenaAlignment &&
+                  alignof(LeftOutFinding) <= kArenaAlignment,
               "the report's arena aligns its entries and fixes");
 
 namespace {
@@ -146,6 +147,13 @@ const Diagnostic* Reporter::ReportAs(Severity severity, RuleId rule, Location at
   if (const ClaimRange* claim = ClaimOf(line)) {
     if (claim->kind == ClaimKind::kErrorsOnly && severity != Severity::kError) {
       ++claim->cause->leftOut;
+      auto* kept = reinterpret_cast<LeftOutFinding*>(ArenaTake(report_->arena, sizeof(LeftOutFinding)));
+      if (!kept) {
+        outOfMemory_ = true;
+        return nullptr;
+      }
+      *kept = LeftOutFinding{line, rule, report_->leftOut};
+      report_->leftOut = kept;
       return nullptr;
     }
     ReportEntry* note = Make(Severity::kNote, rule, at, Consequence(severity, message), claim->cause);

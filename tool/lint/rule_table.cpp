@@ -101,6 +101,13 @@ const Rule* RuleOfLoadFailure(const LoadReason& reason) {
   return nullptr;
 }
 
+bool IsLoadFailureRule(RuleId rule) {
+  for (const LoadFailureRow& row : kLoadFailureRules) {
+    if (row.rule == rule) return true;
+  }
+  return false;
+}
+
 const Rule* FindWarning(std::string_view code, bool* renamed) {
   *renamed = false;
   const Rule* rule = FindRule(code);

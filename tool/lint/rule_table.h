@@ -68,6 +68,8 @@ struct LoadReason;
 // The rule of a reason the reader fails with, by the reason itself, never
 // by its text; nullptr for one that is no failure.
 const Rule* RuleOfLoadFailure(const LoadReason& reason);
+// Whether the rule is one of the reader's failures.
+bool IsLoadFailureRule(RuleId rule);
 // The row of that code, or nullptr.
 const Rule* FindRule(std::string_view code);
 // The warning of that code, or of its old name (*renamed then true);

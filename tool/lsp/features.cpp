@@ -530,8 +530,9 @@ Json CodeActionsFor(Analysis& analysis, const std::string& uri, const Json& para
   if (KindAsked(only, kFixAll)) {
     std::size_t applied = 0;
     std::size_t unsafeLeft = 0;
+    std::size_t left = 0;
     const std::string& before = text.Bytes();
-    const std::string after = MendInTurns(before, &analysis.Options(), false, &applied, &unsafeLeft);
+    const std::string after = MendInTurns(before, &analysis.Options(), false, &applied, &unsafeLeft, &left);
     if (after != before) {
       // One edit over what differs.
       std::size_t head = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "tool/io/console.h"
 #include "tool/lint/lint.h"
 #include "tool/output/format.h"
+#include "tool/text/line_index.h"
 
 struct FileCheck {
   std::string name;          // as shown
@@ -26,6 +28,8 @@ struct FileCheck {
   std::vector<const Diagnostic*> diagnostics;
   std::size_t warnings;
   bool lintComplete;
+  // bytes' lines, made once when a fix's span is first shown.
+  mutable std::optional<LineIndex> lines;
 };
 
 // One file's JSON object.

@@ -22,8 +22,8 @@ std::vector<Shown> ShownDiagnostics(const FileCheck& c) {
 
 std::string_view FixedBytes(const FileCheck& c, const Shown& d) {
   if (!HasFix(d) || !c.bytes || d.source->rule == RuleId::kLineEnds || d.source->fix->column == 0) return {};
-  const LineIndex lines(*c.bytes, LineSpan::kContent);
-  const std::string_view line = lines.Content(d.source->fix->line);
+  if (!c.lines) c.lines.emplace(*c.bytes, LineSpan::kContent);
+  const std::string_view line = c.lines->Content(d.source->fix->line);
   const std::size_t from = d.source->fix->column - 1;
   const std::size_t to = d.source->fix->endColumn > d.source->fix->column ? d.source->fix->endColumn - 1 : from;
   return from <= line.size() && to <= line.size() ? line.substr(from, to - from) : std::string_view();
