@@ -287,7 +287,8 @@ TEST(LanguageServer, TellsWhatATimingIsOnHover) {
             json({{"start", {{"line", 5}, {"character", 5}}}, {"end", {{"line", 5}, {"character", 17}}}}));
   const std::string diagnostic = session.Answer(4)["contents"]["value"];
   EXPECT_NE(diagnostic.find("**total-mismatch**"), std::string::npos) << diagnostic;
-  EXPECT_NE(diagnostic.find("Wrong:"), std::string::npos) << "the explain text" << diagnostic;
+  const std::string explained = Tool({"explain", "total-mismatch"}).out;
+  EXPECT_NE(diagnostic.find(explained), std::string::npos) << "the whole explain text\n" << diagnostic;
   EXPECT_TRUE(session.Answer(5).is_null()) << "nothing to tell";
 }
 
@@ -376,6 +377,11 @@ TEST(LanguageServer, AnswersWhatItDoesNotTakeWithTheProtocolsErrors) {
   EXPECT_EQ(messages[7]["error"]["code"], -32600) << "after shutdown only exit";
   // A client that goes away: the end of input ends the server.
   EXPECT_EQ(ToolWithInput({"lsp"}, Frame(Request(1, "initialize", json::object()))).code, 1);
+  // The transport editors' clients name is the one it has.
+  const ToolRun stdio = ToolWithInput({"lsp", "--stdio"}, Frame(Request(1, "initialize", json::object())) +
+                                                              Frame(Request(2, "shutdown", nullptr)) +
+                                                              Frame(Notification("exit", nullptr)));
+  EXPECT_EQ(stdio.code, 0) << stdio.err;
 }
 
 // Params of another shape are refused as invalid, never answered as if they

@@ -48,16 +48,7 @@ int Explain(const ParsedArguments& arguments, const ToolStreams& streams) {
     return UsageError(kSpec, "no code '" + code + "'" + (nearest.empty() ? "; 'tq571res explain' lists them" : nearest),
                       streams);
   }
-  out += std::string(rule->code) + " (" + SeverityName(rule->severity) + "): " + rule->summary + "\n\n" +
-         rule->explanation;
-  // The fix, and whether check --fix makes it on its own.
-  if (!rule->fix) {
-    out += "\nFix: by hand; check --fix makes none for it.\n";
-  } else if (std::strstr(rule->fix, "(unsafe") != nullptr) {
-    out += std::string("\nFix: ") + rule->fix + "; check --fix makes it with --unsafe-fixes.\n";
-  } else {
-    out += std::string("\nFix: ") + rule->fix + " (safe: the commit writes the same); check --fix makes it.\n";
-  }
+  out += RuleExplanation(*rule);
   if (renamed) {
     out += std::string("\nThe warning once named ") + code + " is now " + renamed->code + " ('tq571res explain " +
            renamed->code + "').\n";

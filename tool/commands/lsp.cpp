@@ -22,11 +22,16 @@ void KeepFreedMemory() {
 void KeepFreedMemory() {}
 #endif
 
+// Editors' clients pass the transport they start the server on; standard
+// input and output is the one it has.
+const OptionSpec kOptions[] = {{"--stdio", nullptr, OptionKind::kFlag, nullptr,
+                                "Talk over standard input and output (the only way; the default)"}};
+
 const CommandSpec kSpec{"lsp",
                         "Serve editors as a language server (LSP over standard input and output): check's "
                         "diagnostics as a data file is edited",
-                        nullptr,
-                        0,
+                        kOptions,
+                        sizeof kOptions / sizeof *kOptions,
                         nullptr,
                         0,
                         0,

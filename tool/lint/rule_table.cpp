@@ -1,5 +1,7 @@
 #include "tool/lint/rule_table.h"
 
+#include <cstring>
+
 #include "resdata/catalogue.h"
 
 const Rule kRules[] = {
@@ -55,6 +57,19 @@ StaticText NoteText(NoteId id, std::size_t count) {
 }
 
 const Rule& RuleOf(RuleId id) { return kRules[static_cast<std::size_t>(id)]; }
+
+std::string RuleExplanation(const Rule& rule) {
+  std::string text =
+      std::string(rule.code) + " (" + SeverityName(rule.severity) + "): " + rule.summary + "\n\n" + rule.explanation;
+  if (!rule.fix) {
+    text += "\nFix: by hand; check --fix makes none for it.\n";
+  } else if (std::strstr(rule.fix, "(unsafe") != nullptr) {
+    text += std::string("\nFix: ") + rule.fix + "; check --fix makes it with --unsafe-fixes.\n";
+  } else {
+    text += std::string("\nFix: ") + rule.fix + " (safe: the commit writes the same); check --fix makes it.\n";
+  }
+  return text;
+}
 
 const Rule* FindRule(std::string_view code) {
   for (const Rule& rule : kRules) {

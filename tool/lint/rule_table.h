@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "tool/text/static_text.h"
@@ -39,6 +40,10 @@ extern const Rule kRules[];
 extern const std::size_t kRuleCount;
 
 const Rule& RuleOf(RuleId id);
+
+// What explain says of a rule: its code, severity and summary, what it
+// means, and its fix and whether check --fix makes it; lines end in "\n".
+std::string RuleExplanation(const Rule& rule);
 
 // A warning's old name, and the rule it now is.
 struct RuleAlias {

@@ -367,9 +367,8 @@ Json HoverAt(const Analysis& analysis, const Json& params, JsonRead* read) {
   for (const Diagnostic* d = analysis.Report().first; d; d = d->next) {
     if (d->parent || d->line != place.line) continue;
     if (d->column && (place.column < d->column || place.column >= std::max(d->endColumn, d->column + 1))) continue;
-    const Rule& rule = RuleOf(d->rule);
     text += std::string(text.empty() ? "" : "\n---\n\n") + "**" + CodeOf(*d) + "**: " + DiagnosticMessage(*d) +
-            "\n\n```text\n" + rule.explanation + "```\n";
+            "\n\n```text\n" + RuleExplanation(RuleOf(d->rule)) + "```\n";
     if (range.is_null()) range = DiagnosticRange(analysis, *d);
   }
   if (text.empty()) return nullptr;
