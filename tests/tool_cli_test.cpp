@@ -138,6 +138,19 @@ TEST(ToolCommandLine, UsageErrorsNameTheCauseAndPointAtTheCommandsHelp) {
       {"show_with_argument",
        {"show", "x"},
        "tq571res show: takes no argument, but was given 'x' (see 'tq571res show --help')"},
+      // Standard input is read once: a second "-" would be an empty file.
+      {"standard_input_twice",
+       {"check", "-", "-"},
+       "tq571res check: '-' (standard input) may stand for one input of a run, but was given 2 times (see "
+       "'tq571res check --help')"},
+      {"standard_input_for_edid_and_file",
+       {"check", "--edid", "-", "-"},
+       "tq571res check: '-' (standard input) may stand for one input of a run, but was given 2 times (see "
+       "'tq571res check --help')"},
+      {"standard_input_for_export_and_data",
+       {"show", "--reg", "-", "--data", "-"},
+       "tq571res show: '-' (standard input) may stand for one input of a run, but was given 2 times (see "
+       "'tq571res show --help')"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -158,6 +158,20 @@ bool ParseCommandLine(const CommandSpec& command, const std::vector<std::string>
     }
     parsed->options.push_back(GivenOption{option, value});
   }
+  // Standard input is read once: a second "-" would read it empty.
+  constexpr std::string_view kFileValue = "FILE";
+  std::size_t standardInputs = 0;
+  if (command.operandName && command.operandName == kFileValue) {
+    standardInputs += static_cast<std::size_t>(std::count(parsed->operands.begin(), parsed->operands.end(), "-"));
+  }
+  for (const GivenOption& given : parsed->options) {
+    standardInputs += given.option->valueName && given.option->valueName == kFileValue && given.value == "-";
+  }
+  if (standardInputs > 1) {
+    *error = "'-' (standard input) may stand for one input of a run, but was given " + std::to_string(standardInputs) +
+             " times";
+    return false;
+  }
   const std::size_t count = parsed->operands.size();
   if (!command.operandName && count != 0) {
     *error = "takes no " + std::string(count == 1 ? "argument" : "arguments") + ", but was given " +
