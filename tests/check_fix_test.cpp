@@ -251,3 +251,43 @@ TEST(Fix, FixesThatClashTogetherAreNotBothMade) {
   EXPECT_EQ(after.out.find("error"), std::string::npos) << fix.out << after.out;
   EXPECT_NE(ReadWholeFile(file), text) << "one of them is made";
 }
+
+// A mode text as near to several timings lists them all, and no fix guesses among them.
+TEST(Fix, NeverGuessesAmongEquallyNearNames) {
+  std::string text = Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60\nMode=T:800x600x0\n");
+  for (const char* rate : {"50", "60", "70"}) text += "[T:800x600x" + std::string(rate) + "]\n" + kBody + "\n";
+  const std::string file = WriteScratchFile("fix_equally_near.dat", text);
+  const std::string concise = Tool({"check", "--format", "concise", file}).out;
+  EXPECT_NE(concise.find("(did you mean \"T:800x600x50\", \"T:800x600x60\" or \"T:800x600x70\"?)"), std::string::npos)
+      << concise;
+  EXPECT_EQ(concise.find("[*]"), std::string::npos) << concise;
+}
+
+// Mode texts that end in unseen blanks: each one error, under the blanks that cause it, each with its fix.
+TEST(Fix, ModeTextsWithBlanksAreOneMistakeEach) {
+  std::string text = kHeader + "[M]\nName=Vga\n";
+  std::string clean = text;
+  for (const char* rate : {"60", "72", "75"}) {
+    text += "Mode=T:640x480x" + std::string(rate) + " \n";
+    clean += "Mode=T:640x480x" + std::string(rate) + "\n";
+  }
+  text += "\n";
+  clean += "\n";
+  for (const char* rate : {"60", "72", "75"}) {
+    const std::string timing =
+        "[T:640x480x" + std::string(rate) + "]\n" + Replace(kBody, "=60\n", "=" + std::string(rate) + "\n") + "\n";
+    text += timing;
+    clean += timing;
+  }
+  const std::string file = WriteScratchFile("fix_mode_blanks.dat", text);
+  const std::string concise = Tool({"check", "--format", "concise", file}).out;
+  std::size_t errors = 0;
+  for (std::size_t at = concise.find(": error: "); at != std::string::npos; at = concise.find(": error: ", at + 1)) {
+    ++errors;
+    EXPECT_EQ(concise.compare(concise.find('[', at), 20, "[trailing-blank] [*]"), 0) << concise;
+  }
+  EXPECT_EQ(errors, 3u) << concise;
+  EXPECT_EQ(concise.find("did you mean"), std::string::npos) << concise;
+  Tool({"check", "--fix", "--unsafe-fixes", file});
+  EXPECT_EQ(ReadWholeFile(file), clean);
+}

@@ -568,3 +568,20 @@ TEST(Console, Utf8BecomesUtf16WithEveryMalformedByteReplaced) {
 }
 
 }  // namespace
+
+// Held against a bound, the distance is the whole table's up to the bound, and one over it past that.
+TEST(EditDistance, WithinABoundIsTheWholeDistanceUpToIt) {
+  unsigned seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  const char letters[] = "aAbxX:0";
+  for (int round = 0; round < 3000; ++round) {
+    std::string a(next() % 12, ' ');
+    std::string b(next() % 12, ' ');
+    for (char& c : a) c = letters[next() % (sizeof letters - 1)];
+    for (char& c : b) c = letters[next() % (sizeof letters - 1)];
+    const std::size_t whole = FoldedEditDistance(a, b);
+    for (std::size_t most = 0; most < 6; ++most) {
+      ASSERT_EQ(FoldedEditDistanceWithin(a, b, most), std::min(whole, most + 1)) << a << " / " << b << " " << most;
+    }
+  }
+}

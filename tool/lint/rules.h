@@ -87,17 +87,18 @@ std::string_view MeantSectionLetter(std::string_view header);
 // read outside the sections (rules_monitors.cpp).
 void NoteSectionLines(const Diagnostic* error, const Seen& section, Reporter& report);
 
-// The timing name nearest to text, when one is near enough to be a slip;
-// empty otherwise (rules_monitors.cpp).
-std::string_view NearestTimingName(const FileFacts& file, std::string_view text);
-
 // What a mode text that names no timing was meant to name, weighed by the
 // file: a timing that no mode line names, whose body is the text's mode,
 // is renamed for it; else the nearest name that the text's monitor does not
 // list already, one that no mode line names first (rules_monitors.cpp).
+constexpr std::size_t kMostAlsoNamed = 3;
 struct TimingSuggestion {
   std::string_view name;  // the timing meant; empty: none
   const Seen* rename;     // when its header is to take the mode text
+  // Others as near, named beside it, when there are: then there is no fix.
+  std::string_view also[kMostAlsoNamed];
+  std::size_t alsoCount;
+  bool moreAlso = false;  // and more than those
 };
 TimingSuggestion SuggestTiming(const FileFacts& file, std::string_view text, std::uint32_t monitor);
 // " (did you mean ...?)", or how the timing is to be renamed.

@@ -93,7 +93,7 @@ TimingSuggestion SuggestTiming(const FileFacts& file, std::string_view text, std
       const BodyMode& body = file.bodyModes[i];
       if (body.width == mode.width && body.height == mode.height && body.refresh == mode.refresh &&
           !file.hasModeText(file.context, body.timing->text)) {
-        return TimingSuggestion{body.timing->text, body.timing};
+        return TimingSuggestion{body.timing->text, body.timing, {}, 0};
       }
     }
   }
@@ -101,22 +101,28 @@ TimingSuggestion SuggestTiming(const FileFacts& file, std::string_view text, std
   for (const Seen* t = file.timings; t; t = t->next) {
     if (++candidates > kMostSuggestionCandidates) return TimingSuggestion{};
   }
-  // The nearest, by how far, then whether some mode line names it already.
-  const Seen* best = nullptr;
+  // The nearest, by how far, then whether some mode line names it already;
+  // when several are as near, each of them.
+  TimingSuggestion best{};
   std::size_t bestDistance = 0;
   bool bestUsed = false;
+  const std::size_t most = MostSlipEdits(text.size());
   for (const Seen* t = file.timings; t; t = t->next) {
-    const std::size_t distance = FoldedEditDistance(text, t->text);
-    if (distance == 0 || !IsSlip(distance, text.size())) continue;
+    const std::size_t distance = FoldedEditDistanceWithin(text, t->text, most);
+    if (distance == 0 || distance > most) continue;
     if (monitor != 0 && file.monitorLists(file.context, t->text, monitor)) continue;
     const bool used = file.hasModeText(file.context, t->text);
-    if (!best || used < bestUsed || (used == bestUsed && distance < bestDistance)) {
-      best = t;
+    if (best.name.empty() || used < bestUsed || (used == bestUsed && distance < bestDistance)) {
+      best = TimingSuggestion{t->text, nullptr, {}, 0};
       bestDistance = distance;
       bestUsed = used;
+    } else if (used == bestUsed && distance == bestDistance && best.alsoCount < kMostAlsoNamed) {
+      best.also[best.alsoCount++] = t->text;
+    } else if (used == bestUsed && distance == bestDistance) {
+      best.moreAlso = true;
     }
   }
-  return best ? TimingSuggestion{best->text, nullptr} : TimingSuggestion{};
+  return best;
 }
 
 void AddSuggestion(Message& m, const TimingSuggestion& suggestion, std::string_view text) {
@@ -126,13 +132,20 @@ void AddSuggestion(Message& m, const TimingSuggestion& suggestion, std::string_v
         .Quote(suggestion.name)
         .Add(", which no mode line names, has that mode in its body: "_static);
     m.Add("rename it "_static).Quote(text).Add("?)"_static);
-  } else {
-    m.Add(" (did you mean "_static).Quote(suggestion.name).Add("?)"_static);
+    return;
   }
+  m.Add(" (did you mean "_static).Quote(suggestion.name);
+  for (std::size_t i = 0; i < suggestion.alsoCount; ++i) {
+    m.Add(i + 1 == suggestion.alsoCount && !suggestion.moreAlso ? " or "_static : ", "_static)
+        .Quote(suggestion.also[i]);
+  }
+  if (suggestion.moreAlso) m.Add(" or another as near"_static);
+  m.Add("?)"_static);
 }
 
 void FixBySuggestion(Reporter& report, const Diagnostic* d, const TimingSuggestion& suggestion, std::string_view text) {
-  if (suggestion.name.empty()) return;
+  // Of several as near, none is the one meant more than another.
+  if (suggestion.name.empty() || suggestion.alsoCount != 0) return;
   if (suggestion.rename) {
     const Seen& timing = *suggestion.rename;
     report.Fix(d, text, false, Span(timing.line, timing.column, std::strlen(timing.text)));
@@ -146,24 +159,6 @@ std::uint32_t MonitorOfModeText(const FileFacts& file, std::uint32_t line) {
     if (mode->line == line) return mode->cause;
   }
   return 0;
-}
-
-std::string_view NearestTimingName(const FileFacts& file, std::string_view text) {
-  std::size_t candidates = 0;
-  for (const Seen* t = file.timings; t; t = t->next) {
-    if (++candidates > kMostSuggestionCandidates) return std::string_view();
-  }
-  const Seen* nearest = nullptr;
-  std::size_t best = 0;
-  for (const Seen* t = file.timings; t; t = t->next) {
-    const std::size_t distance = FoldedEditDistance(text, t->text);
-    if (!nearest || distance < best) {
-      nearest = t;
-      best = distance;
-    }
-  }
-  if (!nearest || best == 0 || !IsSlip(best, text.size())) return std::string_view();
-  return nearest->text;
 }
 
 void CheckUnendedMonitor(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
@@ -566,7 +561,19 @@ void CheckFurtherUnlinkedModes(const FileFacts&, const FileFacts& file, Reporter
     Message m;
     m.Add(std::string_view(load_reason::kUnlinkedMode.text)).Add(" "_static).Quote(text);
     const Diagnostic* hidden = HiddenByEndMark(file, report, text);
-    const TimingSuggestion suggestion = hidden ? TimingSuggestion{} : SuggestTiming(file, text, mode->cause);
+    // Blanks that the eye does not see, after a timing's name: they are the cause.
+    const std::string_view trimmed = TrimLookalikes(text);
+    const bool blanksOnly = !hidden && trimmed.size() != text.size() && file.hasTiming(file.context, trimmed);
+    if (blanksOnly) {
+      m.Add(" (it ends in "_static)
+          .Add(UnseenWords(text.substr(trimmed.data() - text.data() + trimmed.size())))
+          .Add(": the timing is "_static)
+          .Quote(trimmed)
+          .Add(")"_static);
+      hidden = report.Find(RuleId::kTrailingBlank, mode->line);
+    }
+    const TimingSuggestion suggestion =
+        hidden || blanksOnly ? TimingSuggestion{} : SuggestTiming(file, text, mode->cause);
     AddSuggestion(m, suggestion, text);
     m.Add(": this too stops the load"_static);
     const Diagnostic* d =

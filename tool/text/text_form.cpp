@@ -240,6 +240,35 @@ std::size_t FoldedEditDistance(std::string_view a, std::string_view b) {
   return row[b.size()];
 }
 
+std::size_t FoldedEditDistanceWithin(std::string_view a, std::string_view b, std::size_t most) {
+  constexpr std::size_t kLongest = 255;
+  a = a.substr(0, kLongest);
+  b = b.substr(0, kLongest);
+  const std::size_t over = most + 1;
+  if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > most) return over;
+  auto folded = [](char c) { return AsciiToLower(static_cast<unsigned char>(c)); };
+  // Cells outside the band count as over: no path through them is cheap enough.
+  std::size_t row[kLongest + 1];
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j <= most ? j : over;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    const std::size_t from = i > most ? i - most : 1;
+    const std::size_t to = std::min(b.size(), i + most);
+    std::size_t diagonal = row[from - 1];
+    row[from - 1] = from == 1 && i <= most ? i : over;
+    std::size_t least = row[from - 1];
+    for (std::size_t j = from; j <= to; ++j) {
+      const std::size_t above = row[j];
+      const std::size_t replace = diagonal + (folded(a[i - 1]) == folded(b[j - 1]) ? 0 : 1);
+      row[j] = std::min(std::min(std::min(above, row[j - 1]) + 1, replace), over);
+      diagonal = above;
+      least = std::min(least, row[j]);
+    }
+    if (to < b.size()) row[to + 1] = over;
+    if (least > most) return over;
+  }
+  return std::min(row[b.size()], over);
+}
+
 std::string HexBytes(const unsigned char* bytes, std::size_t size) {
   std::string hex;
   for (std::size_t i = 0; i < size; ++i) {

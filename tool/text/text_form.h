@@ -79,11 +79,15 @@ bool LooksLikeUtf8(std::string_view text);
 // memory from the heap.
 std::size_t FoldedEditDistance(std::string_view a, std::string_view b);
 
-// Whether `distance` edits make a slip in a text of `length` bytes rather
-// than another text: a third of it at most, and one edit for a short one.
-constexpr bool IsSlip(std::size_t distance, std::size_t length) {
-  return distance <= (length / 3 > 1 ? length / 3 : 1);
-}
+// The same when it is `most` or fewer, else most + 1: found in a band of
+// the table around its diagonal, and given up once every way costs more,
+// so that holding a text against many names stays cheap.
+std::size_t FoldedEditDistanceWithin(std::string_view a, std::string_view b, std::size_t most);
+
+// The most edits that make a slip in a text of `length` bytes rather than
+// another text: a third of it, and one edit for a short one.
+constexpr std::size_t MostSlipEdits(std::size_t length) { return length / 3 > 1 ? length / 3 : 1; }
+constexpr bool IsSlip(std::size_t distance, std::size_t length) { return distance <= MostSlipEdits(length); }
 
 // Lower-case hex of the bytes, two digits each.
 std::string HexBytes(const unsigned char* bytes, std::size_t size);
