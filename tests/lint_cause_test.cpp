@@ -278,7 +278,7 @@ TEST(Causes, EveryStopOfTheLoadIsNamedInOneRun) {
 TEST(Causes, OneWarningLeftOutIsSaidInTheSingular) {
   const std::string one = WriteScratchFile("left_out_one.dat", "DefMode=640x480x60\rMemSize=2 \r[M]\rName=M\r");
   EXPECT_NE(Tool({"check", "--format", "concise", one})
-                .out.find(":1: note: 1 warning on these lines follows from this "
+                .out.find(":1:19: note: 1 warning on these lines follows from this "
                           "and is left out\n"),
             std::string::npos);
 }

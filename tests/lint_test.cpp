@@ -614,3 +614,13 @@ TEST(Record, ModeOptionsAreChecked) {
 }
 
 }  // namespace
+
+// "T:640x480@60" names no rate the rename reads: it is never "named for 480 Hz".
+TEST(WarningWords, ARateAfterAnAtSignIsNoRateOfTheName) {
+  const std::string text =
+      Replace(Replace(kClean, "[T:640x480x60]", "[T:640x480@60]"), "Mode=T:640x480x60", "Mode=T:640x480@60");
+  const std::string file = WriteScratchFile("rate_after_at.dat", text);
+  const std::string out = Tool({"check", "--format", "concise", file}).out;
+  EXPECT_NE(out.find("[unrenamed-timing]"), std::string::npos) << out;
+  EXPECT_EQ(out.find("named for 480 Hz"), std::string::npos) << out;
+}

@@ -246,7 +246,7 @@ void Reporter::Finish() {
     Message m;
     m.Number(static_cast<long long>(cause->leftOut));
     m.Add(NoteText(NoteId::kLeftOut, cause->leftOut));
-    Make(Severity::kNote, cause->d.rule, Location(cause->d.line), m, cause);
+    Make(Severity::kNote, cause->d.rule, Location(cause->d.line, cause->d.column, cause->d.endColumn), m, cause);
   }
   report_->complete = !outOfMemory_;
   report_->errors = 0;

@@ -324,12 +324,13 @@ struct TimingSeen {
 };
 
 // What shifted the values of one of the monitor's timings of that size.
-// The rate after a full timing name's last lower-case x; 0 when none reads.
+// The rate after a full timing name's last lower-case x, digits to its end; 0 when none reads.
 std::uint32_t NamedRate(std::string_view name) {
   const std::size_t x = name.rfind('x');
   if (x == std::string_view::npos) return 0;
   const char* stop = nullptr;
-  return ReadUnsignedDecimal(name.data() + x + 1, name.data() + name.size(), &stop);
+  const std::uint32_t rate = ReadUnsignedDecimal(name.data() + x + 1, name.data() + name.size(), &stop);
+  return stop == name.data() + name.size() ? rate : 0;
 }
 
 const Diagnostic* DefaultModeCause(const FileFacts& file, const MonitorEntry& monitor, const ModeText& mode,
@@ -599,7 +600,7 @@ const Diagnostic* HiddenByUnknownSection(const FileFacts& file, const Reporter& 
 // The lines an unknown section's header takes out of the sections, as a note.
 void NoteSectionLines(const Diagnostic* error, const Seen& section, Reporter& report) {
   if (section.cause == 0) return;
-  report.Note(error, Location(section.line + 1), NoteId::kSectionLinesIgnored, Message(), section.cause);
+  report.Note(error, Location(section.line + 1, 1), NoteId::kSectionLinesIgnored, Message(), section.cause);
 }
 
 void CheckFurtherUnknownSections(const FileFacts&, const FileFacts& file, Reporter& report) {

@@ -121,8 +121,10 @@ NamedMode ModeOfName(std::string_view fullName) {
   mode.size = ReadTimingResolution(name);
   const char* after = fullName.data() + fullName.rfind('x') + 1;
   const char* stop = after;
-  mode.rate = ReadUnsignedDecimal(after, fullName.data() + fullName.size(), &stop);
-  mode.hasRate = stop != after;
+  const char* end = fullName.data() + fullName.size();
+  mode.rate = ReadUnsignedDecimal(after, end, &stop);
+  // Only digits to the end name a rate: "1080@60" names none, whatever its size reads as.
+  mode.hasRate = stop != after && stop == end;
   return mode;
 }
 
