@@ -291,3 +291,15 @@ TEST(Fix, ModeTextsWithBlanksAreOneMistakeEach) {
   Tool({"check", "--fix", "--unsafe-fixes", file});
   EXPECT_EQ(ReadWholeFile(file), clean);
 }
+
+// A fix that fails only beside another (two lines that would both set MemSize) is judged again alone.
+TEST(Fix, AFixFailedByItsNeighbourIsJudgedAlone) {
+  const std::string text = Replace(kClean, "MemSize=2\n", "  MemSize=2\nMemSze=2\n");
+  const std::string file = WriteScratchFile("fix_judged_alone.dat", text);
+  const std::string concise = Tool({"check", "--format", "concise", file}).out;
+  for (const char* line : {":2:1: warning:", ":3:1: warning:"}) {
+    const std::size_t at = concise.find(line);
+    ASSERT_NE(at, std::string::npos) << concise;
+    EXPECT_NE(concise.substr(at, concise.find('\n', at) - at).find("[*]"), std::string::npos) << concise;
+  }
+}

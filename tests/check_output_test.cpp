@@ -81,6 +81,7 @@ TEST(CheckColumns, EveryCodePointsAtItsSpan) {
       {"foreign-comment", Replace(kClean, "Mode=T:640x480x60\n", "Mode=T:640x480x60\n# Mode=T:640x480x60\n"), 7, 1, 20},
       {"missing-memsize", Replace(kClean, "MemSize=2\n", ""), 0, 0, 0},
       {"nonstandard-timing", Replace(Replace(kClean, "=16\n", "=24\n"), "=800\n", "=808\n"), 8, 2, 14},
+      {"repeated-key", kClean + "MemSize=4\n", 24, 1, 8},
       {"out-of-range", Replace(kClean, "c=25.175", "c=45"), 8, 2, 14},
   };
   // Held against a monitor's limits too, for out-of-range.

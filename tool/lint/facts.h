@@ -65,6 +65,9 @@ struct HeaderFacts {
   std::string_view text;  // the whole line
   bool hasValue;
   std::string_view value;
+  // Where the same key was given a value before, which this one replaces; line 0: nowhere.
+  std::uint32_t earlierLine;
+  std::uint32_t earlierColumn;
 };
 
 struct ModeLineFacts {

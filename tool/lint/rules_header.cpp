@@ -41,6 +41,18 @@ void CheckHeaderTrailingBlank(const HeaderFacts& header, const FileFacts&, Repor
              "", false);
 }
 
+void CheckRepeatedKey(const HeaderFacts& header, const FileFacts&, Reporter& report) {
+  if (header.earlierLine == 0) return;
+  const char* key = kHeaderKeyNames[static_cast<int>(header.key)];
+  Message m;
+  m.Add(key).Add(" is given again: this value, "_static).Quote(header.value);
+  m.Add(", replaces the one on line "_static)
+      .Number(header.earlierLine)
+      .Add(", which the reader no longer sees"_static);
+  const Diagnostic* d = report.Report(RuleId::kRepeatedKey, Span(header.line, header.column, std::strlen(key)), m);
+  report.Note(d, Location(header.earlierLine, header.earlierColumn), NoteId::kFirstDefinition);
+}
+
 void CheckBadDefMode(const FileFacts&, const FileFacts& file, Reporter& report) {
   const auto& defMode = file.header[static_cast<int>(HeaderKey::kDefMode)];
   ModeText mode;

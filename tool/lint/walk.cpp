@@ -341,6 +341,8 @@ bool FactSink::HeaderLine(const Piece& piece, HeaderKey key, bool hasValue, std:
   inUnknownSection_ = 0;
   const int k = static_cast<int>(key);
   const std::string_view text = TextOf(piece);
+  const std::uint32_t earlierLine = hasValue && file_.header[k].value ? file_.header[k].line : 0;
+  const std::uint32_t earlierColumn = earlierLine ? file_.header[k].column : 0;
   if (!hasValue) {
     NoteNearMiss(key, piece.line,
                  text.find('=') == std::string_view::npos ? "its missing \"=\"" : "the missing value after its \"=\"",
@@ -361,7 +363,7 @@ bool FactSink::HeaderLine(const Piece& piece, HeaderKey key, bool hasValue, std:
     file_.header[k].line = piece.line;
     file_.header[k].column = ColumnOf(piece, value.data());
   }
-  const HeaderFacts facts{piece.line, physical_.pieceColumn, key, text, hasValue, value};
+  const HeaderFacts facts{piece.line, physical_.pieceColumn, key, text, hasValue, value, earlierLine, earlierColumn};
   RunRules(kHeaderRules, facts, file_, reporter_);
   return Going();
 }

@@ -203,6 +203,7 @@ struct Trial {
   std::vector<FixEdit> edits;
   JudgedLines scope;  // of the file before the fix
   bool holds;
+  bool besideOthers;  // judged so far only beside other fixes, which may have been what failed it
 };
 
 // Fixes judged as one: a fix alone, or those of one section that mend only
@@ -460,7 +461,10 @@ void TryBatch(Proof& proof, const std::vector<Unit*>& batch) {
     const std::uint32_t first = lineAfter(unit->scope.first);
     const std::uint32_t last = lineAfter(unit->scope.last + 1) - 1;
     mends = mends && NoneAdded(KeysOn(proof.before, unit->scope.first, unit->scope.last), KeysOn(judged, first, last));
-    for (Trial* trial : unit->trials) trial->holds = mends;
+    for (Trial* trial : unit->trials) {
+      trial->holds = mends;
+      trial->besideOthers = batch.size() > 1;
+    }
   }
 }
 
@@ -493,7 +497,7 @@ void KeepFixesThatMend(const std::string& bytes, LintReport* report, const LintO
   std::vector<Trial> trials;
   for (Diagnostic* d = report->first; d; d = d->next) {
     if (!d->fix || d->parent) continue;
-    Trial trial{d, {}, JudgedLines{0, 0}, false};
+    Trial trial{d, {}, JudgedLines{0, 0}, false, false};
     AddEditsOf(bytes, lines, *d, trials.size(), &trial.edits);
     SortEdits(&trial.edits);
     if (trial.edits.empty() || bytes.size() > kLargestRelinted) {
@@ -515,6 +519,11 @@ void KeepFixesThatMend(const std::string& bytes, LintReport* report, const LintO
   std::vector<Unit> alone;
   for (Trial& trial : trials) alone.push_back(Unit{{&trial}, trial.scope});
   TryUnits(proof, alone);
+  // A fix that failed beside others on other lines (a name another fix made
+  // the same) is judged again by itself.
+  for (Unit& unit : alone) {
+    if (!unit.trials[0]->holds && unit.trials[0]->besideOthers) TryBatch(proof, {&unit});
+  }
   // The fixes of one section that did not hold alone, tried together.
   std::vector<Trial*> failed;
   for (Trial& trial : trials) {
