@@ -87,7 +87,9 @@ TEST(Timing, EveryDmtEntryChecksCleanAndRoundTrips) {
 
 TEST(Timing, AGridOfCvtAndGtfModesChecksCleanAndRoundTrips) {
   for (const char* method : {"--cvt", "--cvt-rb", "--cvt-rb2", "--gtf"}) {
-    for (const char* size : {"640x480", "1024x768", "1280x720", "1366x768", "1920x1080", "2560x1440"}) {
+    // The last two take clocks above 1 GHz, in MHz as the data file writes them.
+    for (const char* size :
+         {"640x480", "1024x768", "1280x720", "1366x768", "1920x1080", "2560x1440", "3312x2335", "5120x2880"}) {
       for (const char* rate : {"50", "60", "75", "85", "120"}) {
         ExpectCleanRoundTrip(Mode{std::string(size) + "x" + rate, method});
       }
@@ -293,4 +295,61 @@ TEST(Edid, ReadsTheEdidValueOfARegistryExport) {
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Enum\\DISPLAY\\TQT0001\\1&test");
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Enum\\DISPLAY\\TQT0001");
 #endif
+}
+
+namespace {
+
+// The EDID with its bytes at `at` made `bytes`, and its checksum made good again.
+std::string EdidWith(std::string edid, std::size_t at, const std::string& bytes) {
+  edid.replace(at, bytes.size(), bytes);
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < 127; ++i) sum += static_cast<unsigned char>(edid[i]);
+  edid[127] = static_cast<char>((256 - sum % 256) % 256);
+  return edid;
+}
+
+}  // namespace
+
+// What the standards write, read as they write it: a standard timing's code
+// as the DMT list gives it, filler that is no timing, names padded or empty,
+// and borders inside the blanking.
+TEST(Edid, ReadsEachStructureAsTheStandardsWriteIt) {
+  const std::string base = SyntheticEdid();
+  const struct {
+    const char* name;
+    std::string edid;
+    std::vector<std::string> says;
+    std::vector<std::string> never;
+  } cases[] = {
+      // 61 4C reads by the formula as 1024x768 at 72 Hz; the list gives it to DMT 0x11, 70 Hz.
+      {"standard_code_of_the_list", EdidWith(base, 38, "\x61\x4C"), {"[T:1024x768x70] ; DMT 0x11, 70.07 Hz"}, {"x72]"}},
+      {"filler_descriptor",
+       EdidWith(base, 108, std::string(18, '\x01')),
+       {"; descriptor 4: no timing (its bytes are filler)\n"},
+       {"[T:1x1"}},
+      {"name_padded",
+       EdidWith(base, 72, std::string("\0\0\0\xFC\0Synthetic\xFF\xFF\xFF\xFF", 18)),
+       {"Name=Synthetic\n"},
+       {"\xFF"}},
+      {"name_of_nothing",
+       EdidWith(base, 72, std::string("\0\0\0\xFC\0\0Synthetic   ", 18)),
+       {"Name=ABC 0001\n"},
+       {"Name=\n"}},
+      {"name_with_a_control_character",
+       EdidWith(base, 72, std::string("\0\0\0\xFC\0Syn\x01thetic\n  ", 18)),
+       {"Name=ABC 0001\n", "; named by its maker and product: its name descriptor holds a control character\n"},
+       {"Syn\x01"}},
+      // A border of 8 and 4: the totals stay active plus blanking, 800 and 525, at 60 Hz.
+      {"borders",
+       EdidWith(base, 54 + 15, "\x08\x04"),
+       {"[T:640x480x60] ; DTD 1, 59.95 Hz\n", "HTotal=800\n", "HBackPorch=48\n", "VTotal=525\n"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun run = Tool({"monitor", "--edid", WriteScratchFile(std::string("edid_") + c.name + ".bin", c.edid)});
+    ASSERT_EQ(run.code, 0) << run.err;
+    for (const std::string& part : c.says) EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+    for (const std::string& part : c.never) EXPECT_EQ(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+  }
 }

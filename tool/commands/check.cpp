@@ -225,6 +225,7 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
   Edid edid;
   std::vector<StandardTiming> own;
   std::string monitor;
+  std::string edidName;  // as monitor --edid names the section
   MonitorLimits limits{};
   if (arguments.Has("--monitor") && !arguments.Has("--edid"))
     return UsageError(kSpec, "--monitor goes with --edid", streams);
@@ -243,12 +244,14 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
       if (mode.kind == EdidModeKind::kDetailed || mode.kind == EdidModeKind::kCtaDetailed) own.push_back(mode.timing);
     }
     monitor = arguments.Value("--monitor");
+    std::string nameWhy;
+    edidName = EdidMonitorName(edid, &nameWhy);
     limits = MonitorLimits{edid.ranges.minVerticalHz,
                            edid.ranges.maxVerticalHz,
                            edid.ranges.minHorizontalKhz,
                            edid.ranges.maxHorizontalKhz,
                            edid.ranges.maxClockMhz,
-                           edid.name.c_str(),
+                           edidName.c_str(),
                            monitor.empty() ? nullptr : monitor.c_str(),
                            own.data(),
                            own.size()};

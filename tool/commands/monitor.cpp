@@ -56,7 +56,7 @@ int FromSystem(const ParsedArguments& arguments, const ToolStreams& streams, Dat
       std::string reason;
       const bool reads = DecodeEdid(edids[i].bytes, false, &edid, &reason);
       list += Printf("%lu  %s  ", static_cast<unsigned long>(i + 1), edids[i].key.c_str()) +
-              (reads ? Quoted(EdidMonitorName(edid)) : reason) + "\n";
+              (reads ? Quoted(EdidMonitorName(edid, &reason)) : reason) + "\n";
     }
     *streams.out += list.empty() ? std::string("the system keeps no monitor's EDID\n") : list;
     *listed = true;
@@ -93,7 +93,8 @@ int Monitor(const ParsedArguments& arguments, const ToolStreams& streams) {
   }
   std::vector<std::string> leftOut;
   const std::vector<EdidMode> modes = EdidSectionModes(edid, &leftOut);
-  const std::string name = arguments.Value("--name", EdidMonitorName(edid));
+  std::string nameWhy;
+  const std::string name = arguments.Value("--name", EdidMonitorName(edid, &nameWhy));
   for (const std::string& note : edid.notes) *streams.err += "tq571res: note: " + note + "\n";
 
   std::string text = "; From the EDID of " + edid.vendor +
@@ -106,14 +107,18 @@ int Monitor(const ParsedArguments& arguments, const ToolStreams& streams) {
     text += "\n";
   }
   for (const std::string& out : leftOut) text += "; left out: " + out + "\n";
+  if (!nameWhy.empty() && !arguments.Has("--name")) text += "; named by its maker and product: " + nameWhy + "\n";
+  for (const std::string& note : edid.notes) text += "; " + note + "\n";
   text += "[M]\nName=" + name + "\n";
   for (const EdidMode& mode : modes) text += "Mode=" + TimingName(mode) + "\n";
   text += "\n";
   Json jsonModes = Json::array();
   for (const EdidMode& mode : modes) {
     const auto rate = static_cast<std::uint32_t>(std::lround(mode.timing.Rate()));
-    const std::string section =
-        TimingSectionText(TimingName(mode), mode.origin + Printf(", %.2f Hz", mode.timing.Rate()), mode.timing, rate);
+    const std::string section = TimingSectionText(
+        TimingName(mode),
+        mode.origin + Printf(", %.2f Hz", mode.timing.Rate()) + (mode.note.empty() ? "" : ", ") + mode.note,
+        mode.timing, rate);
     text += section;
     Json values = Json::object();
     for (const TimingValueText& v : TimingValueTexts(mode.timing, rate)) values[v.key] = v.text;

@@ -1,5 +1,6 @@
 // Rules over timing sections: the name, and the body as the record reads it.
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,6 +21,7 @@ constexpr long long kLowestRefresh = 1;
 constexpr long long kHighestRefresh = 500;
 constexpr double kHighestClockMhz = 1000.0;
 constexpr double kUnitStep = 1000.0;
+constexpr double kHertzPerMhz = 1e6;
 constexpr double kHundredthsPerMhz = 100.0;
 constexpr double kWordLimit = 4294967296.0;  // 2^32: past it the commit's word wraps
 
@@ -406,15 +408,30 @@ void CheckBadClock(const TimingFacts& t, const FileFacts&, Reporter& report) {
   // What does not read whole as a number is bad-number's.
   if (text.empty() || clock.status == RealStatus::kNoNumber || stop != text.data() + text.size()) return;
   const double mhz = clock.status == RealStatus::kNumber ? clock.value : kWordLimit;
+  // The unit follows from the totals and the refresh where the body has
+  // them: a clock is in kHz only where the value over 1,000 gives the
+  // refresh and the value as MHz does not; by its size only where they are
+  // missing.
+  const long long horizontal = t.valueCount >= kHorizontalTotalValue ? Word(t, kHorizontalTotalValue) : 0;
+  const long long vertical = t.valueCount >= kVerticalTotalValue ? Word(t, kVerticalTotalValue) : 0;
+  const long long refresh = t.valueCount >= kRefreshValue ? Word(t, kRefreshValue) : 0;
+  const bool weighed = horizontal > 0 && vertical > 0 && refresh > 0;
+  const auto givesRefresh = [&](double clockMhz) {
+    const double rate = clockMhz * kHertzPerMhz / static_cast<double>(horizontal * vertical);
+    return std::fabs(rate - static_cast<double>(refresh)) * 100 <= kMostRefreshDifferenceHundredths;
+  };
+  if (weighed && mhz > 0 && mhz * kHundredthsPerMhz < kWordLimit && givesRefresh(mhz)) return;
   Message m;
   AddValueName(m, kClockValue).Add(" is "_static).Quote(text);
   // A clock in Hz or kHz, when what it means in MHz is one a monitor takes.
   double meant = 0;
   const char* unit = nullptr;
-  if (mhz >= kUnitStep * kUnitStep && mhz / (kUnitStep * kUnitStep) <= kHighestClockMhz) {
+  const bool hz = mhz >= kUnitStep * kUnitStep && mhz / (kUnitStep * kUnitStep) <= kHighestClockMhz;
+  const bool khz = mhz >= kHighestClockMhz && mhz / kUnitStep <= kHighestClockMhz;
+  if (hz && (!weighed || givesRefresh(mhz / (kUnitStep * kUnitStep)))) {
     meant = mhz / (kUnitStep * kUnitStep);
     unit = "Hz";
-  } else if (mhz >= kHighestClockMhz && mhz / kUnitStep <= kHighestClockMhz) {
+  } else if (khz && (!weighed || givesRefresh(mhz / kUnitStep))) {
     meant = mhz / kUnitStep;
     unit = "kHz";
   }

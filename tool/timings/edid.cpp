@@ -24,6 +24,9 @@ constexpr unsigned char kEstablished3Descriptor = 0xF7;
 constexpr unsigned char kStandardDescriptor = 0xFA;
 constexpr unsigned char kVideoDataBlock = 2;
 constexpr unsigned kTenKhz = 10;
+// The refresh rates a detailed timing may have to be one: what the record's refresh takes.
+constexpr double kLowestEdidRate = 1;
+constexpr double kHighestEdidRate = 500;
 
 // A timing that Established Timings I and II name and DMT lacks.
 struct NamedTiming {
@@ -190,11 +193,12 @@ StandardTiming Named(const NamedTiming& n) {
 }
 
 EdidMode DmtMode(EdidModeKind kind, const DmtEntry& e) {
-  return EdidMode{kind, DmtTiming(e), e.interlaced, Printf("DMT 0x%02X", static_cast<unsigned>(e.id))};
+  return EdidMode{kind, DmtTiming(e), e.interlaced, Printf("DMT 0x%02X", static_cast<unsigned>(e.id)), ""};
 }
 
 // A detailed timing descriptor at `at`; false when it is a display descriptor.
-bool ReadDetailed(const std::string& b, std::size_t at, EdidModeKind kind, const std::string& origin, EdidMode* mode) {
+bool ReadDetailed(const std::string& b, std::size_t at, EdidModeKind kind, const std::string& origin, EdidMode* mode,
+                  std::string* noTiming) {
   const unsigned clock = Byte(b, at) | Byte(b, at + 1) << 8;
   if (clock == 0) return false;
   const unsigned hActive = Byte(b, at + 2) | (Byte(b, at + 4) & 0xF0) << 4;
@@ -205,21 +209,50 @@ bool ReadDetailed(const std::string& b, std::size_t at, EdidModeKind kind, const
   const unsigned hSync = Byte(b, at + 9) | (Byte(b, at + 11) & 0x30) << 4;
   const unsigned vFront = Byte(b, at + 10) >> 4 | (Byte(b, at + 11) & 0x0C) << 2;
   const unsigned vSync = (Byte(b, at + 10) & 0x0F) | (Byte(b, at + 11) & 0x03) << 4;
-  const unsigned hBorder = Byte(b, at + 15);
-  const unsigned vBorder = Byte(b, at + 16);
   const unsigned flags = Byte(b, at + 17);
   const unsigned syncType = flags >> 3 & 3;
   // Separate digital sync gives both polarities; composite digital the horizontal one.
   const bool hPositive = syncType >= 2 && (flags & 0x02) != 0;
   const bool vPositive = syncType == 3 ? (flags & 0x04) != 0 : hPositive;
+  // Filler (every byte alike, such as 01 01 ...) and values that make no
+  // timing are no timing: named, never a section.
+  bool filler = true;
+  for (std::size_t i = at + 1; i < at + kDescriptorSize; ++i) filler = filler && Byte(b, i) == Byte(b, at);
   const long hBack = static_cast<long>(hBlank) - hFront - hSync;
   const long vBack = static_cast<long>(vBlank) - vFront - vSync;
-  *mode = EdidMode{kind,
-                   StandardTiming{TimingMethod::kDmt, 0, hActive, hFront + hBorder, hSync,
-                                  static_cast<std::uint32_t>(hBack < 0 ? 0 : hBack) + hBorder, vActive,
-                                  vFront + vBorder, vSync, static_cast<std::uint32_t>(vBack < 0 ? 0 : vBack) + vBorder,
-                                  clock * kTenKhz, hPositive, vPositive},
-                   (flags & 0x80) != 0, origin};
+  const char* why = filler                         ? "its bytes are filler"
+                    : hActive == 0 || vActive == 0 ? "a size of 0"
+                    : hBlank == 0 || vBlank == 0   ? "totals not above the actives"
+                    : hBack < 0 || vBack < 0       ? "porches and sync wider than the blanking"
+                                                   : nullptr;
+  // Borders (bytes 15 and 16) lie inside the blanking: the totals are the
+  // actives plus the blanking, and the back porches what remains of it.
+  StandardTiming t{TimingMethod::kDmt,
+                   0,
+                   hActive,
+                   hFront,
+                   hSync,
+                   static_cast<std::uint32_t>(hBack < 0 ? 0 : hBack),
+                   vActive,
+                   vFront,
+                   vSync,
+                   static_cast<std::uint32_t>(vBack < 0 ? 0 : vBack),
+                   clock * kTenKhz,
+                   hPositive,
+                   vPositive};
+  if (!why) {
+    const double rate = t.Rate();
+    if (!(rate >= kLowestEdidRate && rate <= kHighestEdidRate)) why = "a refresh outside 1 to 500 Hz";
+  }
+  if (why) {
+    *noTiming = origin + ": no timing (" + why + ")";
+    return true;
+  }
+  noTiming->clear();
+  *mode = EdidMode{kind, t, (flags & 0x80) != 0, origin, ""};
+  if (syncType < 2) mode->note = "analog composite sync";
+  if (syncType == 2) mode->note = "digital composite sync";
+  if ((syncType == 0 || syncType == 1) && (flags & 0x04) != 0) mode->note += ", with serrations";
   return true;
 }
 
@@ -235,8 +268,12 @@ bool ReadStandard(unsigned first, unsigned second, unsigned version, unsigned re
                                : aspect == 2 ? width * 4 / 5
                                              : width * 9 / 16;
   const std::uint32_t rate = (second & 0x3F) + 60;
-  if (const DmtEntry* e = FindDmtEntry(width, height, rate)) {
-    if (!e->interlaced && std::lround(DmtRate(*e)) == static_cast<long>(rate)) {
+  // A code the DMT list gives an entry is that entry, whatever the formula
+  // would make of it (61 4C is 1024x768 at 70 Hz). The list's codes read
+  // aspect 0 as 16:10, which EDIDs before 1.3 take for 1:1.
+  if (!old || aspect != 0) {
+    if (const DmtEntry* e =
+            FindDmtEntryByStdCode(static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second))) {
       *mode = DmtMode(EdidModeKind::kStandard, *e);
       return true;
     }
@@ -248,15 +285,17 @@ bool ReadStandard(unsigned first, unsigned second, unsigned version, unsigned re
                    static_cast<unsigned>(height), static_cast<unsigned>(rate));
     return false;
   }
-  *mode = EdidMode{EdidModeKind::kStandard, t, false, cvt ? "CVT" : "GTF"};
+  *mode = EdidMode{EdidModeKind::kStandard, t, false, cvt ? "CVT" : "GTF", ""};
   return true;
 }
 
+// A descriptor's text as monitors write it: up to the first LF, NUL or
+// 0xFF (the padding some use), blanks at its end dropped.
 std::string DescriptorText(const std::string& b, std::size_t at) {
   std::string text;
   for (std::size_t i = at + 5; i < at + kDescriptorSize; ++i) {
     const char c = b[i];
-    if (c == '\n') break;
+    if (c == '\n' || c == '\0' || c == '\xFF') break;
     text += c;
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -290,7 +329,7 @@ void ReadCta(const std::string& b, std::size_t block, Edid* edid) {
                        StandardTiming{TimingMethod::kDmt, 0, format->width, format->hFront, format->hSync,
                                       format->hBack, format->height, format->vFront, format->vSync, format->vBack,
                                       format->clockKhz, format->hPositive, format->vPositive},
-                       format->interlaced, Printf("VIC %u", vic)});
+                       format->interlaced, Printf("VIC %u", vic), ""});
         }
       }
       at += 1 + length;
@@ -300,10 +339,16 @@ void ReadCta(const std::string& b, std::size_t block, Edid* edid) {
   for (std::size_t at = base + (dtdAt >= 4 ? dtdAt : kEdidBlockSize); at + kDescriptorSize < base + kEdidBlockSize;
        at += kDescriptorSize) {
     EdidMode mode;
-    if (!ReadDetailed(b, at, EdidModeKind::kCtaDetailed, Printf("CTA DTD %u", static_cast<unsigned>(index)), &mode)) {
+    std::string noTiming;
+    if (!ReadDetailed(b, at, EdidModeKind::kCtaDetailed, Printf("CTA DTD %u", static_cast<unsigned>(index)), &mode,
+                      &noTiming)) {
       break;
     }
-    edid->modes.push_back(mode);
+    if (noTiming.empty()) {
+      edid->modes.push_back(mode);
+    } else {
+      edid->notes.push_back(noTiming);
+    }
     ++index;
   }
 }
@@ -351,9 +396,15 @@ bool DecodeEdid(const std::string& bytes, bool force, Edid* edid, std::string* w
   for (std::size_t d = 0; d < kDescriptorCount; ++d) {
     const std::size_t at = kFirstDescriptor + d * kDescriptorSize;
     EdidMode mode;
+    std::string noTiming;
     if (ReadDetailed(bytes, at, EdidModeKind::kDetailed,
-                     Printf("DTD %lu", static_cast<unsigned long>(detailed.size() + 1)), &mode)) {
-      detailed.push_back(mode);
+                     Printf("DTD %lu", static_cast<unsigned long>(detailed.size() + 1)), &mode, &noTiming)) {
+      if (noTiming.empty()) {
+        detailed.push_back(mode);
+      } else {
+        edid->notes.push_back(Printf("descriptor %lu", static_cast<unsigned long>(d + 1)) +
+                              noTiming.substr(noTiming.find(':')));
+      }
       continue;
     }
     const unsigned tag = Byte(bytes, at + 3);
@@ -383,7 +434,7 @@ bool DecodeEdid(const std::string& bytes, bool force, Edid* edid, std::string* w
     if ((Byte(bytes, kEstablishedAt + bit / 8) & (0x80 >> (bit % 8))) == 0) continue;
     const EstablishedBit& e = kEstablished[bit];
     if (e.named) {
-      edid->modes.push_back(EdidMode{EdidModeKind::kEstablished, Named(*e.named), false, e.named->origin});
+      edid->modes.push_back(EdidMode{EdidModeKind::kEstablished, Named(*e.named), false, e.named->origin, ""});
     } else if (const DmtEntry* entry = FindDmtEntryById(e.dmtId)) {
       edid->modes.push_back(DmtMode(EdidModeKind::kEstablished, *entry));
     }
@@ -423,8 +474,13 @@ bool DecodeEdid(const std::string& bytes, bool force, Edid* edid, std::string* w
   return true;
 }
 
-std::string EdidMonitorName(const Edid& edid) {
-  if (!edid.name.empty()) return edid.name;
+std::string EdidMonitorName(const Edid& edid, std::string* why) {
+  why->clear();
+  bool carried = !edid.name.empty();
+  // A control character would end or split the name line, and the dialog shows none.
+  for (const char c : edid.name) carried = carried && static_cast<unsigned char>(c) >= 0x20 && c != '\x7F';
+  if (carried) return edid.name;
+  if (!edid.name.empty()) *why = "its name descriptor holds a control character";
   return edid.vendor + Printf(" %04X", static_cast<unsigned>(edid.product));
 }
 

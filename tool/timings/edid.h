@@ -20,6 +20,7 @@ struct EdidMode {
   StandardTiming timing;  // borders counted into the porches
   bool interlaced;        // the record has no interlace: such a mode is left out of a section
   std::string origin;     // "DTD 1", "DMT 0x04", "IBM", "Apple", "GTF", "CVT", "VIC 16"
+  std::string note;       // what the record does not keep of it ("analog composite sync"), or empty
 };
 
 // The range-limits descriptor (0xFD), when there is one.
@@ -52,8 +53,9 @@ bool DecodeEdid(const std::string& bytes, bool force, Edid* edid, std::string* w
 bool ReadEdidBytes(const std::string& input, std::string* bytes, std::string* why);
 
 // The monitor's name for its section: the name descriptor's, else its
-// vendor's letters and product code ("DEL 4190").
-std::string EdidMonitorName(const Edid& edid);
+// vendor's letters and product code ("DEL 4190"), with *why when there was
+// a name the data file cannot carry (empty otherwise).
+std::string EdidMonitorName(const Edid& edid, std::string* why);
 
 // The modes a section can hold: progressive ones, each size and whole rate
 // once, a detailed timing winning over another of the same size and rate.

@@ -91,6 +91,22 @@ const DmtEntry* FindDmtEntryById(unsigned id) {
   return nullptr;
 }
 
+const DmtEntry* FindDmtEntryByStdCode(std::uint8_t first, std::uint8_t second) {
+  const auto code = static_cast<std::uint16_t>(first << 8 | second);
+  for (std::size_t i = 0; i < kDmtEntryCount; ++i) {
+    if (kDmtEntries[i].stdCode == code) return &kDmtEntries[i];
+  }
+  return nullptr;
+}
+
+const DmtEntry* FindDmtEntryByCvtCode(std::uint8_t first, std::uint8_t second, std::uint8_t third) {
+  const std::uint32_t code = static_cast<std::uint32_t>(first) << 16 | static_cast<std::uint32_t>(second) << 8 | third;
+  for (std::size_t i = 0; i < kDmtEntryCount; ++i) {
+    if (kDmtEntries[i].cvtCode == code) return &kDmtEntries[i];
+  }
+  return nullptr;
+}
+
 double DmtRate(const DmtEntry& e) {
   if (!e.interlaced) return DmtTiming(e).Rate();
   // A field has half the frame's active lines, its porches and sync, and the half line interlace adds.

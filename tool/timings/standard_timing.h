@@ -22,6 +22,11 @@ struct DmtEntry {
   bool vPositive;
   bool interlaced;
   bool reducedBlanking;
+  // How an EDID names the entry, as the list gives it (0: it gives none): a
+  // standard timing's two bytes, first byte high, whatever the formula would
+  // make of them; a CVT three-byte code, first byte high.
+  std::uint16_t stdCode;
+  std::uint32_t cvtCode;
 };
 
 extern const DmtEntry kDmtEntries[];
@@ -82,6 +87,9 @@ const DmtEntry* FindDmtEntry(std::uint32_t width, std::uint32_t height, std::uin
 
 // The DMT entry of that ID, or nullptr.
 const DmtEntry* FindDmtEntryById(unsigned id);
+// The DMT entry the list gives that standard timing code, or CVT code; nullptr when none.
+const DmtEntry* FindDmtEntryByStdCode(std::uint8_t first, std::uint8_t second);
+const DmtEntry* FindDmtEntryByCvtCode(std::uint8_t first, std::uint8_t second, std::uint8_t third);
 
 // A DMT entry's ID as the list and a section's comment write it: "0x55".
 constexpr const char* kDmtIdFormat = "0x%02X";
