@@ -82,7 +82,7 @@ TEST(CheckColumns, EveryCodePointsAtItsSpan) {
       {"missing-memsize", Replace(kClean, "MemSize=2\n", ""), 0, 0, 0},
       {"nonstandard-timing", Replace(Replace(kClean, "=16\n", "=24\n"), "=800\n", "=808\n"), 8, 2, 14},
       {"repeated-key", kClean + "MemSize=4\n", 24, 1, 8},
-      {"out-of-range", Replace(kClean, "c=25.175", "c=45"), 8, 2, 14},
+      {"out-of-range", Replace(Replace(kClean, "c=25.175", "c=45"), "Name=Vga", "Name=Synthetic"), 8, 2, 14},
   };
   // Held against a monitor's limits too, for out-of-range.
   const std::string edid = WriteScratchFile("column_limits.edid", SyntheticEdid());

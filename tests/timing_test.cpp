@@ -243,22 +243,35 @@ TEST(Edid, CheckHoldsTheMonitorsTimingsAgainstItsLimits) {
   bytes[127] = static_cast<char>((256 - sum % 256) % 256);
   const std::string edid = WriteScratchFile("edid_narrow.bin", bytes);
   const std::string sections = Tool({"monitor", "--edid", edid}).out;
-  const std::string data = WriteScratchFile(
-      "edid_narrow.dat", "DefMode=640x480x60\nMemSize=2\n\n" + sections + "[M]\nName=Other\nMode=T:800x600x60\n\n");
+  // What monitor --edid wrote checks clean against the same EDID, though its
+  // modes pass the limits: they are the EDID's own.
+  const std::string own = WriteScratchFile("edid_own.dat", "DefMode=640x480x60\nMemSize=2\n\n" + sections);
+  EXPECT_EQ(Tool({"check", "--strict", "--edid", edid, own}).code, 0) << Tool({"check", "--edid", edid, own}).out;
+  // A mode it does not list is held against them.
+  std::string text = "DefMode=640x480x60\nMemSize=2\n\n" + sections + Tool({"timing", "1024x768x60"}).out + "\n" +
+                     "[M]\nName=Other\nMode=T:1024x768x60\n\n";
+  text.replace(text.find("Mode=T:800x600x60\n"), 18, "Mode=T:800x600x60\nMode=T:1024x768x60\n");
+  const std::string data = WriteScratchFile("edid_narrow.dat", text);
   const nlohmann::json all = nlohmann::json::parse(Tool({"check", "--json", "--edid", edid, data}).out)[0];
   std::vector<std::string> outside;
   for (const nlohmann::json& d : all["diagnostics"]) {
     if (d["code"] == "out-of-range") outside.push_back(d["message"]);
   }
   ASSERT_EQ(outside.size(), 1u) << all.dump(1);
-  EXPECT_NE(outside[0].find("timing \"T:800x600x60\" has a pixel clock of 40.00 MHz, above the monitor's highest of "
-                            "20 MHz by 20.00 MHz: monitor \"Synthetic\""),
+  EXPECT_NE(outside[0].find("timing \"T:1024x768x60\" has a pixel clock of 65.00 MHz, above the monitor's highest of "
+                            "20 MHz by 45.00 MHz: monitor \"Synthetic\""),
             std::string::npos)
       << outside[0];
   // Another monitor asked for: only its timings are held.
   const ToolRun other = Tool({"check", "--format", "concise", "--edid", edid, "--monitor", "Other", data});
   EXPECT_NE(other.out.find("monitor \"Other\" may show no picture [out-of-range]"), std::string::npos) << other.out;
   EXPECT_EQ(Tool({"check", "--monitor", "Other", data}).code, 2) << "--monitor goes with --edid";
+  // No monitor of the EDID's name: none is held, and the report says so.
+  const std::string unnamed = WriteScratchFile("edid_unnamed.dat", kClean);
+  const ToolRun none = Tool({"check", "--format", "concise", "--edid", edid, unnamed});
+  EXPECT_NE(none.out.find("no monitor is named \"Synthetic\", as the EDID names its monitor: none is held"),
+            std::string::npos)
+      << none.out;
 }
 
 // The EDID value of a registry export (reg export of the monitor's Device

@@ -240,8 +240,9 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
     if (!edid.ranges.present) {
       return Failure("--edid: " + input.name + ": the EDID gives no range limits to hold the timings against", streams);
     }
+    // Every mode the EDID lists is its own: the range limits hold for the others.
     for (const EdidMode& mode : edid.modes) {
-      if (mode.kind == EdidModeKind::kDetailed || mode.kind == EdidModeKind::kCtaDetailed) own.push_back(mode.timing);
+      if (!mode.interlaced) own.push_back(mode.timing);
     }
     monitor = arguments.Value("--monitor");
     std::string nameWhy;

@@ -660,6 +660,14 @@ void CheckOutOfRange(const FileFacts&, const FileFacts& file, Reporter& report) 
     for (const MonitorEntry* m = FirstMonitor(*file.catalogue); m; m = m->next) {
       if (limits->edidName && EqualsIgnoreCase(m->name, limits->edidName)) only = m->name;
     }
+    // Another monitor's limits would be a guess: none is held, and the report says so.
+    if (!only && limits->edidName) {
+      Message m;
+      m.Add("no monitor is named "_static).Quote(limits->edidName);
+      m.Add(", as the EDID names its monitor: none is held against its limits (--monitor NAME holds one)"_static);
+      report.Report(RuleId::kOutOfRange, Location(), m);
+      return;
+    }
   }
   LineMarks held;
   if (!held.ForTimings(*file.catalogue)) {
