@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr char kIncompleteMessage[] = "Please fill out all information before exit";
 constexpr char kCancelQuestion[] = "Do not update the information?";
 
 void PresetGroup(HWND dialog, const RadioGroup& group, std::uint32_t value) {

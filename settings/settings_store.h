@@ -23,6 +23,9 @@ struct Selections {
   char monitorType[kMonitorTypeSize];
 };
 
+// What OK says when the Selections lack a monitor type, memory size or memory base.
+constexpr char kIncompleteMessage[] = "Please fill out all information before exit";
+
 // The Selections of this process, held for the dialog.
 Selections& DialogSelections();
 

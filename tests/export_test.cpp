@@ -484,6 +484,63 @@ TEST(ApplyCheck, TellsInSyncDriftedAndCannotTell) {
   EXPECT_NE(run.err.find("the key is missing"), std::string::npos) << run.err;
 }
 
+// apply presets the choices as the dialog does: a choice not given keeps the
+// stored one, and where OK would refuse what is left, so does apply.
+TEST(Apply, PresetsTheChoicesAsTheDialogDoes) {
+  const Row& row = kRows[0];
+  PrepareKey(row);  // a stored Memsize of 9, and no Membase or Monitortype
+  ToolRun run = Tool({"apply", "--data", kSample, "--monitor", row.monitor});
+  EXPECT_EQ(run.code, 3);
+  EXPECT_NE(run.err.find("OK would say \"Please fill out all information before exit\": the key stores, and the "
+                         "options give, no a memory base"),
+            std::string::npos)
+      << run.err;
+  run = Tool({"apply", "--data", kSample, "--check"});
+  EXPECT_EQ(run.code, 3) << "a key without choices: OK would refuse, so --check cannot tell";
+  EXPECT_NE(run.err.find("apply --check cannot tell: OK would say"), std::string::npos) << run.err;
+
+  std::vector<std::string> args = {"apply", "--data", kSample};
+  for (const std::string& a : ChoiceArgs(row)) args.push_back(a);
+  args.back() = "big";
+  ASSERT_EQ(Tool(args).code, 0);
+  // Another monitor alone: the memory size, base and the big font stay as stored.
+  run = Tool({"apply", "--data", kSample, "--monitor", "Multisync 1024x768"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(DeviceValue(kFontsizeValue).data, Dword(1));
+  EXPECT_EQ(DeviceValue(kMemsizeValue).data, Dword(2));
+  run = Tool({"apply", "--data", kSample, "--check"});
+  EXPECT_EQ(run.code, 0) << run.out;
+  EXPECT_NE(run.out.find("only Bustype and Crttiming were held against the data file"), std::string::npos) << run.out;
+  ResetDeviceKey(false);
+}
+
+// The drift check against what was deployed: in sync after the import, drift
+// named with its types, and a failed import never "in sync".
+TEST(ApplyCheck, HoldsTheKeyToTheDeployedExport) {
+  const Row& row = kRows[0];
+  const std::string file = WriteScratchFile("wanted.reg", "");
+  ASSERT_EQ(Export(row, file).code, 0);
+  const std::vector<std::string> check = {"apply", "--check", "--wanted", file};
+  PrepareKey(row);
+  ASSERT_TRUE(ImportWithReg(file));
+  ToolRun run = Tool(check);
+  EXPECT_EQ(run.code, 0) << run.out;
+  PutDeviceValue(kMemsizeValue, REG_SZ, "2", 2);
+  run = Tool(check);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.out.find("  Memsize: the export sets REG_DWORD 0x00000002 (2); the key holds REG_SZ \"2\""),
+            std::string::npos)
+      << run.out;
+  // The import fails on a key that may be read but not written: the check says so.
+  PrepareKey(row);
+  MakeDeviceKeyReadOnly();
+  ImportWithReg(file);
+  run = Tool(check);
+  EXPECT_EQ(run.code, 1) << run.out;
+  EXPECT_EQ(Tool({"apply", "--wanted", file}).code, 2) << "--wanted goes with --check";
+  ResetDeviceKey(false);
+}
+
 // A real export of the key, as reg export writes it (Version 5.00, UTF-16),
 // reads as the live key does, value by value.
 TEST(ShowReg, ReadsTheSystemsOwnExportAsTheLiveKey) {

@@ -31,8 +31,12 @@ const OptionSpec kOptions[] = {
      "Commit even when the data file does not load, as the dialog would"},
     {"--strict", nullptr, OptionKind::kFlag, nullptr, "Commit nothing and exit 3 when the monitor would get no timing"},
     {"--check", nullptr, OptionKind::kFlag, nullptr,
-     "Write nothing: compare the key with what OK would leave in it (for the choices given, else the stored ones); "
-     "exit 0 when it is so, 1 when it differs"},
+     "Write nothing: compare the key with what OK would leave in it (the stored choices, as the dialog presets them, "
+     "each given one replacing its own), or with --wanted; exit 0 when it is so, 1 when it differs, 3 when OK would "
+     "refuse"},
+    {"--wanted", nullptr, OptionKind::kValue, "FILE",
+     "With --check: the wanted state, the export that was deployed (either encoding); the key is held against it "
+     "value by value, types included, instead of against what OK would leave"},
     {"--json", nullptr, OptionKind::kFlag, nullptr, "With --check: print JSON"},
 };
 
@@ -66,12 +70,49 @@ int KeyFailure(LONG result, const ToolStreams& streams) {
                                          : kExitWriteFailed;
 }
 
-std::string DifferenceLines(const std::vector<ValueDifference>& differences) {
+// Each difference a line: what the wanted state (`wants`: "OK would leave") holds, and the key.
+std::string DifferenceLines(const std::vector<ValueDifference>& differences, const char* wants) {
   std::string text;
   for (const ValueDifference& d : differences) {
-    text += "  " + d.name + ": OK would leave " + d.expected + "; the key holds " + d.held + "\n";
+    text += "  " + d.name + ": " + wants + " " + d.expected + "; the key holds " + d.held + "\n";
   }
   return text;
+}
+
+// The differences as --check prints them, text or JSON; its exit code.
+int ReportDrift(const std::vector<ValueDifference>& differences, const std::string& inSync, const std::string& leading,
+                const char* wants, const ParsedArguments& arguments, const ToolStreams& streams) {
+  if (arguments.Has("--json")) {
+    Json list = Json::array();
+    for (const ValueDifference& d : differences) {
+      list.push_back(
+          {{"name", d.name}, {"expected", Windows1252ToUtf8(d.expected)}, {"held", Windows1252ToUtf8(d.held)}});
+    }
+    *streams.out += JsonDocument({{"key", KeyPath()}, {"inSync", differences.empty()}, {"differences", list}});
+  } else if (differences.empty()) {
+    *streams.out += inSync;
+  } else {
+    *streams.out += leading + DifferenceLines(differences, wants);
+  }
+  return differences.empty() ? kExitOk : kExitDiffers;
+}
+
+// apply --check --wanted FILE: the key against the export that was deployed.
+int CheckWanted(const std::string& path, const ToolStreams& streams, const ParsedArguments& arguments) {
+  std::string why;
+  DataInput input;
+  KeyValues wanted;
+  if (!ReadDataInput(path, streams.in, &input, &why) || !ReadRegistryExport(input.bytes, &wanted, &why)) {
+    Failure("apply --check cannot tell: " + input.name + ": " + why, streams);
+    return kExitRefused;
+  }
+  KeyValues key;
+  LONG opened = ERROR_SUCCESS;
+  if (!ReadLiveKey(&key, &opened)) return KeyFailure(opened, streams);
+  const std::vector<ValueDifference> differences = DriftFromWanted(key, wanted);
+  return ReportDrift(differences, KeyPath() + " holds every value of " + input.name + "\n",
+                     KeyPath() + " differs from " + input.name + "; the export would set:\n", "the export sets",
+                     arguments, streams);
 }
 
 int Apply(const ParsedArguments& arguments, const ToolStreams& streams) {
@@ -79,6 +120,13 @@ int Apply(const ParsedArguments& arguments, const ToolStreams& streams) {
   const bool checking = arguments.Has("--check");
   const ChoiceOptions choices = ChoicesOf(arguments);
   if (!CheckChoiceSyntax(choices, &why)) return UsageError(kSpec, why, streams);
+  const bool given =
+      !choices.monitor.empty() || !choices.memsize.empty() || !choices.membase.empty() || !choices.font.empty();
+  if (arguments.Has("--wanted")) {
+    if (!checking) return UsageError(kSpec, "--wanted goes with --check", streams);
+    if (given) return UsageError(kSpec, "--wanted is the wanted state: give it or the choices, not both", streams);
+    return CheckWanted(arguments.Value("--wanted"), streams, arguments);
+  }
   std::string path = arguments.Value("--data");
   if (path.empty()) {
     static char found[kPathBufferSize];
@@ -104,13 +152,12 @@ int Apply(const ParsedArguments& arguments, const ToolStreams& streams) {
   LONG opened = ERROR_SUCCESS;
   if (!ReadLiveKey(&key, &opened)) return KeyFailure(opened, streams);
   const ValueSource source = RegistryValueSource(key);
-  // The choices given, or for --check without them the key's own, as the dialog presets them.
+  // The key's stored choices as the dialog presets them, each given one replacing its own.
+  Selections stored{0, 0, 0, {}};
+  StoredChoices read{};
+  ReadStoredChoicesFrom(source, &stored, &read);
   Selections selections{};
-  const bool given = !choices.monitor.empty() || !choices.memsize.empty() || !choices.membase.empty();
-  if (checking && !given) {
-    StoredChoices read{};
-    ReadStoredChoicesFrom(source, &selections, &read);
-  } else if (!MakeSelections(catalogue, choices, &selections, &why)) {
+  if (!PresetSelections(catalogue, choices, stored, &selections, &why)) {
     Failure(std::string(checking ? "apply --check cannot tell: " : "apply refused, nothing was written: ") + why,
             streams);
     return kExitRefused;
@@ -122,20 +169,14 @@ int Apply(const ParsedArguments& arguments, const ToolStreams& streams) {
   const std::vector<ValueDifference> differences = DriftFromCommit(key, expected);
 
   if (checking) {
-    if (arguments.Has("--json")) {
-      Json list = Json::array();
-      for (const ValueDifference& d : differences) {
-        list.push_back(
-            {{"name", d.name}, {"expected", Windows1252ToUtf8(d.expected)}, {"held", Windows1252ToUtf8(d.held)}});
-      }
-      *streams.out += JsonDocument({{"key", KeyPath()}, {"inSync", differences.empty()}, {"differences", list}});
-    } else if (differences.empty()) {
-      *streams.out += KeyPath() + " is as OK would leave it\n";
-    } else {
-      *streams.out +=
-          KeyPath() + " differs from what OK would leave in it; apply would set:\n" + DifferenceLines(differences);
-    }
-    return differences.empty() ? kExitOk : kExitDiffers;
+    // Without a wanted state the stored choices are held against themselves: say what that checked.
+    const std::string inSync =
+        given ? KeyPath() + " is as OK would leave it\n"
+              : KeyPath() +
+                    " is as OK would leave it for the choices it stores: only Bustype and Crttiming were held "
+                    "against the data file; give the choices, or --wanted FILE, to hold the key to a wanted state\n";
+    return ReportDrift(differences, inSync, KeyPath() + " differs from what OK would leave in it; apply would set:\n",
+                       "OK would leave", arguments, streams);
   }
 
   const ModeText asked{mode.width, mode.height, mode.refresh};

@@ -21,25 +21,6 @@
 
 namespace {
 
-const char* TypeName(std::uint32_t type) {
-  switch (type) {
-    case kRegNone:
-      return "REG_NONE";
-    case kRegSz:
-      return "REG_SZ";
-    case kRegExpandSz:
-      return "REG_EXPAND_SZ";
-    case kRegBinary:
-      return "REG_BINARY";
-    case kRegDword:
-      return "REG_DWORD";
-    case kRegMultiSz:
-      return "REG_MULTI_SZ";
-    default:
-      return "other";
-  }
-}
-
 const unsigned char* Bytes(const RegistryValue& v) { return reinterpret_cast<const unsigned char*>(v.data.data()); }
 
 // A text as the dialog reads it: up to its first NUL.
@@ -169,11 +150,11 @@ int Show(const ParsedArguments& arguments, const ToolStreams& streams) {
   for (const RegistryValue& v : key.values) widest = std::max(widest, v.name.size());
   for (const RegistryValue& v : key.values) {
     Json item = {{"name", Windows1252ToUtf8(v.name)},
-                 {"type", TypeName(v.type)},
+                 {"type", RegistryTypeName(v.type)},
                  {"size", v.data.size()},
                  {"hex", HexBytes(Bytes(v), v.data.size())}};
     std::string line = Printf("  %s%*s%-13s", Escaped(v.name).c_str(), static_cast<int>(widest - v.name.size() + 2), "",
-                              TypeName(v.type));
+                              RegistryTypeName(v.type).c_str());
     if (v.type == kRegDword && v.data.size() == 4) {
       const std::uint32_t n = GetLittleEndian32(Bytes(v));
       item["dword"] = n;

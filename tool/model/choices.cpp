@@ -20,11 +20,27 @@ std::string OneOf(const ChoiceList& list, int base) {
   return text;
 }
 
+// The font named by its button's text, in any case.
+bool FontOf(const std::string& text, std::uint32_t* fontSize, std::string* why) {
+  std::string fonts;
+  for (std::size_t i = 0; i < kFontSizeChoices.count; ++i) {
+    const ChoiceValue& choice = kFontSizeChoices.values[i];
+    if (EqualsIgnoreCase(text, choice.text)) {
+      *fontSize = choice.value;
+      return true;
+    }
+    fonts += i == 0 ? "neither " : " nor ";
+    for (const char* c = choice.text; *c; ++c) fonts += static_cast<char>(AsciiToLower(static_cast<unsigned char>(*c)));
+  }
+  *why = "--font " + text + " is " + fonts;
+  return false;
+}
+
 }  // namespace
 
 ChoiceOptions ChoicesOf(const ParsedArguments& arguments) {
   return ChoiceOptions{arguments.Value("--monitor"), arguments.Value("--memsize"), arguments.Value("--membase"),
-                       arguments.Value("--font", "small")};
+                       arguments.Value("--font")};
 }
 
 bool CheckChoiceSyntax(const ChoiceOptions& o, std::string* why) {
@@ -71,22 +87,61 @@ bool MakeSelections(const Catalogue& catalogue, const ChoiceOptions& o, Selectio
     refuse("--membase " + o.membase + " is none of " + OneOf(kMemoryBaseChoices, kHex));
   }
 
-  // The font is named by its button's text, in any case.
-  const ChoiceValue* font = nullptr;
-  std::string fonts;
-  for (std::size_t i = 0; i < kFontSizeChoices.count; ++i) {
-    const ChoiceValue& choice = kFontSizeChoices.values[i];
-    if (EqualsIgnoreCase(o.font, choice.text)) font = &choice;
-    fonts += i == 0 ? "neither " : " nor ";
-    for (const char* c = choice.text; *c; ++c) fonts += static_cast<char>(AsciiToLower(static_cast<unsigned char>(*c)));
-  }
-  if (font) {
-    selections->fontSize = font->value;
-  } else {
-    refuse("--font " + o.font + " is " + fonts);
-  }
+  std::string why;
+  if (!FontOf(o.font.empty() ? std::string("small") : o.font, &selections->fontSize, &why)) refuse(why);
 
   if (missing.empty()) return true;
   *refusal = missing;
+  return false;
+}
+
+bool PresetSelections(const Catalogue& catalogue, const ChoiceOptions& o, const Selections& stored,
+                      Selections* selections, std::string* refusal) {
+  *selections = stored;
+  std::string refused;
+  auto refuse = [&refused](const std::string& what) { refused += (refused.empty() ? "" : "; ") + what; };
+  if (!o.monitor.empty()) {
+    if (const MonitorEntry* monitor = FindMonitorArgument(catalogue, o.monitor)) {
+      std::memset(selections->monitorType, 0, sizeof selections->monitorType);
+      std::strncpy(selections->monitorType, monitor->name, kLongestMonitorType);
+    } else {
+      refuse(NoMonitorNamed(catalogue, o.monitor));
+    }
+  }
+  std::uint32_t value = 0;
+  if (!o.memsize.empty()) {
+    if (ReadWholeNumber(o.memsize, kDecimal, &value) && FindChoice(kMemorySizeChoices, value)) {
+      selections->memorySizeCode = value;
+    } else {
+      refuse("--memsize " + o.memsize + " is none of " + OneOf(kMemorySizeChoices, kDecimal));
+    }
+  }
+  if (!o.membase.empty()) {
+    if (ReadWholeNumber(o.membase, kHex, &value) && FindChoice(kMemoryBaseChoices, value)) {
+      selections->memoryBase = value;
+    } else {
+      refuse("--membase " + o.membase + " is none of " + OneOf(kMemoryBaseChoices, kHex));
+    }
+  }
+  std::string why;
+  if (!o.font.empty() && !FontOf(o.font, &selections->fontSize, &why)) refuse(why);
+  if (!refused.empty()) {
+    *refusal = refused;
+    return false;
+  }
+  // OK's own test, over what the dialog would show.
+  std::string unset;
+  if (selections->monitorType[0] == '\0') unset += " a monitor (--monitor NAME)";
+  if (selections->memorySizeCode == 0) {
+    unset += (unset.empty() ? " " : ", ") + std::string("a memory size (--memsize ") +
+             OneOf(kMemorySizeChoices, kDecimal) + ")";
+  }
+  if (selections->memoryBase == 0) {
+    unset +=
+        (unset.empty() ? " " : ", ") + std::string("a memory base (--membase ") + OneOf(kMemoryBaseChoices, kHex) + ")";
+  }
+  if (unset.empty()) return true;
+  *refusal =
+      std::string("OK would say \"") + kIncompleteMessage + "\": the key stores, and the options give, no" + unset;
   return false;
 }

@@ -11,7 +11,7 @@ struct ChoiceOptions {
   std::string monitor;
   std::string memsize;
   std::string membase;
-  std::string font = "small";
+  std::string font;  // empty: not given (small, where nothing is stored)
 };
 
 // The option rows of the four choices, for the commands' tables.
@@ -33,3 +33,11 @@ bool CheckChoiceSyntax(const ChoiceOptions& o, std::string* why);
 // reads it back. False, with every missing or out-of-range choice named,
 // when OK would refuse them or the monitor is none of the data file's.
 bool MakeSelections(const Catalogue& catalogue, const ChoiceOptions& o, Selections* selections, std::string* refusal);
+
+// The Selections OK would commit as the dialog presets them: the key's
+// stored ones (read as the dialog reads them), each choice given replacing
+// its own. False, with the reason, when a given choice is refused, or when
+// OK would refuse what is left (no monitor type, memory size or base: the
+// dialog's "Please fill out all information before exit").
+bool PresetSelections(const Catalogue& catalogue, const ChoiceOptions& o, const Selections& stored,
+                      Selections* selections, std::string* refusal);

@@ -66,6 +66,17 @@ std::vector<ValueDifference> DriftFromCommit(const KeyValues& key, const CommitE
   return differences;
 }
 
+std::vector<ValueDifference> DriftFromWanted(const KeyValues& key, const KeyValues& wanted) {
+  std::vector<ValueDifference> differences;
+  const auto typed = [](const RegistryValue* v) { return v ? RegistryTypeName(v->type) + " " + Words(v) : Words(v); };
+  for (const RegistryValue& w : wanted.values) {
+    const RegistryValue* held = FindRegistryValue(key, w.name.c_str());
+    if (held && held->type == w.type && held->data == w.data) continue;
+    differences.push_back(ValueDifference{w.name, typed(&w), typed(held)});
+  }
+  return differences;
+}
+
 std::vector<std::string> KeyFindings(const KeyValues& key) {
   std::vector<std::string> findings;
   const RegistryValue* timing = FindRegistryValue(key, kCrttimingValue);

@@ -17,6 +17,11 @@ struct ValueDifference {
 // Every value OK sets, and Crttiming, where the key differs from it.
 std::vector<ValueDifference> DriftFromCommit(const KeyValues& key, const CommitExpectation& expected);
 
+// Every value of the wanted state (an export that was deployed) that the key
+// does not hold as it is, type and bytes; each side in words that name the
+// type ("REG_DWORD 0x00000002 (2)").
+std::vector<ValueDifference> DriftFromWanted(const KeyValues& key, const KeyValues& wanted);
+
 // What the dialog and the driver cannot take of the key as it stands: a
 // Crttiming of the wrong size, a Monitortype too long for the dialog.
 std::vector<std::string> KeyFindings(const KeyValues& key);

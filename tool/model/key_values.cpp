@@ -193,6 +193,26 @@ bool ReadValueLine(const std::string& line, bool wide, RegistryValue* value, boo
 
 }  // namespace
 
+std::string RegistryTypeName(std::uint32_t type) {
+  switch (type) {
+    case kRegNone:
+      return "REG_NONE";
+    case kRegSz:
+      return "REG_SZ";
+    case kRegExpandSz:
+      return "REG_EXPAND_SZ";
+    case kRegBinary:
+      return "REG_BINARY";
+    case kRegDword:
+      return "REG_DWORD";
+    case kRegMultiSz:
+      return "REG_MULTI_SZ";
+    default:
+      break;
+  }
+  return Printf("type %lu", static_cast<unsigned long>(type));
+}
+
 bool IsTextType(std::uint32_t type) { return type == kRegSz || type == kRegExpandSz || type == kRegMultiSz; }
 
 const RegistryValue* FindRegistryValue(const KeyValues& key, const char* name) {

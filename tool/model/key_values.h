@@ -31,6 +31,9 @@ struct KeyValues {
   std::vector<RegistryValue> values;
 };
 
+// The type's name ("REG_DWORD"), or for one of no name its number ("type 11").
+std::string RegistryTypeName(std::uint32_t type);
+
 // Whether the type holds text, which the key keeps as UTF-16.
 bool IsTextType(std::uint32_t type);
 
