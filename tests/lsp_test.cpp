@@ -429,3 +429,21 @@ TEST(LanguageServer, RefusesParamsOfAnotherShape) {
   ASSERT_FALSE(published.empty());
   EXPECT_TRUE(published.back()["diagnostics"].empty()) << "the document is still the clean one";
 }
+
+// A message nested deeper than any of the protocol's is refused as it is
+// parsed, and the session goes on: an id 100,000 levels deep once
+// overflowed the stack when the answer copied it.
+TEST(LanguageServer, RefusesAMessageNestedTooDeep) {
+  constexpr int kDepth = 100000;
+  const std::string deep = std::string(kDepth, '[') + std::string(kDepth, ']');
+  const std::string body = "{\"jsonrpc\":\"2.0\",\"id\":" + deep + ",\"method\":\"initialize\",\"params\":{}}";
+  const std::string input = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body +
+                            Frame(Request(1, "initialize", json::object())) + Frame(Request(2, "shutdown", nullptr)) +
+                            Frame(Notification("exit", nullptr));
+  const ToolRun run = ToolWithInput({"lsp"}, input);
+  EXPECT_EQ(run.code, 0);
+  const std::vector<json> messages = Frames(run.out);
+  ASSERT_EQ(messages.size(), 3u) << run.out.substr(0, 400);
+  EXPECT_EQ(messages[0]["error"]["code"], -32600);
+  EXPECT_TRUE(messages[1].contains("result"));
+}

@@ -134,8 +134,12 @@ std::size_t DocumentText::FileOffset(std::size_t editorOffset) const {
 ClientPosition DocumentText::PositionOf(std::size_t fileOffset) const {
   const std::size_t at = EditorOffset(fileOffset);
   const auto line = std::upper_bound(editorLines_.begin(), editorLines_.end(), at) - 1;
-  return ClientPosition{static_cast<std::uint32_t>(line - editorLines_.begin()),
-                        UnitsBetween(editor_, *line, at, encoding_)};
+  // Places are asked for in line order, so the count goes on from the last
+  // place of the same line: a long line's many places cost its length once.
+  if (counted_.lineStart != *line || counted_.at > at) counted_ = Counted{*line, *line, 0};
+  counted_.units += UnitsBetween(editor_, counted_.at, at, encoding_);
+  counted_.at = at;
+  return ClientPosition{static_cast<std::uint32_t>(line - editorLines_.begin()), counted_.units};
 }
 
 std::size_t DocumentText::FileOffsetOf(ClientPosition position) const {

@@ -68,5 +68,12 @@ class DocumentText {
   std::vector<LackingCharacter> lacking_;
   std::vector<Shift> shifts_;
   std::vector<std::size_t> editorLines_;  // where each of the client's lines starts
+  // The last place PositionOf counted: its line's start, where it is, and its units from the start.
+  struct Counted {
+    std::size_t lineStart;
+    std::size_t at;
+    std::uint32_t units;
+  };
+  mutable Counted counted_{0, 0, 0};
   LineIndex fileLines_;
 };

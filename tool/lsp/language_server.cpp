@@ -20,6 +20,7 @@ constexpr int kParseError = -32700;
 constexpr int kInvalidRequest = -32600;
 constexpr int kMethodNotFound = -32601;
 constexpr int kInvalidParams = -32602;
+constexpr int kDeepestMessage = 64;  // the protocol's own messages nest a dozen levels at most
 constexpr int kServerNotInitialized = -32002;
 constexpr int kIncrementalSync = 2;
 constexpr int kMessageWarning = 2;
@@ -443,7 +444,20 @@ int RunLanguageServer(std::FILE* in, std::string* out, OutputStream* outStream) 
       RespondError(server, nullptr, kParseError, "a header without Content-Length");
       continue;
     }
-    const Json message = Json::parse(body, nullptr, false);
+    // Nothing of the protocol nests deep; a message that does is refused
+    // while it is parsed (the parser keeps no stack of calls), before a
+    // copy of it could recurse that deep.
+    bool tooDeep = false;
+    const auto shallow = [&tooDeep](int depth, Json::parse_event_t, Json&) {
+      if (depth > kDeepestMessage) tooDeep = true;
+      return !tooDeep;
+    };
+    const Json message = Json::parse(body, shallow, false);
+    if (tooDeep) {
+      RespondError(server, nullptr, kInvalidRequest,
+                   "a message nested deeper than " + std::to_string(kDeepestMessage) + " levels");
+      continue;
+    }
     if (message.is_discarded()) {
       RespondError(server, nullptr, kParseError, "a body that is not JSON");
       continue;
