@@ -16,6 +16,13 @@
 
 namespace {
 
+// The text as an editor saves "Unicode": its byte-order mark, then two bytes a character.
+std::string Utf16LittleEndian(const std::string& text) {
+  std::string out = "\xFF\xFE";
+  for (const char c : text) out += std::string(1, c) + '\0';
+  return out;
+}
+
 struct ColumnCase {
   const char* code;
   std::string text;
@@ -82,6 +89,7 @@ TEST(CheckColumns, EveryCodePointsAtItsSpan) {
       {"missing-memsize", Replace(kClean, "MemSize=2\n", ""), 0, 0, 0},
       {"nonstandard-timing", Replace(Replace(kClean, "=16\n", "=24\n"), "=800\n", "=808\n"), 8, 2, 14},
       {"repeated-key", kClean + "MemSize=4\n", 24, 1, 8},
+      {"utf-16", Utf16LittleEndian(kClean), 1, 1, 3},
       {"out-of-range", Replace(Replace(kClean, "c=25.175", "c=45"), "Name=Vga", "Name=Synthetic"), 8, 2, 14},
   };
   // Held against a monitor's limits too, for out-of-range.

@@ -284,3 +284,26 @@ TEST(Causes, OneWarningLeftOutIsSaidInTheSingular) {
 }
 
 }  // namespace
+
+// A file saved as UTF-16 is named once, as the file's encoding; all that
+// follows from it is a note or left out.
+TEST(Causes, AFileInUtf16IsOneDiagnostic) {
+  const std::string text = ReadFixture("sample.dat");
+  std::string little = "\xFF\xFE";
+  std::string big;  // without a mark
+  for (const char c : text) {
+    little += std::string(1, c) + '\0';
+    big += std::string(1, '\0') + c;
+  }
+  for (const std::string& bytes : {little, big}) {
+    const std::string file = WriteScratchFile("utf16.dat", bytes);
+    const std::string out = Tool({"check", "--format", "concise", file}).out;
+    std::size_t shown = 0;
+    for (std::size_t at = out.find(": error: "); at != std::string::npos; at = out.find(": error: ", at + 1)) ++shown;
+    for (std::size_t at = out.find(": warning: "); at != std::string::npos; at = out.find(": warning: ", at + 1)) {
+      ++shown;
+    }
+    EXPECT_EQ(shown, 1u) << out;
+    EXPECT_NE(out.find(":1:1: error: the file is UTF-16"), std::string::npos) << out;
+  }
+}

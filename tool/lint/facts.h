@@ -21,6 +21,11 @@ struct LineRange {
   std::uint32_t last;
 };
 
+// How the file's bytes are text: 8-bit, as the reader takes them, or UTF-16
+// that an editor saved (with its byte-order mark, or by a NUL after nearly
+// every byte of its start).
+enum class TextEncoding { kEightBit, kUtf16LittleEndian, kUtf16BigEndian };
+
 // The line ends of the whole file, counted before the walk.
 struct LineEndFacts {
   bool anyLineFeed;
@@ -196,6 +201,7 @@ struct FileFacts {
   LoadFailure failure;
   LineEndFacts lineEnds;
   bool byteOrderMark;
+  TextEncoding encoding;  // what the bytes look like: 8-bit text, or UTF-16 and how
   struct {
     const char* value;
     std::uint32_t line;

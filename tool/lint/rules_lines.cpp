@@ -11,6 +11,18 @@ constexpr std::uint32_t kEveryLine = UINT32_MAX;
 
 }  // namespace
 
+void CheckUtf16(const FileFacts&, const FileFacts& file, Reporter& report) {
+  if (file.encoding == TextEncoding::kEightBit) return;
+  Message m;
+  m.Add("the file is UTF-16 ("_static)
+      .Add(file.encoding == TextEncoding::kUtf16LittleEndian ? "little-endian"_static : "big-endian"_static)
+      .Add(
+          "), as an editor saves \"Unicode\": the reader takes 8-bit text in Windows-1252, so it sees a NUL in "
+          "every character and reads none of the file: save it as ANSI (Windows-1252)"_static);
+  // Everything the reader then makes of the file follows from it, and is left out or a note.
+  report.Claim(report.Report(RuleId::kUtf16, Span(1, 1, 2), m), 0, kEveryLine, ClaimKind::kErrorsOnly);
+}
+
 void CheckLineEnds(const FileFacts&, const FileFacts& file, Reporter& report) {
   const LineEndFacts& ends = file.lineEnds;
   Message m;

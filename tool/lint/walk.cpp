@@ -23,6 +23,27 @@
 namespace {
 
 constexpr std::string_view kByteOrderMarkBytes = "\xEF\xBB\xBF";
+// A start of text long enough to tell UTF-16 by its NULs, and how many of its
+// character places must hold one.
+constexpr std::size_t kEncodingSample = 256;
+constexpr std::size_t kNulsInEightOfTen = 8;
+
+TextEncoding EncodingOf(const unsigned char* data, std::size_t size) {
+  if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) return TextEncoding::kUtf16LittleEndian;
+  if (size >= 2 && data[0] == 0xFE && data[1] == 0xFF) return TextEncoding::kUtf16BigEndian;
+  // Without a mark: a NUL in the high byte of nearly every character.
+  const std::size_t pairs = (size < kEncodingSample ? size : kEncodingSample) / 2;
+  if (pairs < 4) return TextEncoding::kEightBit;
+  std::size_t odd = 0;
+  std::size_t even = 0;
+  for (std::size_t i = 0; i < pairs; ++i) {
+    even += data[2 * i] == 0;
+    odd += data[2 * i + 1] == 0;
+  }
+  if (odd * 10 >= pairs * kNulsInEightOfTen && even == 0) return TextEncoding::kUtf16LittleEndian;
+  if (even * 10 >= pairs * kNulsInEightOfTen && odd == 0) return TextEncoding::kUtf16BigEndian;
+  return TextEncoding::kEightBit;
+}
 
 class FactSink : public WalkSink {
  public:
@@ -707,6 +728,7 @@ void FactSink::Begin() {
   if (observer_) observer_->started(observer_->context);
   file_.byteOrderMark =
       std::string_view(reinterpret_cast<const char*>(data_), size_ < 3 ? size_ : 3) == kByteOrderMarkBytes;
+  file_.encoding = EncodingOf(data_, size_);
   if (!CountLineEnds(data_, size_, &file_.lineEnds, &crCrRanges_)) OutOfMemory();
   RunRules(kStartRules, file_, file_, reporter_);
 }
