@@ -90,6 +90,7 @@ TEST(CheckColumns, EveryCodePointsAtItsSpan) {
       {"nonstandard-timing", Replace(Replace(kClean, "=16\n", "=24\n"), "=800\n", "=808\n"), 8, 2, 14},
       {"repeated-key", kClean + "MemSize=4\n", 24, 1, 8},
       {"utf-16", Utf16LittleEndian(kClean), 1, 1, 3},
+      {"block-comment", Replace(kClean, "[M]\n", "/* old\n[M]\n") + "*/\n", 4, 1, 7},
       {"out-of-range", Replace(Replace(kClean, "c=25.175", "c=45"), "Name=Vga", "Name=Synthetic"), 8, 2, 14},
   };
   // Held against a monitor's limits too, for out-of-range.

@@ -307,3 +307,15 @@ TEST(Causes, AFileInUtf16IsOneDiagnostic) {
     EXPECT_NE(out.find(":1:1: error: the file is UTF-16"), std::string::npos) << out;
   }
 }
+
+// A monitor "removed" between /* and */ is still read: one warning at the
+// /*, and the */ that closes nothing as its note.
+TEST(Causes, ABlockCommentIsOneWarningWithItsEndAsANote) {
+  const std::string text = Replace(kClean, "[M]\n", "[M]\nName=Kept\nMode=T:640x480x60\n\n/*\n[M]\n") + "*/\n";
+  const std::string file = WriteScratchFile("block_comment.dat", Replace(text, "Name=Vga\n", "Name=Old\n"));
+  const std::string out = Tool({"check", "--format", "concise", file}).out;
+  EXPECT_NE(out.find(":8:1: warning: \"/*\" opens no comment"), std::string::npos) << out;
+  EXPECT_NE(out.find("note: \"*/\" is skipped"), std::string::npos) << out;
+  EXPECT_EQ(out.find("[ignored-line]"), std::string::npos) << out;
+  EXPECT_NE(out.find("ok: 2 monitors"), std::string::npos) << "the monitor is loaded: " << out;
+}

@@ -61,6 +61,10 @@ struct TopLevelFacts {
   std::uint32_t afterEmptyMonitor;
   // The unknown section whose lines these are, up to an empty line.
   std::uint32_t inUnknownSection;
+  // The "/*" line of what its author took for a block comment, from it up
+  // to the line that holds "*/"; opensBlockComment on the "/*" line itself.
+  std::uint32_t inBlockComment;
+  bool opensBlockComment;
 };
 
 struct HeaderFacts {

@@ -89,10 +89,33 @@ void CheckNulInLine(const LineFacts& line, const FileFacts&, Reporter& report) {
   report.Report(RuleId::kNulInLine, Span(line.line, line.nulColumn, 1), m);
 }
 
+void CheckBlockComment(const TopLevelFacts& line, const FileFacts&, Reporter& report) {
+  if (!line.opensBlockComment) return;
+  const std::string_view shown = WithoutLineEnd(line.text);
+  Message m;
+  m.Quote(shown).Add(
+      " opens no comment: the data file has no block comments, so what follows it up to \"*/\" is read as it "
+      "stands, and its sections load; comment each line with \";\" outside the sections, or take them out"_static);
+  report.Report(RuleId::kBlockComment, Span(line.line, line.column, shown.size()), m);
+}
+
 void CheckIgnoredLine(const TopLevelFacts& line, const FileFacts& file, Reporter& report) {
   // A long line's later pieces have their warning in long-line; an unknown
   // section's lines, the section's error.
   if (line.laterPiece || line.inUnknownSection) return;
+  const std::string_view shownText = WithoutLineEnd(line.text);
+  if (line.opensBlockComment) return;  // block-comment's
+  if (line.inBlockComment) {
+    // The lines of the would-be comment are the block comment's.
+    if (const Diagnostic* cause = report.Find(RuleId::kBlockComment, line.inBlockComment)) {
+      Message note;
+      note.Quote(shownText).Add(" is skipped: outside the sections it is no key"_static);
+      if (!IsBlankLine(line.text)) {
+        report.ReportUnder(cause, RuleId::kIgnoredLine, Span(line.line, line.column, shownText.size()), note);
+      }
+      return;
+    }
+  }
   const IgnoredLineKind kind = ClassifyIgnoredLine(line.text, line.firstLine && file.byteOrderMark);
   if (kind.kind == IgnoredKind::kNothing || kind.kind == IgnoredKind::kAfterByteOrderMark) return;
   const std::string_view shown = WithoutLineEnd(line.text);

@@ -164,6 +164,7 @@ class FactSink : public WalkSink {
   Seen* lastSwallowed_ = nullptr;
   std::uint32_t afterEmptyMonitor_ = 0;
   std::uint32_t inUnknownSection_ = 0;  // its header's line, while its lines are read
+  std::uint32_t blockComment_ = 0;      // the line of a "/*" whose "*/" has not come
   Seen* lastUnknown_ = nullptr;
 
   // The section being read: its texts kept whole, its mode lines, and what
@@ -350,8 +351,18 @@ bool FactSink::TopLevelLine(const Piece& piece) {
     Append(first, lastWouldBe_, seen);
     file_.wouldBeModes = first;
   }
-  const TopLevelFacts facts{piece.line,         physical_.pieceColumn, text, laterPiece, piece.line == 1,
-                            afterEmptyMonitor_, inUnknownSection_};
+  // A "/*" opens what its author took for a block comment, up to a line that holds "*/".
+  const std::string_view trimmed = SkipLeadingBlanks(text);
+  const bool opens = !laterPiece && !blockComment_ && trimmed.substr(0, 2) == "/*";
+  if (opens) blockComment_ = piece.line;
+  const std::uint32_t inBlockComment = blockComment_;
+  if (!laterPiece && blockComment_ &&
+      text.find("*/", opens ? 2 + static_cast<std::size_t>(trimmed.data() - text.data()) : 0) !=
+          std::string_view::npos) {
+    blockComment_ = 0;
+  }
+  const TopLevelFacts facts{piece.line,         physical_.pieceColumn, text,           laterPiece, piece.line == 1,
+                            afterEmptyMonitor_, inUnknownSection_,     inBlockComment, opens};
   RunRules(kTopLevelRules, facts, file_, reporter_);
   if (IsBlankLine(text)) afterEmptyMonitor_ = 0;
   return Going();
