@@ -78,13 +78,13 @@ TEST(CheckTexts, EightBitBytesAndBadFileNamesGiveValidDocuments) {
 TEST(CheckTexts, Windows1252IsOneConversionThatCannotFail) {
   std::string every;
   for (int c = 1; c < 256; ++c) every += static_cast<char>(c);
-  const std::string utf8 = Windows1252ToUtf8(every);
+  const std::string utf8 = AnsiToUtf8(every);
   EXPECT_TRUE(ParsesAsJson(JsonDocument(Json(utf8))));
-  EXPECT_EQ(Windows1252ToUtf8("\x80\x81\x9F\xA0\xFF"), "\u20AC\u0081\u0178\u00A0\u00FF");
+  EXPECT_EQ(AnsiToUtf8("\x80\x81\x9F\xA0\xFF"), "\u20AC\u0081\u0178\u00A0\u00FF");
   std::string back;
-  ASSERT_TRUE(Utf8ToWindows1252(utf8, &back));
+  ASSERT_TRUE(Utf8ToAnsi(utf8, &back));
   EXPECT_EQ(back, every);
-  EXPECT_FALSE(Utf8ToWindows1252("\u0100", &back));
+  EXPECT_FALSE(Utf8ToAnsi("\u0100", &back));
 
   // The one way JSON leaves the tool takes even a text that is not UTF-8.
   const std::string document = JsonDocument(Json{{"name", "T:\xFF\xD7"}, {"cut", "\xE2\x82"}});

@@ -16,6 +16,7 @@
 #include "tests/tool_run.h"
 #include "tool/cli/commands.h"
 #include "tool/io/console.h"
+#include "tool/text/code_page.h"
 #include "tool/text/text_form.h"
 
 #ifdef _WIN32
@@ -584,4 +585,53 @@ TEST(EditDistance, WithinABoundIsTheWholeDistanceUpToIt) {
       ASSERT_EQ(FoldedEditDistanceWithin(a, b, most), std::min(whole, most + 1)) << a << " / " << b << " " << most;
     }
   }
+}
+
+// Each code page the tool knows gives each of its characters as the system
+// does, and back; the tool takes its data file's texts in the one given.
+TEST(CodePages, EachCharacterReadsAsTheSystemsAndBack) {
+  const struct {
+    unsigned page;
+    unsigned char byte;
+    const char* utf8;
+  } known[] = {{1252, 0x80, "\xE2\x82\xAC"}, {1251, 0xCC, "\xD0\x9C"},    {1250, 0x8A, "\xC5\xA0"},
+               {1253, 0xC1, "\xCE\x91"},     {874, 0xA1, "\xE0\xB8\x81"}, {1255, 0xE0, "\xD7\x90"},
+               {1256, 0xC7, "\xD8\xA7"},     {1257, 0xC0, "\xC4\x84"},    {1254, 0xD0, "\xC4\x9E"},
+               {1258, 0xD2, "\xCC\x89"}};
+  std::string why;
+  for (const auto& k : known) {
+    SCOPED_TRACE(k.page);
+    ASSERT_TRUE(SetTextCodePage(k.page, &why)) << why;
+    EXPECT_EQ(AnsiToUtf8(std::string(1, static_cast<char>(k.byte))), k.utf8);
+    // Every byte that is a character comes back as itself.
+    for (unsigned b = 0x20; b < 0x100; ++b) {
+      const std::string one(1, static_cast<char>(b));
+      const std::string utf8 = AnsiToUtf8(one);
+      std::string back;
+      if (utf8 == "\xEF\xBF\xBD") continue;  // no character in this page
+      ASSERT_TRUE(Utf8ToAnsi(utf8, &back)) << b;
+      EXPECT_EQ(back, one) << b;
+    }
+  }
+  EXPECT_FALSE(SetTextCodePage(932, &why));
+  EXPECT_NE(why.find("874, 1250"), std::string::npos) << why;
+  ASSERT_TRUE(SetTextCodePage(kDefaultCodePage, &why));
+
+  // A data file of code page 1251 names its monitor as that page shows it.
+  const std::string name1251 = "\xCC\xEE\xED\xE8\xF2\xEE\xF0";  // "Монитор"
+  const std::string text = Replace(ReadWholeFile(kSample), "Super VGA 800x600", name1251);
+  const std::string file = WriteScratchFile("cp1251.dat", text);
+  const ToolRun dump = Tool({"dump", "--json", "--codepage", "1251", file});
+  EXPECT_NE(dump.out.find("\"\xD0\x9C\xD0\xBE\xD0\xBD\xD0\xB8\xD1\x82\xD0\xBE\xD1\x80\""), std::string::npos)
+      << dump.out.substr(0, 400);
+  const std::string reg = WriteScratchFile("cp1251.reg", "");
+  const ToolRun exported = Tool({"export", file, "--mode", "800x600x72", "--monitor",
+                                 "\xD0\x9C\xD0\xBE\xD0\xBD\xD0\xB8\xD1\x82\xD0\xBE\xD1\x80", "--memsize", "2",
+                                 "--membase", "D0000000", "--encoding", "utf-16", "--codepage", "1251", "-o", reg});
+  ASSERT_EQ(exported.code, 0) << exported.err;
+  EXPECT_NE(ReadWholeFile(reg).find(std::string("\x1C\x04\x3E\x04\x3D\x04", 6)), std::string::npos)
+      << "Монитор in UTF-16LE";
+  const ToolRun unknown = Tool({"dump", "--codepage", "932", file});
+  EXPECT_EQ(unknown.code, 2);
+  EXPECT_NE(unknown.err.find("code page 932 is none the tool converts"), std::string::npos) << unknown.err;
 }

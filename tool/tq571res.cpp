@@ -2,7 +2,14 @@
 
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "common/text_number.h"
+#include "tool/cli/arguments.h"
 #include "tool/cli/commands.h"
+#include "tool/text/code_page.h"
 #include "version.h"
 
 namespace {
@@ -33,6 +40,34 @@ std::string ToolHelp() {
 int ToolUsageError(const std::string& why, std::string* err) {
   *err += "tq571res: " + why + " (see 'tq571res --help')\n";
   return kExitUsage;
+}
+
+}  // namespace
+
+namespace {
+
+// The code page of the 8-bit texts, for a command that has them: the one
+// given, else the system's ANSI one on Windows (the dialog's calls are the
+// ANSI ones), else Windows-1252. One the tool does not know is refused.
+bool TakeCodePage(const CommandSpec& form, const ParsedArguments& parsed, std::string* why) {
+  bool texts = false;
+  for (std::size_t i = 0; i < form.optionCount; ++i) texts = texts || std::string(form.options[i].name) == "--codepage";
+  if (!texts) return true;
+  if (parsed.Has("--codepage")) {
+    std::uint32_t page = 0;
+    if (!ReadWholeNumber(parsed.Value("--codepage"), kDecimal, &page)) {
+      *why = "--codepage: \"" + parsed.Value("--codepage") + "\" is not a number";
+      return false;
+    }
+    return SetTextCodePage(page, why);
+  }
+#ifdef _WIN32
+  if (!SetTextCodePage(GetACP(), why)) {
+    *why = "the system's ANSI " + *why + "; give --codepage N for the data file's";
+    return false;
+  }
+#endif
+  return true;
 }
 
 }  // namespace
@@ -73,5 +108,6 @@ int RunTq571res(const std::vector<std::string>& args, std::FILE* in, std::string
     *out += CommandHelp(*command->form);
     return kExitOk;
   }
+  if (!TakeCodePage(*command->form, parsed, &why)) return UsageError(*command->form, why, streams);
   return command->run(parsed, streams);
 }

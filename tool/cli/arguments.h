@@ -24,6 +24,15 @@ struct OptionSpec {
   const char* help;
 };
 
+// The option of every command that reads or writes the data file's or the
+// key's 8-bit texts: the code page they are in.
+#define TQ_CODEPAGE_OPTION_SPEC                                                                             \
+  {                                                                                                         \
+    "--codepage", nullptr, OptionKind::kValue, "N",                                                         \
+        "The code page of the 8-bit texts: 874 or 1250 to 1258; by default the system's ANSI code page on " \
+        "Windows, else 1252"                                                                                \
+  }
+
 struct CommandSpec {
   const char* name;
   const char* summary;

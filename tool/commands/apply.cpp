@@ -38,6 +38,7 @@ const OptionSpec kOptions[] = {
      "With --check: the wanted state, the export that was deployed (either encoding); the key is held against it "
      "value by value, types included, instead of against what OK would leave"},
     {"--json", nullptr, OptionKind::kFlag, nullptr, "With --check: print JSON"},
+    TQ_CODEPAGE_OPTION_SPEC,
 };
 
 const CommandSpec kSpec{"apply",
@@ -85,8 +86,7 @@ int ReportDrift(const std::vector<ValueDifference>& differences, const std::stri
   if (arguments.Has("--json")) {
     Json list = Json::array();
     for (const ValueDifference& d : differences) {
-      list.push_back(
-          {{"name", d.name}, {"expected", Windows1252ToUtf8(d.expected)}, {"held", Windows1252ToUtf8(d.held)}});
+      list.push_back({{"name", d.name}, {"expected", AnsiToUtf8(d.expected)}, {"held", AnsiToUtf8(d.held)}});
     }
     *streams.out += JsonDocument({{"key", KeyPath()}, {"inSync", differences.empty()}, {"differences", list}});
   } else if (differences.empty()) {

@@ -186,6 +186,7 @@ const OptionSpec kOptions[] = {
      "With --edid: the data file's monitor that EDID is of; by default the one of the EDID's name, else every one"},
     {kNoWarnOption, nullptr, OptionKind::kList, "CODE[,CODE...]", kNoWarnHelp.c_str()},
     {kWarnOption, nullptr, OptionKind::kList, "CODE[,CODE...]", kWarnHelp.c_str()},
+    TQ_CODEPAGE_OPTION_SPEC,
 };
 
 const CommandSpec kSpec{"check",

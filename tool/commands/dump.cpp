@@ -79,7 +79,10 @@ std::string DumpText(const Catalogue& catalogue, const std::string& file, bool l
   return text;
 }
 
-const OptionSpec kOptions[] = {{"--json", nullptr, OptionKind::kFlag, nullptr, "Print JSON"}};
+const OptionSpec kOptions[] = {
+    {"--json", nullptr, OptionKind::kFlag, nullptr, "Print JSON"},
+    TQ_CODEPAGE_OPTION_SPEC,
+};
 
 const CommandSpec kSpec{"dump",   "Show the catalogue after loading, also after a failed load",
                         kOptions, sizeof kOptions / sizeof *kOptions,

@@ -60,6 +60,7 @@ const OptionSpec kOptions[] = {
     {"--force", nullptr, OptionKind::kFlag, nullptr,
      "Write even when the data file does not load, as the dialog would"},
     {"--strict", nullptr, OptionKind::kFlag, nullptr, "Write nothing and exit 1 when the monitor gets no timing"},
+    TQ_CODEPAGE_OPTION_SPEC,
 };
 
 const CommandSpec kSpec{

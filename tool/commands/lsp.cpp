@@ -24,8 +24,10 @@ void KeepFreedMemory() {}
 
 // Editors' clients pass the transport they start the server on; standard
 // input and output is the one it has.
-const OptionSpec kOptions[] = {{"--stdio", nullptr, OptionKind::kFlag, nullptr,
-                                "Talk over standard input and output (the only way; the default)"}};
+const OptionSpec kOptions[] = {
+    {"--stdio", nullptr, OptionKind::kFlag, nullptr, "Talk over standard input and output (the only way; the default)"},
+    TQ_CODEPAGE_OPTION_SPEC,
+};
 
 const CommandSpec kSpec{"lsp",
                         "Serve editors as a language server (LSP over standard input and output): check's "

@@ -140,7 +140,7 @@ int Monitor(const ParsedArguments& arguments, const ToolStreams& streams) {
                                              {"max_horizontal_khz", edid.ranges.maxHorizontalKhz},
                                              {"max_clock_mhz", edid.ranges.maxClockMhz}}
                                       : Json();
-    *streams.out += JsonDocument({{"name", Windows1252ToUtf8(name)},
+    *streams.out += JsonDocument({{"name", AnsiToUtf8(name)},
                                   {"vendor", edid.vendor},
                                   {"product", edid.product},
                                   {"version", Printf("%u.%u", edid.version, edid.revision)},
@@ -148,7 +148,7 @@ int Monitor(const ParsedArguments& arguments, const ToolStreams& streams) {
                                   {"modes", jsonModes},
                                   {"left_out", left},
                                   {"notes", notes},
-                                  {"text", Windows1252ToUtf8(text)}});
+                                  {"text", AnsiToUtf8(text)}});
     return kExitOk;
   }
   *streams.out += text;

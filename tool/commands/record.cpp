@@ -149,6 +149,7 @@ const OptionSpec kOptions[] = {
     {"--width", nullptr, OptionKind::kValue, "N", "DefaultSettings.XResolution"},
     {"--height", nullptr, OptionKind::kValue, "N", "DefaultSettings.YResolution"},
     {"--refresh", nullptr, OptionKind::kValue, "N", "DefaultSettings.VRefresh; 0 or absent: any rate"},
+    TQ_CODEPAGE_OPTION_SPEC,
 };
 
 const CommandSpec kSpec{

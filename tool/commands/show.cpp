@@ -25,7 +25,7 @@ const unsigned char* Bytes(const RegistryValue& v) { return reinterpret_cast<con
 
 // A text as the dialog reads it: up to its first NUL.
 std::string Text(const RegistryValue& v) {
-  const std::string text = Utf16LeToWindows1252(v.data);
+  const std::string text = Utf16LeToAnsi(v.data);
   return text.substr(0, text.find('\0'));
 }
 
@@ -64,6 +64,7 @@ const OptionSpec kOptions[] = {
     {"--data", nullptr, OptionKind::kValue, "FILE",
      "Compare the key with what OK would leave in it for its default mode, its stored choices and this data file"},
     {"--json", nullptr, OptionKind::kFlag, nullptr, "Print JSON"},
+    TQ_CODEPAGE_OPTION_SPEC,
 };
 
 const CommandSpec kSpec{"show",
@@ -138,7 +139,7 @@ int Show(const ParsedArguments& arguments, const ToolStreams& streams) {
   bool usage = false;
   if (!ReadKey(arguments, streams, &key, &why, &usage)) {
     if (usage) return UsageError(kSpec, why, streams);
-    if (asJson) *streams.out += JsonDocument(Json{{"key", nullptr}, {"error", Windows1252ToUtf8(why)}});
+    if (asJson) *streams.out += JsonDocument(Json{{"key", nullptr}, {"error", AnsiToUtf8(why)}});
     return Failure(why, streams);
   }
   const ValueSource source = RegistryValueSource(key);
@@ -149,7 +150,7 @@ int Show(const ParsedArguments& arguments, const ToolStreams& streams) {
   std::size_t widest = 0;
   for (const RegistryValue& v : key.values) widest = std::max(widest, v.name.size());
   for (const RegistryValue& v : key.values) {
-    Json item = {{"name", Windows1252ToUtf8(v.name)},
+    Json item = {{"name", AnsiToUtf8(v.name)},
                  {"type", RegistryTypeName(v.type)},
                  {"size", v.data.size()},
                  {"hex", HexBytes(Bytes(v), v.data.size())}};
@@ -160,7 +161,7 @@ int Show(const ParsedArguments& arguments, const ToolStreams& streams) {
       item["dword"] = n;
       line += Printf("0x%08lX (%lu)", static_cast<unsigned long>(n), static_cast<unsigned long>(n));
     } else if (v.type == kRegSz || v.type == kRegExpandSz) {
-      item["text"] = Windows1252ToUtf8(Text(v));
+      item["text"] = AnsiToUtf8(Text(v));
       line += Quoted(Text(v));
     } else {
       line += Printf("%lu bytes: ", static_cast<unsigned long>(v.data.size())) + HexBytes(Bytes(v), v.data.size());
@@ -228,8 +229,7 @@ int Show(const ParsedArguments& arguments, const ToolStreams& streams) {
     if (differences.empty()) text += "  the key is as OK would leave it\n";
     for (const ValueDifference& d : differences) {
       text += "  " + d.name + ": OK would leave " + d.expected + "; the key holds " + d.held + "\n";
-      drift.push_back(
-          {{"name", d.name}, {"expected", Windows1252ToUtf8(d.expected)}, {"held", Windows1252ToUtf8(d.held)}});
+      drift.push_back({{"name", d.name}, {"expected", AnsiToUtf8(d.expected)}, {"held", AnsiToUtf8(d.held)}});
     }
   }
   if (!findings.empty()) {
@@ -239,16 +239,16 @@ int Show(const ParsedArguments& arguments, const ToolStreams& streams) {
 
   if (asJson) {
     Json all = Json::object();
-    all["key"] = Windows1252ToUtf8(key.where);
+    all["key"] = AnsiToUtf8(key.where);
     all["values"] = jsonValues;
     all["defaultMode"] =
         defaultMode.haveResolution
             ? Json{{"width", defaultMode.width}, {"height", defaultMode.height}, {"refresh", defaultMode.refresh}}
             : Json();
     all["buttons"] = buttons;
-    all["monitorType"] = read.monitorType ? Json(Windows1252ToUtf8(stored.monitorType)) : Json();
+    all["monitorType"] = read.monitorType ? Json(AnsiToUtf8(stored.monitorType)) : Json();
     Json findingList = Json::array();
-    for (const std::string& f : findings) findingList.push_back(Windows1252ToUtf8(f));
+    for (const std::string& f : findings) findingList.push_back(AnsiToUtf8(f));
     all["findings"] = findingList;
     if (!drift.is_null()) all["drift"] = drift;
     *streams.out += JsonDocument(all);

@@ -93,7 +93,7 @@ DocumentText::DocumentText(std::string editorText, PositionEncoding encoding)
     if (length == 0) length = 1;  // no UTF-8: the byte as it stands
     const std::string_view character(text.data() + i, length);
     std::string one;
-    if (length == 1 || !Utf8ToWindows1252(character, &one) || one.size() != 1) {
+    if (length == 1 || !Utf8ToAnsi(character, &one) || one.size() != 1) {
       if (length != 1) lacking_.push_back(LackingCharacter{bytes_.size(), std::string(character)});
       one = length == 1 ? std::string(character) : std::string("?");
     }

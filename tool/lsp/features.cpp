@@ -1,11 +1,14 @@
 #include "tool/lsp/features.h"
 
+#include "tool/text/code_page.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "common/text_number.h"
 #include "resdata/line_source.h"
 #include "tool/lint/fix/fixer.h"
+#include "tool/text/code_page.h"
 #include "tool/text/text_form.h"
 #include "tool/timings/mode_text.h"
 #include "tool/timings/standard_timing.h"
@@ -121,7 +124,7 @@ std::vector<const OutlinedMode*> ModesNaming(const Analysis& analysis, std::stri
   return modes;
 }
 
-std::string Utf8(std::string_view bytes) { return Windows1252ToUtf8(bytes); }
+std::string Utf8(std::string_view bytes) { return AnsiToUtf8(bytes); }
 
 // A name or text of the file as the editor shows it.
 std::string Shown(const Analysis& analysis, std::uint32_t line, std::uint32_t column, std::size_t length) {
@@ -347,9 +350,8 @@ Json DiagnosticsOf(const Analysis& analysis, const std::string& uri, bool strict
                            {"severity", strict ? kSeverityError : kSeverityWarning},
                            {"code", RuleOf(RuleId::kNotWindows1252).code},
                            {"source", kSource},
-                           {"message", "\"" + c.character +
-                                           "\" is no character of Windows-1252: the file holds \"?\" for it, and "
-                                           "the dialog shows that"}});
+                           {"message", "\"" + c.character + "\" is no character of " + TextCodePageName() +
+                                           ": the file holds \"?\" for it, and the dialog shows that"}});
   }
   return diagnostics;
 }
@@ -476,8 +478,8 @@ Json RenameAt(const Analysis& analysis, const std::string& uri, const Json& para
   }
   std::string bytes;
   std::string why;
-  if (!Utf8ToWindows1252(newName, &bytes)) {
-    *error = RequestError{kRequestFailed, Quoted(newName) + " holds a character that Windows-1252 lacks"};
+  if (!Utf8ToAnsi(newName, &bytes)) {
+    *error = RequestError{kRequestFailed, Quoted(newName) + " holds a character that " + TextCodePageName() + " lacks"};
     return nullptr;
   }
   if (!IsTimingName(bytes, &why)) {

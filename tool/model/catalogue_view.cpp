@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "tool/text/code_page.h"
 #include "tool/text/text_form.h"
 
 std::size_t CountMonitors(const Catalogue& catalogue) {
@@ -28,7 +29,7 @@ TimingPositions TimingIndexes(const Catalogue& catalogue) {
 const MonitorEntry* FindMonitorArgument(const Catalogue& catalogue, const std::string& name) {
   if (const MonitorEntry* monitor = FindMonitor(catalogue, name)) return monitor;
   std::string bytes;
-  if (Utf8ToWindows1252(name, &bytes) && bytes != name) return FindMonitor(catalogue, bytes);
+  if (Utf8ToAnsi(name, &bytes) && bytes != name) return FindMonitor(catalogue, bytes);
   return nullptr;
 }
 
@@ -38,8 +39,9 @@ std::string NoMonitorNamed(const Catalogue& catalogue, const std::string& name) 
       "no monitor of the data file is named " + (LooksLikeUtf8(name) ? "\"" + ShownName(name) + "\"" : Quoted(name));
   std::string bytes;
   std::string_view lacking;
-  if (!Utf8ToWindows1252(name, &bytes, &lacking) && !lacking.empty()) {
-    text += " (\"" + std::string(lacking) + "\" is no character of Windows-1252, the data file's code page)";
+  if (!Utf8ToAnsi(name, &bytes, &lacking) && !lacking.empty()) {
+    text +=
+        " (\"" + std::string(lacking) + "\" is no character of " + TextCodePageName() + ", the data file's code page)";
   }
   return text +
          (FirstMonitor(catalogue) ? "; the nearest: " + NearestMonitorNames(catalogue, name) : "; it lists none");

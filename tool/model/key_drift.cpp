@@ -15,7 +15,7 @@ std::string Words(const RegistryValue* v) {
     return Printf("0x%08lX (%lu)", static_cast<unsigned long>(n), static_cast<unsigned long>(n));
   }
   if (IsTextType(v->type)) {
-    const std::string text = Utf16LeToWindows1252(v->data);
+    const std::string text = Utf16LeToAnsi(v->data);
     return Quoted(text.substr(0, text.find('\0')));
   }
   return Printf("%lu bytes: ", static_cast<unsigned long>(v->data.size())) +
@@ -35,8 +35,7 @@ std::string Words(const PlannedValue& v) {
 bool Holds(const RegistryValue* stored, const PlannedValue& planned) {
   if (!stored || stored->type != planned.type) return false;
   if (planned.type == REG_DWORD) return stored->data == std::string(reinterpret_cast<const char*>(planned.data), 4);
-  return stored->data ==
-         Windows1252ToUtf16Le(std::string_view(reinterpret_cast<const char*>(planned.data), planned.size));
+  return stored->data == AnsiToUtf16Le(std::string_view(reinterpret_cast<const char*>(planned.data), planned.size));
 }
 
 }  // namespace
@@ -87,8 +86,7 @@ std::vector<std::string> KeyFindings(const KeyValues& key) {
   }
   const RegistryValue* monitorType = FindRegistryValue(key, kMonitortypeValue);
   if (monitorType) {
-    const std::string text =
-        IsTextType(monitorType->type) ? Utf16LeToWindows1252(monitorType->data) : monitorType->data;
+    const std::string text = IsTextType(monitorType->type) ? Utf16LeToAnsi(monitorType->data) : monitorType->data;
     if (text.size() > kMonitorTypeSize) {
       findings.push_back(
           Printf("Monitortype is %lu bytes as the dialog reads it, more than its %lu-byte buffer: "

@@ -40,7 +40,7 @@ bool ExportLines(const std::string& bytes, bool* wide, std::vector<std::string>*
     *why = "UTF-16 without a byte-order mark: the registry editor writes FF FE first";
     return false;
   } else {
-    text = Windows1252ToUtf8(bytes);
+    text = AnsiToUtf8(bytes);
   }
   std::string joined;
   for (std::size_t at = 0; at <= text.size();) {
@@ -125,7 +125,7 @@ bool ReadValueLine(const std::string& line, bool wide, RegistryValue* value, boo
   ++at;
   std::string utf16Name;
   Utf8ToUtf16Le(name, &utf16Name);
-  value->name = Utf16LeToWindows1252(utf16Name);
+  value->name = Utf16LeToAnsi(utf16Name);
   const std::string_view data = std::string_view(line).substr(at);
   *deleted = data == "-";
   if (*deleted) return true;
@@ -187,7 +187,7 @@ bool ReadValueLine(const std::string& line, bool wide, RegistryValue* value, boo
     return false;
   }
   // An 8-bit export holds texts in the code page; the key keeps them in UTF-16.
-  value->data = !wide && IsTextType(value->type) ? Windows1252ToUtf16Le(bytes) : bytes;
+  value->data = !wide && IsTextType(value->type) ? AnsiToUtf16Le(bytes) : bytes;
   return true;
 }
 
@@ -227,7 +227,7 @@ ValueSource RegistryValueSource(const KeyValues& key) {
     const RegistryValue* v = FindRegistryValue(*static_cast<const KeyValues*>(context), name);
     if (!v) return ERROR_FILE_NOT_FOUND;
     if (type) *type = v->type;
-    const std::string bytes = IsTextType(v->type) ? Utf16LeToWindows1252(v->data) : v->data;
+    const std::string bytes = IsTextType(v->type) ? Utf16LeToAnsi(v->data) : v->data;
     const DWORD room = size ? *size : 0;
     if (size) *size = static_cast<DWORD>(bytes.size());
     if (!data) return ERROR_SUCCESS;
@@ -254,7 +254,7 @@ bool ReadRegistryExport(const std::string& bytes, KeyValues* key, std::string* w
       inKey = !found && !path.empty() && path[0] != '-' && EndsWithFolded(path, DriverPart());
       if (inKey) {
         found = true;
-        Utf8ToWindows1252(path, &key->where, nullptr);
+        Utf8ToAnsi(path, &key->where, nullptr);
         key->values.clear();
       }
       continue;
@@ -350,7 +350,7 @@ bool ReadHiveKey(const std::string& path, unsigned controlSet, KeyValues* key, s
           std::string utf16;
           Utf8ToUtf16Le(name, &utf16);
           key->values.push_back(
-              RegistryValue{Utf16LeToWindows1252(utf16), static_cast<std::uint32_t>(type), std::string(data, length)});
+              RegistryValue{Utf16LeToAnsi(utf16), static_cast<std::uint32_t>(type), std::string(data, length)});
         }
         std::free(name);
         std::free(data);
@@ -398,8 +398,8 @@ bool ReadLiveKey(KeyValues* key, LONG* result) {
     }
     if (read != ERROR_SUCCESS) break;
     const std::string utf16(reinterpret_cast<const char*>(name.data()), nameLength * sizeof(wchar_t));
-    key->values.push_back(RegistryValue{Utf16LeToWindows1252(utf16), type,
-                                        std::string(reinterpret_cast<const char*>(data.data()), size)});
+    key->values.push_back(
+        RegistryValue{Utf16LeToAnsi(utf16), type, std::string(reinterpret_cast<const char*>(data.data()), size)});
   }
   RegCloseKey(opened);
   return true;

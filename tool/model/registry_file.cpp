@@ -65,7 +65,7 @@ std::string ValueLine(const PlannedValue& v, bool utf16) {
   // in the file's own encoding of texts.
   if (std::strpbrk(text, "\r\n")) {
     if (!utf16) return HexData(head + "hex(1):", v.data, v.size);
-    const std::string wide = Windows1252ToUtf16Le(std::string_view(text, v.size));
+    const std::string wide = AnsiToUtf16Le(std::string_view(text, v.size));
     return HexData(head + "hex(1):", reinterpret_cast<const unsigned char*>(wide.data()), wide.size());
   }
   return head + "\"" + RegistryFileString(text) + "\"";
@@ -140,7 +140,7 @@ bool EncodeRegistryFile(const RegistryFile& file, const RegistryFileForm& form, 
   }
   // The same lines under the other header, every character in UTF-16.
   std::string text = std::string(kVersion5Head) + file.text.substr(std::strlen(kRegedit4Head));
-  *bytes = kUtf16ByteOrderMark + Windows1252ToUtf16Le(text);
+  *bytes = kUtf16ByteOrderMark + AnsiToUtf16Le(text);
   return true;
 }
 

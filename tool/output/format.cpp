@@ -2,7 +2,7 @@
 
 #include "tool/text/text_form.h"
 
-Json JsonText(const char* text) { return text ? Json(Windows1252ToUtf8(text)) : Json(); }
+Json JsonText(const char* text) { return text ? Json(AnsiToUtf8(text)) : Json(); }
 
 std::string JsonDocument(const Json& document) {
   return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";

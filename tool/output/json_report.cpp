@@ -18,8 +18,8 @@ Json FixJson(const FileCheck& c, const Shown& d) {
   fix["line"] = source.fix->line;
   fix["column"] = source.fix->column;
   fix["end_column"] = std::max(source.fix->endColumn, source.fix->column);
-  fix["replaces"] = Windows1252ToUtf8(FixedBytes(c, d));
-  fix["replacement"] = Windows1252ToUtf8(source.fix->text);
+  fix["replaces"] = AnsiToUtf8(FixedBytes(c, d));
+  fix["replacement"] = AnsiToUtf8(source.fix->text);
   return fix;
 }
 

@@ -87,9 +87,9 @@ void AppendSarifResults(const FileCheck& c, Json* results) {
           {{{"description", {{"text", description}}},
             {"artifactChanges",
              Json::array({{{"artifactLocation", {{"uri", FileUri(c.path)}}},
-                           {"replacements", Json::array({{{"deletedRegion", region},
-                                                          {"insertedContent",
-                                                           {{"text", Windows1252ToUtf8(source->fix->text)}}}}})}}})}}});
+                           {"replacements",
+                            Json::array({{{"deletedRegion", region},
+                                          {"insertedContent", {{"text", AnsiToUtf8(source->fix->text)}}}}})}}})}}});
     }
     results->push_back(result);
   }

@@ -1,6 +1,7 @@
 #include "tool/text/text_form.h"
 
 #include "common/text_number.h"
+#include "tool/text/code_page.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -10,16 +11,20 @@ namespace {
 
 constexpr std::size_t kLongestForm = 4;  // "\xHH"
 
-// What Windows-1252, the dialog's code page on a Western system, shows for
-// 0x80 to 0x9F; 0 where it has no character.
-constexpr unsigned kWindows1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                           0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+// The current code page's bytes from 0x80 up.
+const char16_t* High() {
+  static const char16_t* const kDefault = CodePageHighTable(kDefaultCodePage);
+  const char16_t* table = CodePageHighTable(TextCodePage());
+  return table ? table : kDefault;
+}
 
-unsigned Windows1252CodePoint(unsigned char c) { return c >= 0x80 && c < 0xA0 ? kWindows1252High[c - 0x80] : c; }
+unsigned AnsiCodePoint(unsigned char c) { return c < 0x80 ? c : High()[c - 0x80]; }
 
-bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F || Windows1252CodePoint(c) == 0; }
+// A byte the code page gives no character is shown as its value.
+bool IsControl(unsigned char c) {
+  const unsigned code = AnsiCodePoint(c);
+  return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0 && code == c) || code == 0xFFFD;
+}
 
 // The form of one byte; returns its length, at most kLongestForm.
 std::size_t FormOf(unsigned char c, bool quoting, char (&form)[kLongestForm]) {
@@ -41,7 +46,7 @@ std::size_t FormOf(unsigned char c, bool quoting, char (&form)[kLongestForm]) {
     form[3] = kUpperHexDigits[c & 15];
     return 4;
   }
-  const unsigned code = Windows1252CodePoint(c);
+  const unsigned code = AnsiCodePoint(c);
   if (code >= 0x800) {
     form[0] = static_cast<char>(0xE0 | (code >> 12));
     form[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
@@ -151,33 +156,27 @@ std::size_t AppendQuoted(char* out, std::size_t length, std::size_t capacity, st
   return length;
 }
 
-std::string Windows1252ToUtf8(std::string_view text) {
+std::string AnsiToUtf8(std::string_view text) {
   std::string utf8;
   utf8.reserve(text.size());
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    // The five bytes without a character keep their own value, as Windows converts them.
-    unsigned code = Windows1252CodePoint(c);
-    if (code == 0 && c != 0) code = c;
-    AppendUtf8(code, &utf8);
-  }
+  for (char ch : text) AppendUtf8(AnsiCodePoint(static_cast<unsigned char>(ch)), &utf8);
   return utf8;
 }
 
-bool Utf8ToWindows1252(std::string_view text, std::string* bytes) { return Utf8ToWindows1252(text, bytes, nullptr); }
+bool Utf8ToAnsi(std::string_view text, std::string* bytes) { return Utf8ToAnsi(text, bytes, nullptr); }
 
-bool Utf8ToWindows1252(std::string_view text, std::string* bytes, std::string_view* lacking) {
+bool Utf8ToAnsi(std::string_view text, std::string* bytes, std::string_view* lacking) {
   std::string converted;
+  const char16_t* high = High();
   for (std::size_t i = 0; i < text.size();) {
     unsigned codePoint;
     const std::size_t length = Utf8Sequence(text, i, &codePoint);
     if (length == 0) return false;
     i += length;
-    bool found = codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF);
-    unsigned char byte = static_cast<unsigned char>(codePoint);
-    for (unsigned c = 0x80; c < 0xA0 && !found; ++c) {
-      const unsigned code = kWindows1252High[c - 0x80];
-      if (code == codePoint || (code == 0 && c == codePoint)) found = true, byte = static_cast<unsigned char>(c);
+    bool found = codePoint < 0x80;
+    auto byte = static_cast<unsigned char>(codePoint);
+    for (unsigned c = 0; c < 0x80 && !found && codePoint != 0xFFFD; ++c) {
+      if (high[c] == codePoint) found = true, byte = static_cast<unsigned char>(0x80 + c);
     }
     if (!found) {
       if (lacking) *lacking = text.substr(i - length, length);
@@ -390,20 +389,20 @@ bool Utf8ToUtf16Le(std::string_view text, std::string* bytes) {
   });
 }
 
-std::string Utf16LeToWindows1252(std::string_view bytes) {
+std::string Utf16LeToAnsi(std::string_view bytes) {
   std::string out;
   ForEachUtf16(bytes, [&out](unsigned code) {
     std::string utf8;
     std::string one;
     AppendUtf8(code, &utf8);
-    out += Utf8ToWindows1252(utf8, &one) ? one : std::string("?");
+    out += Utf8ToAnsi(utf8, &one) ? one : std::string("?");
   });
   return out;
 }
 
-std::string Windows1252ToUtf16Le(std::string_view bytes) {
+std::string AnsiToUtf16Le(std::string_view bytes) {
   std::string wide;
-  Utf8ToUtf16Le(Windows1252ToUtf8(bytes), &wide);  // valid UTF-8 always: it converts
+  Utf8ToUtf16Le(AnsiToUtf8(bytes), &wide);  // valid UTF-8 always: it converts
   return wide;
 }
 

@@ -31,14 +31,14 @@ std::size_t AppendQuoted(char* out, std::size_t length, std::size_t capacity, st
 // The file's 8-bit bytes as the Windows-1252 characters they show, in
 // UTF-8; the five bytes without a character become the code points of their
 // value. Every text from outside goes into JSON through it: it cannot fail.
-std::string Windows1252ToUtf8(std::string_view text);
+std::string AnsiToUtf8(std::string_view text);
 
 // True when text is valid UTF-8 whose characters Windows-1252 all has;
 // then *bytes holds them as that code page's bytes.
-bool Utf8ToWindows1252(std::string_view text, std::string* bytes);
+bool Utf8ToAnsi(std::string_view text, std::string* bytes);
 // The same; when text is valid UTF-8 but holds a character the code page
 // lacks, *lacking is that character's UTF-8.
-bool Utf8ToWindows1252(std::string_view text, std::string* bytes, std::string_view* lacking);
+bool Utf8ToAnsi(std::string_view text, std::string* bytes, std::string_view* lacking);
 
 // A file name for the report: valid UTF-8 as it is, and each byte of it that
 // is no part of a character, or a control character, as \xHH.
@@ -66,10 +66,10 @@ std::string Utf16LeToUtf8(std::string_view bytes);
 // UTF-8 as UTF-16LE bytes; false when text is no valid UTF-8.
 bool Utf8ToUtf16Le(std::string_view text, std::string* bytes);
 // Windows-1252 bytes as the UTF-16LE a key stores them in. Cannot fail.
-std::string Windows1252ToUtf16Le(std::string_view bytes);
+std::string AnsiToUtf16Le(std::string_view bytes);
 // UTF-16LE bytes as Windows-1252, a character that code page lacks as "?",
 // as the system's ANSI functions give a stored text.
-std::string Utf16LeToWindows1252(std::string_view bytes);
+std::string Utf16LeToAnsi(std::string_view bytes);
 
 // True when text holds a byte from 0x80 up and is valid UTF-8 throughout.
 bool LooksLikeUtf8(std::string_view text);
