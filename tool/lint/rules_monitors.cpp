@@ -7,6 +7,7 @@
 #include "common/text_number.h"
 #include "resdata/data_file.h"
 #include "settings/settings_store.h"
+#include "tool/lint/growable.h"
 #include "tool/lint/rules.h"
 #include "tool/lint/text_facts.h"
 #include "tool/timings/mode_text.h"
@@ -674,6 +675,19 @@ void CheckOutOfRange(const FileFacts&, const FileFacts& file, Reporter& report) 
     report.SetOutOfMemory();
     return;
   }
+  // Each timing's name as the file gives it, found by its header line in one walk.
+  struct ByLine : Growable<const Seen*> {
+    ~ByLine() { Release(); }
+  } byLine;
+  for (const Seen* seen = file.timings; seen; seen = seen->next) {
+    if (!byLine.Add(seen)) {
+      report.SetOutOfMemory();
+      return;
+    }
+  }
+  const Seen* const* first = byLine.items;
+  const Seen* const* last = byLine.items + byLine.count;
+  std::sort(byLine.items, byLine.items + byLine.count, [](const Seen* a, const Seen* b) { return a->line < b->line; });
   for (const MonitorEntry* m = FirstMonitor(*file.catalogue); m; m = m->next) {
     if (only && !EqualsIgnoreCase(m->name, only)) continue;
     for (const ModeRef& rLine : m->modes) {
@@ -689,8 +703,9 @@ void CheckOutOfRange(const FileFacts&, const FileFacts& file, Reporter& report) 
       const double horizontalKhz = clockMhz * 1000.0 / hTotal;
       const double verticalHz = clockMhz * 1e6 / (hTotal * vTotal);
       // The timing by its full name, as the file gives it.
-      const Seen* seen = file.timings;
-      while (seen && seen->line != r->Timing()->line) seen = seen->next;
+      const Seen* const* found = std::lower_bound(first, last, r->Timing()->line,
+                                                  [](const Seen* s, std::uint32_t line) { return s->line < line; });
+      const Seen* seen = found != last && (*found)->line == r->Timing()->line ? *found : nullptr;
       Message m2;
       m2.Add("timing "_static)
           .Quote(seen ? std::string_view(seen->text) : std::string_view(r->Timing()->name))

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "common/text_number.h"
 #include "resdata/line_source.h"
@@ -209,21 +210,32 @@ Json ModeCompletions(const Analysis& analysis, const OutlinedSection& monitor, c
   std::size_t valueAt = before.find('=') + 1;
   while (valueAt < before.size() && (before[valueAt] == ' ' || before[valueAt] == '\t')) ++valueAt;
   const Json range = RangeJson(analysis.Text(), place.offset - (before.size() - valueAt), place.offset);
+  // The mode texts, A-Z folded, gathered once: each timing is then looked up, not searched for.
+  const auto folded = [](std::string_view text) {
+    std::string f(text);
+    for (char& c : f) c = static_cast<char>(AsciiToLower(static_cast<unsigned char>(c)));
+    return f;
+  };
+  std::unordered_set<std::string> here;
+  std::unordered_set<std::string> anywhere;
+  for (const OutlinedSection& s : analysis.Sections()) {
+    for (const OutlinedMode& mode : s.modes) anywhere.insert(folded(mode.text));
+  }
+  for (const OutlinedMode& mode : monitor.modes) {
+    if (mode.line != place.line) here.insert(folded(mode.text));
+  }
   for (const OutlinedSection& t : analysis.Sections()) {
     if (!t.timing) continue;
-    bool listedHere = false;
-    for (const OutlinedMode& mode : monitor.modes) {
-      listedHere = listedHere || (EqualsIgnoreCase(mode.text, t.name) && mode.line != place.line);
-    }
-    if (listedHere) continue;
+    const std::string name = folded(t.name);
+    if (here.count(name)) continue;
     // Those no monitor lists yet come first.
-    const bool listed = !ModesNaming(analysis, t.name).empty();
-    const std::string name = Shown(analysis, t.nameLine, t.nameColumn, t.name.size());
-    items.push_back({{"label", name},
+    const bool listed = anywhere.count(name) != 0;
+    const std::string shown = Shown(analysis, t.nameLine, t.nameColumn, t.name.size());
+    items.push_back({{"label", shown},
                      {"kind", kCompletionReference},
                      {"detail", Utf8(t.comment)},
-                     {"sortText", (listed ? "1" : "0") + name},
-                     {"textEdit", TextEdit(range, name)}});
+                     {"sortText", (listed ? "1" : "0") + shown},
+                     {"textEdit", TextEdit(range, shown)}});
   }
   return items;
 }
