@@ -74,6 +74,32 @@ void Expect(bool holds) {
   if (!holds) __builtin_trap();
 }
 
+// An XML report as the tool writes it: its markup balanced, and no control
+// character or bare "&" or "<" in its texts.
+bool WellFormedEnough(const std::string& xml) {
+  int depth = 0;
+  for (std::size_t i = 0; i < xml.size(); ++i) {
+    const auto c = static_cast<unsigned char>(xml[i]);
+    if (c < 0x20 && c != '\n' && c != '\t' && c != '\r') return false;
+    if (xml[i] == '&' && xml.compare(i, 5, "&amp;") != 0 && xml.compare(i, 4, "&lt;") != 0 &&
+        xml.compare(i, 4, "&gt;") != 0 && xml.compare(i, 6, "&quot;") != 0 && xml.compare(i, 6, "&apos;") != 0) {
+      return false;
+    }
+    if (xml[i] != '<') continue;
+    const std::size_t close = xml.find('>', i);
+    if (close == std::string::npos) return false;
+    const std::string_view tag(xml.data() + i, close - i + 1);
+    if (tag[1] == '/') {
+      --depth;
+    } else if (tag[1] != '?' && tag[tag.size() - 2] != '/') {
+      ++depth;
+    }
+    if (depth < 0) return false;
+    i = close;
+  }
+  return depth == 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -99,7 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     Expect(code == kExitOk || code == kExitFailed);
     // Mended standard input has standard output to itself, the report standard error.
-    if (document) Expect(nlohmann::json::accept(fromStandardInput ? err.substr(err.find("\n") + 1) : out));
+    // A document is one JSON text, or one XML document whose every text is escaped.
+    const std::string report = fromStandardInput ? err.substr(err.find("\n") + 1) : out;
+    if (document) Expect(report.rfind("<?xml", 0) == 0 ? WellFormedEnough(report) : nlohmann::json::accept(report));
   }
   unlink(path.c_str());
   return 0;

@@ -2,6 +2,8 @@
 // caret, colour, and the formats that editors and CI read.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -200,7 +202,7 @@ TEST(CheckFormats, ConciseJsonAndGithub) {
 }
 
 // Every row of the emitters' table is a format of --format, in its help and
-// its did-you-mean; a document's is one JSON text for the run, and --diff,
+// its did-you-mean; a document's is one JSON text or XML document for the run, and --diff,
 // which prints no report, is refused for it.
 TEST(CheckFormats, EachEmitterIsAFormat) {
   const std::string file = WriteScratchFile("emitters.dat", kClean);
@@ -214,7 +216,9 @@ TEST(CheckFormats, EachEmitterIsAFormat) {
     const ToolRun run = Tool({"check", "--format", e.name, file, file});
     EXPECT_EQ(run.code, 0) << run.err;
     if (e.document) {
-      EXPECT_TRUE(nlohmann::json::accept(run.out)) << run.out;
+      // One JSON text, or one XML document, for the whole run.
+      const bool xml = run.out.rfind("<?xml", 0) == 0 && run.out.find("<?xml", 1) == std::string::npos;
+      EXPECT_TRUE(nlohmann::json::accept(run.out) || xml) << run.out;
     }
     EXPECT_EQ(Tool({"check", "--format", e.name, "--diff", file}).code, e.document ? 2 : 0);
     const std::string typo = std::string(e.name) + "x";
@@ -250,3 +254,67 @@ TEST(CheckFormats, SarifHasTheRulesAndOneResultPerDiagnostic) {
 }
 
 }  // namespace
+
+// The CI systems' own formats: JSON Lines parse line by line, JUnit XML is
+// valid against the schema CI systems read, Checkstyle XML is well formed,
+// and GitLab's fingerprints stay while lines are added above a finding.
+TEST(CheckFormats, TheCiSystemsFormatsReadAsTheirSystemsReadThem) {
+  const std::string hostile = Replace(kClean, "Name=Vga", "Name=<b>&\"Vga'</b> \x01");
+  const std::string file = WriteScratchFile("ci_formats.dat", hostile);
+  const std::string mistakes = FixturePath("mistakes.dat");
+
+  const ToolRun lines = Tool({"check", "--format", "jsonl", file, mistakes});
+  std::size_t parsed = 0;
+  for (std::size_t at = 0; at < lines.out.size();) {
+    const std::size_t end = lines.out.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    const nlohmann::json one = nlohmann::json::parse(lines.out.substr(at, end - at));
+    EXPECT_TRUE(one.contains("code") && one.contains("file")) << one.dump();
+    ++parsed;
+    at = end + 1;
+  }
+  EXPECT_GT(parsed, 5u);
+
+#ifndef _WIN32
+  for (const char* format : {"junit", "checkstyle"}) {
+    SCOPED_TRACE(format);
+    const std::string xml = WriteScratchFile(std::string("report.") + format + ".xml",
+                                             Tool({"check", "--format", format, file, mistakes}).out);
+    const std::string schema = std::string(format) == "junit" ? " --schema '" + FixturePath("junit.xsd") + "'" : "";
+    EXPECT_EQ(std::system(("xmllint --noout" + schema + " '" + xml + "' 2>/dev/null").c_str()), 0)
+        << ReadWholeFile(xml);
+  }
+#endif
+  const auto fingerprints = [](const std::string& text) {
+    const std::string f = WriteScratchFile("gitlab.dat", text);
+    std::vector<std::string> prints;
+    for (const nlohmann::json& issue : nlohmann::json::parse(Tool({"check", "--format", "gitlab", f}).out)) {
+      prints.push_back(issue["fingerprint"]);
+    }
+    return prints;
+  };
+  const std::string two = ReadFixture("mistakes.dat");
+  const std::vector<std::string> before = fingerprints(two);
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(fingerprints("; a comment above\n; and another\n" + two), before);
+}
+
+// --statistics counts each code and severity over the files, most first, in
+// text and JSON; --exit-zero reports as ever and exits 0.
+TEST(CheckStatistics, CountEachCodeMostFirst) {
+  const std::string two = WriteScratchFile(
+      "statistics.dat", Replace(Replace(kClean, "BusType=PCI", "BusType=PCI "), "Name=Vga", "Name=Vga "));
+  const std::string mistakes = FixturePath("mistakes.dat");
+  const ToolRun text = Tool({"check", "--statistics", two, mistakes});
+  EXPECT_EQ(text.code, 1);
+  EXPECT_EQ(text.out.rfind("3  warning  trailing-blank", 0), 0u) << text.out;
+  EXPECT_NE(text.out.find("1  error    missing-memsize "), std::string::npos) << text.out;
+  const nlohmann::json rows = nlohmann::json::parse(Tool({"check", "--statistics", "--json", two, mistakes}).out);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0], nlohmann::json({{"code", "trailing-blank"}, {"severity", "warning"}, {"count", 3}}));
+  EXPECT_EQ(Tool({"check", "--statistics", "--format", "sarif", two}).code, 2);
+
+  const ToolRun zero = Tool({"check", "--exit-zero", mistakes});
+  EXPECT_EQ(zero.code, 0);
+  EXPECT_NE(zero.out.find("[missing-memsize]"), std::string::npos) << "the findings reported as ever";
+}

@@ -98,7 +98,8 @@ TEST(ToolCommandLine, UsageErrorsNameTheCauseAndPointAtTheCommandsHelp) {
        "tq571res check: --no-warn has an empty CODE[,CODE...] in 'long-line,' (see 'tq571res check --help')"},
       {"format_misspelt",
        {"check", "--format", "consise", kSample},
-       "tq571res check: --format: 'consise' is none of full, concise, json, sarif, github; did you mean 'concise'? "
+       "tq571res check: --format: 'consise' is none of full, concise, json, sarif, github, jsonl, junit, checkstyle, "
+       "gitlab; did you mean 'concise'? "
        "(see 'tq571res check --help')"},
       {"color_misspelt",
        {"check", "--color", "allways", kSample},

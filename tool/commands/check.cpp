@@ -1,5 +1,6 @@
 // tq571res check: loads each file as the utility does, reports its first
 // error as the reader meets it, and what the lint pass finds besides.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "tool/output/diagnostic_output.h"
 #include "tool/output/emitters.h"
 #include "tool/output/format.h"
+#include "tool/output/shown.h"
 #include "tool/timings/edid.h"
 
 namespace {
@@ -169,12 +171,71 @@ const std::string kFixHelp = std::string("Apply the safe fixes to each file, wri
 const std::string kFormatValues = EmitterNames('|');
 const std::string kFormatHelp = EmitterHelp();
 
+// How many diagnostics of each code and severity the files have.
+struct StatisticsRow {
+  std::string code;
+  Severity severity;
+  std::size_t count;
+};
+using Statistics = std::vector<StatisticsRow>;
+
+void Count(const FileCheck& c, Statistics* counted) {
+  for (const Shown& d : ShownDiagnostics(c)) {
+    if (d.note) continue;
+    const std::string code = d.code ? d.code : "error";
+    auto row = std::find_if(counted->begin(), counted->end(),
+                            [&](const StatisticsRow& r) { return r.code == code && r.severity == d.severity; });
+    if (row == counted->end()) {
+      counted->push_back(StatisticsRow{code, d.severity, 1});
+    } else {
+      ++row->count;
+    }
+  }
+}
+
+// Most first; of as many, errors first, then by code.
+std::string StatisticsText(Statistics counted, bool json) {
+  std::sort(counted.begin(), counted.end(), [](const StatisticsRow& a, const StatisticsRow& b) {
+    if (a.count != b.count) return a.count > b.count;
+    if (a.severity != b.severity) return a.severity == Severity::kError;
+    return a.code < b.code;
+  });
+  if (json) {
+    Json rows = Json::array();
+    for (const StatisticsRow& r : counted) {
+      rows.push_back({{"code", r.code}, {"severity", SeverityName(r.severity)}, {"count", r.count}});
+    }
+    return JsonDocument(rows);
+  }
+  std::size_t widest = 1;
+  std::size_t longestCode = 0;
+  for (const StatisticsRow& r : counted) {
+    widest = std::max(widest, std::to_string(r.count).size());
+    longestCode = std::max(longestCode, r.code.size());
+  }
+  std::string text;
+  for (const StatisticsRow& r : counted) {
+    const Rule* rule = FindRule(r.code);
+    text += Printf("%*lu  %-7s  %-*s", static_cast<int>(widest), static_cast<unsigned long>(r.count),
+                   SeverityName(r.severity), static_cast<int>(longestCode), r.code.c_str());
+    text += rule ? std::string("  ") + rule->summary : std::string();
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    text += "\n";
+  }
+  return text;
+}
+
 const OptionSpec kOptions[] = {
     {kFormatOption, nullptr, OptionKind::kValue, kFormatValues.c_str(), kFormatHelp.c_str()},
     {"--json", nullptr, OptionKind::kFlag, nullptr, "The same as --format json"},
     {kColorOption, nullptr, OptionKind::kValue, "auto|always|never",
      "Colour the text: auto (the default) only on a terminal, and never when NO_COLOR is set"},
     {"--strict", nullptr, OptionKind::kFlag, nullptr, "Exit 1 on any warning too"},
+    {"--exit-zero", nullptr, OptionKind::kFlag, nullptr,
+     "Exit 0 whatever the files hold, the findings reported as ever (usage errors still exit 2)"},
+    {"--statistics", nullptr, OptionKind::kFlag, nullptr,
+     "Print how many diagnostics of each code and severity the files have, most first, instead of them; as "
+     "JSON with --format json"},
     {"--fix", nullptr, OptionKind::kFlag, nullptr, kFixHelp.c_str()},
     {"--unsafe-fixes", nullptr, OptionKind::kFlag, nullptr,
      "With --fix or --diff, also the fixes that change what the commit writes"},
@@ -288,8 +349,14 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
           streams);
     }
   }
+  const bool statistics = arguments.Has("--statistics");
+  if (statistics && (o.fix || o.diff)) return UsageError(kSpec, "--statistics counts, it mends nothing", streams);
+  if (statistics && o.emitter != FindEmitter("full") && o.emitter != FindEmitter("json")) {
+    return UsageError(kSpec, "--statistics prints a table or, with --format json, JSON", streams);
+  }
   const CheckSinks sinks = PlanSinks(o, arguments.operands, streams);
   int exit = kExitOk;
+  Statistics counted;
   const EmitTarget target{sinks.report, sinks.passOn, o.colour};
   Json run;
   if (o.emitter->begin) o.emitter->begin(&run);
@@ -313,13 +380,19 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
     if (o.diff) {
       // The diff is the output; a file it cannot read is still named.
       if (!c.read) *streams.err += "tq571res: " + c.name + ": " + c.readError + "\n";
+    } else if (statistics) {
+      Count(c, &counted);
     } else {
       o.emitter->file(c, target, &run);
     }
     ReleaseLintReport(&report);
   }
-  if (o.emitter->end) o.emitter->end(target, &run);
-  return exit;
+  if (statistics) {
+    *sinks.report += StatisticsText(counted, o.emitter == FindEmitter("json"));
+  } else if (o.emitter->end) {
+    o.emitter->end(target, &run);
+  }
+  return arguments.Has("--exit-zero") ? kExitOk : exit;
 }
 
 }  // namespace

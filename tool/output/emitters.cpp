@@ -6,6 +6,10 @@ const Emitter kEmitters[] = {
     {"json", true, "one object per file", BeginList, EmitJson, EndJson},
     {"sarif", true, "SARIF 2.1.0", BeginList, EmitSarif, EndSarif},
     {"github", false, "the workflow commands of GitHub Actions", nullptr, EmitGithub, nullptr},
+    {"jsonl", false, "JSON Lines, one object per diagnostic as it is found", nullptr, EmitJsonLines, nullptr},
+    {"junit", true, "JUnit XML, a test case per file and a failure per error", BeginJunit, EmitJunit, EndJunit},
+    {"checkstyle", true, "Checkstyle XML", BeginCheckstyle, EmitCheckstyle, EndCheckstyle},
+    {"gitlab", true, "GitLab's Code Quality report", BeginList, EmitGitlab, EndJson},
 };
 const std::size_t kEmitterCount = sizeof kEmitters / sizeof *kEmitters;
 

@@ -8,6 +8,10 @@ std::string JsonDocument(const Json& document) {
   return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
+std::string JsonLine(const Json& document) {
+  return document.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
 std::string RecordHex(const CrtTimingRecord& record) {
   unsigned char bytes[kCrtTimingRecordSize];
   EncodeCrtTiming(record, bytes);
@@ -23,4 +27,28 @@ std::string RecordWordLines(const CrtTimingRecord& record, const char* indent) {
                     static_cast<long>(static_cast<std::int32_t>(w)), static_cast<unsigned long>(w));
   }
   return lines;
+}
+
+std::string XmlEscaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else if (c == '"') {
+      out += "&quot;";
+    } else if (c == '\'') {
+      out += "&apos;";
+    } else if (u < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+      out += "\xEF\xBF\xBD";
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
