@@ -318,3 +318,30 @@ TEST(CheckStatistics, CountEachCodeMostFirst) {
   EXPECT_EQ(zero.code, 0);
   EXPECT_NE(zero.out.find("[missing-memsize]"), std::string::npos) << "the findings reported as ever";
 }
+
+// A baseline names findings by their line's text and section, so adding lines
+// above them leaves them out still; a new finding is reported; the entries
+// that no longer occur are counted.
+TEST(CheckBaseline, OldFindingsStayOutWhileLinesMoveAndNewOnesShow) {
+  const std::string old = Replace(Replace(kClean, "BusType=PCI", "BusType=PCI "), "=16\n", "=16 ;x=1\n");
+  const std::string file = WriteScratchFile("baselined.dat", old);
+  const std::string baseline = WriteScratchFile("baseline.json", "");
+  const ToolRun written = Tool({"check", "--write-baseline", baseline, file});
+  ASSERT_EQ(written.code, 0) << written.err;
+  ASSERT_NE(Tool({"check", "--strict", file}).code, 0) << "the old findings fail --strict";
+
+  WriteScratchFile("baselined.dat", "; two lines\n; above them\n" + old);
+  ToolRun run = Tool({"check", "--strict", "--baseline", baseline, file});
+  EXPECT_EQ(run.code, 0) << run.out << run.err;
+  EXPECT_NE(run.err.find("findings left out; 0 of its"), std::string::npos) << run.err;
+
+  // One old finding mended, one new: the new one shows, the mended one is counted.
+  WriteScratchFile("baselined.dat", Replace(Replace(old, "BusType=PCI ", "BusType=PCI"), "Name=Vga", "Name=Vga "));
+  run = Tool({"check", "--strict", "--format", "concise", "--baseline", baseline, file});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.out.find("monitor name \"Vga \" ends in blanks"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("BusType"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find(" entries no longer occur (--write-baseline makes it anew, smaller)"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(Tool({"check", "--baseline", WriteScratchFile("not_a_baseline.json", "[]"), file}).code, 1);
+}

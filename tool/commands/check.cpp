@@ -13,6 +13,7 @@
 #include "tool/lint/owned_catalogue.h"
 #include "tool/model/catalogue_view.h"
 #include "tool/model/edid_input.h"
+#include "tool/output/baseline.h"
 #include "tool/output/diagnostic_output.h"
 #include "tool/output/emitters.h"
 #include "tool/output/format.h"
@@ -231,6 +232,11 @@ const OptionSpec kOptions[] = {
     {kColorOption, nullptr, OptionKind::kValue, "auto|always|never",
      "Colour the text: auto (the default) only on a terminal, and never when NO_COLOR is set"},
     {"--strict", nullptr, OptionKind::kFlag, nullptr, "Exit 1 on any warning too"},
+    {"--write-baseline", nullptr, OptionKind::kValue, "FILE",
+     "Write the files' findings to FILE, a baseline for --baseline, instead of reporting them"},
+    {"--baseline", nullptr, OptionKind::kValue, "FILE",
+     "Report only the findings that the baseline FILE does not hold, and say how many it left out and how many of "
+     "its entries no longer occur"},
     {"--exit-zero", nullptr, OptionKind::kFlag, nullptr,
      "Exit 0 whatever the files hold, the findings reported as ever (usage errors still exit 2)"},
     {"--statistics", nullptr, OptionKind::kFlag, nullptr,
@@ -354,6 +360,21 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
   if (statistics && o.emitter != FindEmitter("full") && o.emitter != FindEmitter("json")) {
     return UsageError(kSpec, "--statistics prints a table or, with --format json, JSON", streams);
   }
+  const std::string writeBaseline = arguments.Value("--write-baseline");
+  const std::string baselinePath = arguments.Value("--baseline");
+  if (!writeBaseline.empty() && (o.fix || o.diff || statistics || !baselinePath.empty())) {
+    return UsageError(kSpec, "--write-baseline records the findings: give it alone", streams);
+  }
+  Baseline baseline;
+  if (!baselinePath.empty()) {
+    DataInput given;
+    std::string why;
+    if (!ReadDataInput(baselinePath, streams.in, &given, &why) || !ReadBaseline(given.bytes, &baseline, &why)) {
+      return Failure("--baseline: " + given.name + ": " + why, streams);
+    }
+  }
+  std::vector<std::string> recorded;
+  std::size_t leftOut = 0;
   const CheckSinks sinks = PlanSinks(o, arguments.operands, streams);
   int exit = kExitOk;
   Statistics counted;
@@ -375,6 +396,12 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
     } else {
       c = FileCheck{input.name, input.path, nullptr, false, readError, false, {}, 0, 0, {}, 0, true, {}};
     }
+    if (!writeBaseline.empty()) {
+      for (const std::string& name : FindingNames(c)) recorded.push_back(c.path + "\n" + name);
+      ReleaseLintReport(&report);
+      continue;
+    }
+    if (!baselinePath.empty()) leftOut += LeaveOutBaselined(&c, &baseline);
     // Like diff, --diff fails when it shows a change.
     if (!c.read || !c.loaded || (o.strict && c.warnings != 0) || (o.diff && changes)) exit = kExitFailed;
     if (o.diff) {
@@ -387,10 +414,25 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
     }
     ReleaseLintReport(&report);
   }
+  if (!writeBaseline.empty()) {
+    std::string why;
+    std::sort(recorded.begin(), recorded.end());
+    if (!WriteOutputFile(writeBaseline, BaselineText(recorded), &why)) return Failure(why, streams);
+    *streams.err += "tq571res: " + writeBaseline + ": a baseline of " + std::to_string(recorded.size()) +
+                    (recorded.size() == 1 ? " finding\n" : " findings\n");
+    return kExitOk;
+  }
   if (statistics) {
     *sinks.report += StatisticsText(counted, o.emitter == FindEmitter("json"));
   } else if (o.emitter->end) {
     o.emitter->end(target, &run);
+  }
+  if (!baselinePath.empty()) {
+    const auto gone = static_cast<std::size_t>(std::count(baseline.used.begin(), baseline.used.end(), false));
+    *streams.err += "tq571res: baseline: " + std::to_string(leftOut) +
+                    (leftOut == 1 ? " finding left out" : " findings left out") + "; " + std::to_string(gone) +
+                    " of its " + std::to_string(baseline.entries.size()) + " entries no longer occur" +
+                    (gone ? " (--write-baseline makes it anew, smaller)" : "") + "\n";
   }
   return arguments.Has("--exit-zero") ? kExitOk : exit;
 }

@@ -6,16 +6,6 @@
 #include "tool/output/shown.h"
 #include "tool/text/text_form.h"
 
-namespace {
-
-// FNV-1a, 64 bits: stable across runs and builds.
-std::uint64_t Fnv1a(std::string_view text, std::uint64_t hash = 14695981039346656037ull) {
-  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  return hash;
-}
-
-}  // namespace
-
 void EmitGitlab(const FileCheck& c, const EmitTarget&, Json* run) {
   // A finding is named by its file, its code, its message and how many of
   // the same came before it: not by its line, which edits above move.

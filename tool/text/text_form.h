@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -88,6 +89,14 @@ std::size_t FoldedEditDistanceWithin(std::string_view a, std::string_view b, std
 // another text: a third of it, and one edit for a short one.
 constexpr std::size_t MostSlipEdits(std::size_t length) { return length / 3 > 1 ? length / 3 : 1; }
 constexpr bool IsSlip(std::size_t distance, std::size_t length) { return distance <= MostSlipEdits(length); }
+
+// FNV-1a of 64 bits, on from `hash`: the same on every run and build, for
+// names of findings that must stay put.
+constexpr std::uint64_t kFnvOffset = 14695981039346656037ull;
+inline std::uint64_t Fnv1a(std::string_view text, std::uint64_t hash = kFnvOffset) {
+  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return hash;
+}
 
 // Lower-case hex of the bytes, two digits each.
 std::string HexBytes(const unsigned char* bytes, std::size_t size);
