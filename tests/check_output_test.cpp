@@ -345,3 +345,54 @@ TEST(CheckBaseline, OldFindingsStayOutWhileLinesMoveAndNewOnesShow) {
       << run.err;
   EXPECT_EQ(Tool({"check", "--baseline", WriteScratchFile("not_a_baseline.json", "[]"), file}).code, 1);
 }
+
+#ifndef _WIN32
+// tq571res.toml beside the data files: the nearest above a file holds for
+// it, its per-file globs add their own lists, the command line comes last,
+// and a mistake in it is named with its line and the nearest setting.
+TEST(CheckSettingsFile, TheNearestHoldsWithItsGlobsAndTheCommandLineLast) {
+  const std::string root = WriteScratchFile("settings_root", "");
+  std::remove(root.c_str());
+  ASSERT_EQ(std::system(("mkdir -p '" + root + "/fixtures'").c_str()), 0);
+  const std::string text = Replace(Replace(kClean, "BusType=PCI", "BusType=PCI "), "Name=Vga", "Name=Vga ");
+  const auto write = [](const std::string& path, const std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  };
+  write(root + "/TQ571RES.DAT", text);
+  write(root + "/fixtures/old.dat", text);
+  write(root + "/tq571res.toml",
+        "strict = true\nno-warn = [\"unknown-bus-type\"]\n\n[per-file]\n"
+        "\"fixtures/*.dat\" = { no-warn = [\"trailing-blank\"] }\n");
+  ToolRun run = Tool({"check", "--format", "concise", root + "/TQ571RES.DAT", root + "/fixtures/old.dat"});
+  EXPECT_EQ(run.code, 1) << "strict, from the file: " << run.out;
+  EXPECT_EQ(run.out.find("[unknown-bus-type]"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("TQ571RES.DAT:3:12: warning:"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("old.dat:3:12: warning:"), std::string::npos)
+      << "its glob leaves trailing-blank out: " << run.out;
+  // The command line comes last; --isolated reads no file.
+  run = Tool({"check", "--format", "concise", "--warn", "unknown-bus-type", root + "/fixtures/old.dat"});
+  EXPECT_NE(run.out.find("[unknown-bus-type]"), std::string::npos) << run.out;
+  run = Tool({"check", "--format", "concise", "--isolated", root + "/fixtures/old.dat"});
+  EXPECT_NE(run.out.find("[trailing-blank]"), std::string::npos) << run.out;
+  EXPECT_EQ(run.code, 0) << "not strict without the file";
+  const std::string shown = Tool({"check", "--show-settings", root + "/fixtures/old.dat"}).out;
+  EXPECT_NE(shown.find("  no-warn trailing-blank (" + root + "/tq571res.toml:5, per-file \"fixtures/*.dat\")"),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("  strict true (" + root + "/tq571res.toml:1)"), std::string::npos) << shown;
+
+  write(root + "/tq571res.toml", "strickt = true\nno-warn = [\"trailing-blanks\"]\n");
+  run = Tool({"check", root + "/TQ571RES.DAT"});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_NE(run.err.find("tq571res.toml:1: no setting 'strickt'; did you mean 'strict'?"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("tq571res.toml:2: no-warn: no warning has the code 'trailing-blanks'; did you mean "
+                         "'trailing-blank'?"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
+}
+#endif

@@ -6,6 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -447,3 +452,30 @@ TEST(LanguageServer, RefusesAMessageNestedTooDeep) {
   EXPECT_EQ(messages[0]["error"]["code"], -32600);
   EXPECT_TRUE(messages[1].contains("result"));
 }
+
+#ifndef _WIN32
+// The settings file beside a document holds for it, under the client's own.
+TEST(LanguageServer, ReadsTheSettingsFileBesideEachDocument) {
+  const std::string root = "/tmp/tq571_lsp_settings_" + std::to_string(::getpid());
+  ASSERT_EQ(std::system(("mkdir -p '" + root + "'").c_str()), 0);
+  std::FILE* f = std::fopen((root + "/tq571res.toml").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("no-warn = [\"unknown-bus-type\"]\nstrict = true\n", f);
+  std::fclose(f);
+  const std::string uri = "file://" + root + "/TQ571RES.DAT";
+  const std::string text = Replace(kClean, "BusType=PCI", "BusType=PCI ");
+  const std::string input =
+      Frame(Request(1, "initialize", {{"capabilities", json::object()}})) +
+      Frame(Notification(
+          "textDocument/didOpen",
+          {{"textDocument", {{"uri", uri}, {"languageId", "tq571res"}, {"version", 1}, {"text", text}}}})) +
+      Frame(Request(2, "shutdown", nullptr)) + Frame(Notification("exit", nullptr));
+  const ToolRun run = ToolWithInput({"lsp"}, input);
+  std::system(("rm -rf '" + root + "'").c_str());
+  const std::vector<json> published = Published(Frames(run.out));
+  ASSERT_EQ(published.size(), 1u) << run.out;
+  EXPECT_FALSE(HasCode(published[0]["diagnostics"], "unknown-bus-type")) << published[0].dump();
+  ASSERT_TRUE(HasCode(published[0]["diagnostics"], "trailing-blank"));
+  EXPECT_EQ(published[0]["diagnostics"][0]["severity"], 1) << "strict, from the file";
+}
+#endif

@@ -1,6 +1,7 @@
 // tq571res check: loads each file as the utility does, reports its first
 // error as the reader meets it, and what the lint pass finds besides.
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,13 @@
 #include "tool/lint/owned_catalogue.h"
 #include "tool/model/catalogue_view.h"
 #include "tool/model/edid_input.h"
+#include "tool/model/settings_file.h"
 #include "tool/output/baseline.h"
 #include "tool/output/diagnostic_output.h"
 #include "tool/output/emitters.h"
 #include "tool/output/format.h"
 #include "tool/output/shown.h"
+#include "tool/text/code_page.h"
 #include "tool/timings/edid.h"
 
 namespace {
@@ -34,6 +37,9 @@ struct CheckOptions {
   bool diff = false;
   std::vector<std::string> quiet;  // warning codes not to report
   std::vector<std::string> asked;  // warning codes off by default to report
+  // The settings file's lists for the file, which the command line's come after.
+  std::vector<std::string> fileQuiet;
+  std::vector<std::string> fileAsked;
   const Emitter* emitter = &DefaultEmitter();
   bool colour = false;
   bool strict = false;
@@ -55,6 +61,8 @@ std::string FormatNames() {
 LintOptions LintOptionsOf(const CheckOptions& o) {
   LintOptions options{};
   SetDefaultRules(&options);
+  for (const std::string& code : o.fileAsked) options.off[static_cast<std::size_t>(FindRule(code)->id)] = false;
+  for (const std::string& code : o.fileQuiet) options.off[static_cast<std::size_t>(FindRule(code)->id)] = true;
   for (const std::string& code : o.asked) options.off[static_cast<std::size_t>(FindRule(code)->id)] = false;
   for (const std::string& code : o.quiet) options.off[static_cast<std::size_t>(FindRule(code)->id)] = true;
   options.limits = o.limits;
@@ -172,6 +180,94 @@ const std::string kFixHelp = std::string("Apply the safe fixes to each file, wri
 const std::string kFormatValues = EmitterNames('|');
 const std::string kFormatHelp = EmitterHelp();
 
+// The settings files read so far, by path, and the one for each data file.
+class SettingsFiles {
+ public:
+  SettingsFiles(const ParsedArguments& arguments)
+      : given_(arguments.Value("--config")), isolated_(arguments.Has("--isolated")) {}
+  // The settings for the data file (none: an empty path); false, with the
+  // file's mistakes, when it does not read.
+  bool For(const std::string& dataPath, const FileSettings** settings, std::string* errors) {
+    static const FileSettings kNone{};
+    std::string path = given_;
+    if (isolated_ || (path.empty() && (dataPath == "-" || !FindSettingsFile(dataPath, &path)))) {
+      *settings = &kNone;
+      return true;
+    }
+    for (const auto& [read, kept] : read_) {
+      if (read == path) {
+        *settings = &kept;
+        return true;
+      }
+    }
+    FileSettings kept;
+    if (!ReadSettingsFile(path, &kept, errors)) return false;
+    read_.emplace_back(path, kept);
+    *settings = &read_.back().second;
+    return true;
+  }
+
+ private:
+  std::string given_;
+  bool isolated_;
+  std::deque<std::pair<std::string, FileSettings>> read_;
+};
+
+// The settings file's lists for one data file: its own, then its globs' that match it.
+void TakeFileSettings(const FileSettings& settings, const std::string& dataPath, CheckOptions* o) {
+  o->fileAsked.clear();
+  o->fileQuiet.clear();
+  for (const SettingLine& c : settings.warn) o->fileAsked.push_back(c.value);
+  for (const SettingLine& c : settings.noWarn) o->fileQuiet.push_back(c.value);
+  const std::string relative = PathForGlobs(settings, dataPath);
+  for (const PerFileSettings& p : settings.perFile) {
+    if (!GlobMatches(p.glob, relative)) continue;
+    for (const SettingLine& c : p.warn) o->fileAsked.push_back(c.value);
+    for (const SettingLine& c : p.noWarn) o->fileQuiet.push_back(c.value);
+  }
+}
+
+// check --show-settings: what holds for the file, and from where.
+std::string SettingsShown(const FileSettings& settings, const std::string& dataPath, const ParsedArguments& arguments) {
+  const std::string from = settings.path.empty() ? std::string() : settings.path;
+  const auto at = [&](std::uint32_t line) { return " (" + from + ":" + std::to_string(line) + ")"; };
+  std::string text = dataPath + ": settings from " + (from.empty() ? std::string("no file") : from) + "\n";
+  const auto lists = [&](const char* name, const std::vector<SettingLine>& own, bool warn, const char* option) {
+    std::string line;
+    for (const SettingLine& c : own) line += "  " + std::string(name) + " " + c.value + at(c.line) + "\n";
+    const std::string relative = PathForGlobs(settings, dataPath);
+    for (const PerFileSettings& p : settings.perFile) {
+      if (!GlobMatches(p.glob, relative)) continue;
+      for (const SettingLine& c : warn ? p.warn : p.noWarn) {
+        line += "  " + std::string(name) + " " + c.value + " (" + from + ":" + std::to_string(c.line) +
+                ", per-file \"" + p.glob + "\")\n";
+      }
+    }
+    for (const std::string& c : arguments.Values(option))
+      line += "  " + std::string(name) + " " + c + " (command line)\n";
+    return line;
+  };
+  text += lists("warn", settings.warn, true, kWarnOption);
+  text += lists("no-warn", settings.noWarn, false, kNoWarnOption);
+  text += std::string("  strict ") +
+          (arguments.Has("--strict") ? "true (command line)"
+           : settings.haveStrict     ? std::string(settings.strict ? "true" : "false") + at(settings.strictLine)
+                                     : "false (the default)") +
+          "\n";
+  text += "  format " +
+          (arguments.Has(kFormatOption) || arguments.Has("--json")
+               ? arguments.Value(kFormatOption, "json") + " (command line)"
+           : !settings.format.value.empty() ? settings.format.value + at(settings.format.line)
+                                            : std::string(DefaultEmitter().name) + " (the default)") +
+          "\n";
+  text += "  codepage " +
+          (arguments.Has("--codepage") ? arguments.Value("--codepage") + " (command line)"
+           : settings.codepage         ? std::to_string(settings.codepage) + at(settings.codepageLine)
+                                       : std::to_string(TextCodePage()) + " (the default)") +
+          "\n";
+  return text;
+}
+
 // How many diagnostics of each code and severity the files have.
 struct StatisticsRow {
   std::string code;
@@ -232,6 +328,11 @@ const OptionSpec kOptions[] = {
     {kColorOption, nullptr, OptionKind::kValue, "auto|always|never",
      "Colour the text: auto (the default) only on a terminal, and never when NO_COLOR is set"},
     {"--strict", nullptr, OptionKind::kFlag, nullptr, "Exit 1 on any warning too"},
+    {"--config", nullptr, OptionKind::kValue, "FILE",
+     "The settings file for every data file, instead of the tq571res.toml nearest above each"},
+    {"--isolated", nullptr, OptionKind::kFlag, nullptr, "Read no settings file: the command line alone holds"},
+    {"--show-settings", nullptr, OptionKind::kFlag, nullptr,
+     "Print the settings that hold for each FILE, and where each comes from, instead of checking it"},
     {"--write-baseline", nullptr, OptionKind::kValue, "FILE",
      "Write the files' findings to FILE, a baseline for --baseline, instead of reporting them"},
     {"--baseline", nullptr, OptionKind::kValue, "FILE",
@@ -270,7 +371,35 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
   o.quiet = arguments.Values(kNoWarnOption);
   o.asked = arguments.Values(kWarnOption);
   o.strict = arguments.Has("--strict");
-  const std::string format = arguments.Value(kFormatOption, arguments.Has("--json") ? "json" : DefaultEmitter().name);
+  if (arguments.Has("--isolated") && arguments.Has("--config")) {
+    return UsageError(kSpec, "--isolated reads no settings file: leave out --config", streams);
+  }
+  SettingsFiles settingsFiles(arguments);
+  std::string settingsErrors;
+  const FileSettings* firstSettings = nullptr;
+  if (!settingsFiles.For(arguments.operands[0], &firstSettings, &settingsErrors)) {
+    *streams.err += settingsErrors;
+    return kExitUsage;
+  }
+  if (arguments.Has("--show-settings")) {
+    for (const std::string& file : arguments.operands) {
+      const FileSettings* settings = nullptr;
+      if (!settingsFiles.For(file, &settings, &settingsErrors)) {
+        *streams.err += settingsErrors;
+        return kExitUsage;
+      }
+      *streams.out += SettingsShown(*settings, file, arguments);
+    }
+    return kExitOk;
+  }
+  // The run's format and code page: the command line's, else the first file's settings.
+  const std::string configured =
+      firstSettings->format.value.empty() ? DefaultEmitter().name : firstSettings->format.value;
+  if (!arguments.Has("--codepage") && firstSettings->codepage) {
+    std::string why;
+    SetTextCodePage(firstSettings->codepage, &why);
+  }
+  const std::string format = arguments.Value(kFormatOption, arguments.Has("--json") ? "json" : configured);
   const Emitter* emitter = FindEmitter(format);
   const bool knownFormat = emitter != nullptr;
   if (knownFormat) o.emitter = emitter;
@@ -381,7 +510,15 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
   const EmitTarget target{sinks.report, sinks.passOn, o.colour};
   Json run;
   if (o.emitter->begin) o.emitter->begin(&run);
+  const bool strictGiven = o.strict;
   for (const std::string& file : arguments.operands) {
+    const FileSettings* settings = nullptr;
+    if (!settingsFiles.For(file, &settings, &settingsErrors)) {
+      *streams.err += settingsErrors;
+      return kExitUsage;
+    }
+    TakeFileSettings(*settings, file, &o);
+    o.strict = strictGiven || (settings->haveStrict && settings->strict);
     DataInput input;
     std::string readError;
     LintReport report{};

@@ -8,6 +8,7 @@
 #include "common/text_number.h"
 #include "tool/lsp/analysis.h"
 #include "tool/lsp/features.h"
+#include "tool/model/settings_file.h"
 #include "tool/output/format.h"
 
 namespace {
@@ -109,6 +110,7 @@ struct Document {
   std::string text;  // UTF-8, as the editor has it
   long long version = 0;
   std::unique_ptr<Analysis> analysis;  // of the text as it is, once asked for
+  bool strict = false;                 // its warnings count as errors: the client's or its settings file's
   bool published = false;              // its diagnostics are sent
 };
 
@@ -120,6 +122,8 @@ struct Server {
   PositionEncoding encoding = PositionEncoding::kUtf16;  // the protocol's default
   LintOptions options{};
   bool strict = false;  // warnings count as errors
+  // The client's own switches, in its order: they come after a settings file's.
+  std::vector<std::pair<RuleId, bool>> clientSwitches;
   std::map<std::string, Document> documents;
 };
 
@@ -168,6 +172,7 @@ void TakeSettings(Server& server, const Json& given) {
   LintOptions options{};
   SetDefaultRules(&options);
   bool strict = false;
+  std::vector<std::pair<RuleId, bool>> switches;
   if (settings.is_object()) {
     for (const auto& [key, on] : {std::pair<const char*, bool>{"warn", true}, {"noWarn", false}}) {
       for (const std::string& code : Codes(MemberOf(settings, key))) {
@@ -185,6 +190,7 @@ void TakeSettings(Server& server, const Json& given) {
               {{"type", kMessageInfo}, {"message", "tq571res: " + code + ": the warning is now named " + rule->code}});
         }
         options.off[static_cast<std::size_t>(rule->id)] = !on;
+        switches.emplace_back(rule->id, on);
       }
     }
     const auto* strictValue = MemberOf(settings, "strict").get_ptr<const Json::boolean_t*>();
@@ -192,20 +198,76 @@ void TakeSettings(Server& server, const Json& given) {
   }
   server.options = options;
   server.strict = strict;
+  server.clientSwitches = switches;
   for (auto& [uri, document] : server.documents) {
     document.analysis.reset();
     document.published = false;
   }
 }
 
-Analysis& AnalysisOf(Server& server, Document& document) {
-  if (!document.analysis)
-    document.analysis = std::make_unique<Analysis>(document.text, server.encoding, server.options);
+// A file URI's path ("file:///srv/a%20b.dat": "/srv/a b.dat"; on Windows
+// "file:///C:/x.dat": "C:/x.dat"); empty for another kind of URI.
+std::string PathOfFileUri(const std::string& uri) {
+  constexpr std::string_view kScheme = "file://";
+  if (uri.compare(0, kScheme.size(), kScheme) != 0) return std::string();
+  std::string path;
+  for (std::size_t i = kScheme.size(); i < uri.size(); ++i) {
+    if (uri[i] == '%' && i + 2 < uri.size() && HexDigitValue(uri[i + 1]) >= 0 && HexDigitValue(uri[i + 2]) >= 0) {
+      path += static_cast<char>(HexDigitValue(uri[i + 1]) * 16 + HexDigitValue(uri[i + 2]));
+      i += 2;
+    } else {
+      path += uri[i];
+    }
+  }
+#ifdef _WIN32
+  if (path.size() > 2 && path[0] == '/' && path[2] == ':') path.erase(0, 1);
+#endif
+  return path;
+}
+
+// The document's settings: the settings file nearest above it, its globs',
+// then the client's own.
+LintOptions DocumentOptions(Server& server, const std::string& uri, bool* strict) {
+  LintOptions options{};
+  SetDefaultRules(&options);
+  *strict = server.strict;
+  const std::string path = PathOfFileUri(uri);
+  std::string found;
+  if (!path.empty() && FindSettingsFile(path, &found)) {
+    FileSettings settings;
+    std::string errors;
+    if (ReadSettingsFile(found, &settings, &errors)) {
+      const auto take = [&options](const std::vector<SettingLine>& codes, bool on) {
+        for (const SettingLine& c : codes) options.off[static_cast<std::size_t>(FindRule(c.value)->id)] = !on;
+      };
+      take(settings.warn, true);
+      take(settings.noWarn, false);
+      const std::string relative = PathForGlobs(settings, path);
+      for (const PerFileSettings& p : settings.perFile) {
+        if (!GlobMatches(p.glob, relative)) continue;
+        take(p.warn, true);
+        take(p.noWarn, false);
+      }
+      *strict = *strict || (settings.haveStrict && settings.strict);
+    } else {
+      Notify(server, "window/showMessage", {{"type", kMessageWarning}, {"message", "tq571res: " + errors}});
+    }
+  }
+  for (const auto& [rule, on] : server.clientSwitches) options.off[static_cast<std::size_t>(rule)] = !on;
+  return options;
+}
+
+Analysis& AnalysisOf(Server& server, const std::string& uri, Document& document) {
+  if (!document.analysis) {
+    const LintOptions options = DocumentOptions(server, uri, &document.strict);
+    document.analysis = std::make_unique<Analysis>(document.text, server.encoding, options);
+  }
   return *document.analysis;
 }
 
 void Publish(Server& server, const std::string& uri, Document& document) {
-  const Json diagnostics = DiagnosticsOf(AnalysisOf(server, document), uri, server.strict);
+  const Analysis& analysis = AnalysisOf(server, uri, document);  // sets the document's strict
+  const Json diagnostics = DiagnosticsOf(analysis, uri, document.strict);
   Notify(server, "textDocument/publishDiagnostics",
          {{"uri", uri}, {"version", document.version}, {"diagnostics", diagnostics}});
   document.published = true;
@@ -414,7 +476,7 @@ bool Handle(Server& server, const Json& message, int* exitCode) {
       return true;
     }
     RequestError error{0, ""};
-    const Json result = row.answer(server, AnalysisOf(server, found->second), uri, params, &read, &error);
+    const Json result = row.answer(server, AnalysisOf(server, uri, found->second), uri, params, &read, &error);
     if (!read.wrong.empty()) {
       RespondError(server, id, kInvalidParams, read.wrong);
     } else if (error.code != 0) {
