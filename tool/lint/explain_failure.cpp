@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "common/text_number.h"
+#include "tool/lint/hidden_names.h"
 #include "tool/lint/rules.h"
+#include "tool/lint/timing_suggestion.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // the reader skips outside the sections.
 #include <cstdint>
 
+#include "tool/lint/hidden_names.h"
 #include "tool/lint/rules.h"
 #include "tool/lint/text_facts.h"
 
@@ -177,11 +178,4 @@ void CheckAfterEndMark(const FileFacts&, const FileFacts& file, Reporter& report
     m.Add(" among it"_static);
   }
   report.Report(RuleId::kAfterEndMark, Span(file.endMarkLine, file.endMarkColumn, 1), m);
-}
-
-const Diagnostic* HiddenByEndMark(const FileFacts& file, const Reporter& report, std::string_view text) {
-  for (const Seen* timing = file.timingsAfterEndMark; timing; timing = timing->next) {
-    if (EqualsIgnoreCase(timing->text, text)) return report.Find(RuleId::kAfterEndMark, file.endMarkLine);
-  }
-  return nullptr;
 }

@@ -16,6 +16,7 @@
 #include "tool/lint/reader_tee.h"
 #include "tool/lint/rules.h"
 #include "tool/lint/text_facts.h"
+#include "tool/lint/timing_values.h"
 #include "tool/lint/value_keys.h"
 #include "tool/timings/mode_text.h"
 #include "tool/timings/standard_timing.h"
