@@ -366,3 +366,61 @@ TEST(Edid, ReadsEachStructureAsTheStandardsWriteIt) {
     for (const std::string& part : c.never) EXPECT_EQ(run.out.find(part), std::string::npos) << part << "\n" << run.out;
   }
 }
+
+namespace {
+
+// An attribute of the element of that id in an SVG the tool wrote.
+double SvgAttribute(const std::string& svg, const std::string& id, const std::string& attribute) {
+  const std::size_t element = svg.find("id=\"" + id + "\"");
+  if (element == std::string::npos) return -1;
+  const std::size_t at = svg.find(" " + attribute + "=\"", element);
+  return std::atof(svg.c_str() + at + attribute.size() + 3);
+}
+
+}  // namespace
+
+// A timing drawn to scale: the bars' widths are the values' share of the
+// total, the pulse goes up for positive sync and down for negative, the
+// text is what the golden pictures hold, and a record that departs from its
+// standard has the standard's bars beneath with the difference marked.
+TEST(TimingPicture, IsDrawnToScaleWithItsPolarityAndItsStandard) {
+  const struct {
+    std::vector<std::string> args;
+    const char* golden;
+    std::uint32_t values[4];  // active, front porch, sync, back porch of the line
+    bool positive;
+  } cases[] = {
+      {{"640x480x60"}, "timing-640x480x60.svg", {640, 16, 96, 48}, false},
+      {{"1920x1080x60", "--cvt-rb"}, "timing-1920x1080x60-cvt-rb.svg", {1920, 48, 32, 80}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    const std::string file = WriteScratchFile("picture.svg", "");
+    std::vector<std::string> args = {"timing"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back("--svg");
+    args.push_back(file);
+    ASSERT_EQ(Tool(args).code, 0);
+    const std::string svg = ReadWholeFile(file);
+    EXPECT_EQ(svg, ReadFixture(c.golden)) << svg;
+    const double total = c.values[0] + c.values[1] + c.values[2] + c.values[3];
+    const char* ids[] = {"h-active", "h-front", "h-sync", "h-back"};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_NEAR(SvgAttribute(svg, ids[i], "width"), 800.0 * c.values[i] / total, 0.06) << ids[i];
+    }
+    // The pulse's points: the line, then up or down at the sync.
+    const std::size_t points = svg.find("points=\"", svg.find("id=\"h-pulse\"")) + 8;
+    double x0, base, x1, edge, x2, top;
+    ASSERT_EQ(std::sscanf(svg.c_str() + points, "%lf,%lf %lf,%lf %lf,%lf", &x0, &base, &x1, &edge, &x2, &top), 6);
+    EXPECT_EQ(top < base, c.positive);
+  }
+
+  const std::string text = Replace(ReadFixture("sample.dat"), "HSync=128", "HSync=100");
+  const std::string data = WriteScratchFile("picture.dat", text);
+  const std::string file = WriteScratchFile("record.svg", "");
+  ASSERT_EQ(Tool({"record", data, "--monitor", "Super VGA 800x600", "--mode", "800x600x60", "--svg", file}).code, 0);
+  const std::string svg = ReadWholeFile(file);
+  EXPECT_NE(svg.find("id=\"std-h-sync\""), std::string::npos) << svg;
+  EXPECT_NE(svg.find("sync 128 (here 100)"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("DMT 0x09, the standard"), std::string::npos) << svg;
+}

@@ -8,11 +8,14 @@
 #include "settings/device_key.h"
 #include "tool/cli/commands.h"
 #include "tool/io/data_input.h"
+#include "tool/io/output_file.h"
 #include "tool/lint/owned_catalogue.h"
 #include "tool/model/catalogue_view.h"
 #include "tool/model/timing_choice.h"
 #include "tool/output/format.h"
+#include "tool/output/timing_picture.h"
 #include "tool/text/text_form.h"
+#include "tool/timings/standard_timing.h"
 
 namespace {
 
@@ -75,6 +78,7 @@ struct RecordOptions {
   ModeText mode{0, 0, 0};
   bool json = false;
   bool all = false;
+  std::string svg;  // where to draw the chosen timing; empty: nowhere
 };
 
 std::string ModeHeading(const ModeText& mode) {
@@ -105,6 +109,18 @@ int RecordOne(Catalogue& catalogue, const RecordOptions& o, bool loaded, const T
          Quoted(r.chosen->Timing()->name) + "\n";
   out += "record (56 bytes): " + RecordHex(r.record) + "\n";
   out += RecordWordLines(r.record);
+  if (!o.svg.empty()) {
+    // Beside the standard of its size and rate, where one holds it.
+    const StandardTiming drawn = TimingOfRecord(r.record);
+    const std::uint32_t rate = r.record.words[kRefreshWord];
+    StandardTiming standard{};
+    const bool haveStandard = StandardTimingFor(drawn.width, drawn.height, rate, std::string_view(), &standard);
+    const std::string standardName = haveStandard ? StandardTimingComment(standard) : std::string();
+    const TimingPicture picture{"[" + std::string(r.chosen->Text()) + "]",      drawn, rate, haveStandard, standard,
+                                standardName.substr(0, standardName.find(',')), {}};
+    std::string why;
+    if (!WriteOutputFile(o.svg, TimingSvg(picture), &why)) return Failure(why, streams);
+  }
   return kExitOk;
 }
 
@@ -149,6 +165,8 @@ const OptionSpec kOptions[] = {
     {"--width", nullptr, OptionKind::kValue, "N", "DefaultSettings.XResolution"},
     {"--height", nullptr, OptionKind::kValue, "N", "DefaultSettings.YResolution"},
     {"--refresh", nullptr, OptionKind::kValue, "N", "DefaultSettings.VRefresh; 0 or absent: any rate"},
+    {"--svg", nullptr, OptionKind::kValue, "FILE",
+     "Also draw the chosen timing to scale, as SVG, into FILE, beside the standard of its size and rate"},
     TQ_CODEPAGE_OPTION_SPEC,
 };
 
@@ -172,6 +190,11 @@ bool ReadRecordOptions(const ParsedArguments& arguments, RecordOptions* o, std::
   o->monitor = arguments.Value("--monitor");
   o->json = arguments.Has("--json");
   o->all = arguments.Has("--all");
+  o->svg = arguments.Value("--svg");
+  if (o->all && !o->svg.empty()) {
+    *why = "--svg draws one monitor's timing: give --monitor";
+    return false;
+  }
   if (arguments.Has("--monitor") == o->all) {
     *why = o->all ? "--monitor and --all exclude each other" : "needs --monitor NAME or --all";
     return false;

@@ -11,7 +11,9 @@
 #include "settings/settings_store.h"
 #include "settings/timing_record.h"
 #include "tool/cli/commands.h"
+#include "tool/io/output_file.h"
 #include "tool/output/format.h"
+#include "tool/output/timing_picture.h"
 #include "tool/text/text_form.h"
 #include "tool/timings/mode_text.h"
 #include "tool/timings/standard_timing.h"
@@ -40,6 +42,7 @@ const OptionSpec kOptions[] = {
      "The section's name instead of T:WxHxR: one the reader renames to that size, such as T:1920x1080x60 or with a "
      "suffix after the rate"},
     {"--json", nullptr, OptionKind::kFlag, nullptr, "Print JSON"},
+    {"--svg", nullptr, OptionKind::kValue, "FILE", "Also draw the timing to scale, as SVG, into FILE"},
 };
 
 const CommandSpec kSpec{"timing",
@@ -197,6 +200,11 @@ int Timing(const ParsedArguments& arguments, const ToolStreams& streams) {
   std::string why;
   if (!IsTimingNameTheReaderRenames(name, Section(name, t, mode.refresh), &why)) {
     return UsageError(kSpec, "--name: " + Quoted(name) + " " + why, streams);
+  }
+  if (arguments.Has("--svg")) {
+    const std::string section = Section(name, t, mode.refresh);
+    const TimingPicture picture{section.substr(0, section.find('\n')), t, mode.refresh, false, {}, "", {}};
+    if (!WriteOutputFile(arguments.Value("--svg"), TimingSvg(picture), &why)) return Failure(why, streams);
   }
   if (arguments.Has("--json")) {
     Json values = Json::object();
