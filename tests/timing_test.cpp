@@ -424,3 +424,19 @@ TEST(TimingPicture, IsDrawnToScaleWithItsPolarityAndItsStandard) {
   EXPECT_NE(svg.find("sync 128 (here 100)"), std::string::npos) << svg;
   EXPECT_NE(svg.find("DMT 0x09, the standard"), std::string::npos) << svg;
 }
+
+#ifndef _WIN32
+// check --svg-dir draws each timing that has a diagnostic, the values the
+// diagnostics name in their colour with their codes.
+TEST(TimingPicture, CheckDrawsEachTimingWithADiagnostic) {
+  const std::string folder = WriteScratchFile("pictures", "");
+  std::remove(folder.c_str());
+  ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+  Tool({"check", "--svg-dir", folder, FixturePath("mistakes.dat")});
+  const std::string svg = ReadWholeFile(folder + "/mistakes.dat-T_640x480x60.svg");
+  std::system(("rm -rf '" + folder + "'").c_str());
+  EXPECT_NE(svg.find("pixel clock 25.00 MHz [bad-number]"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("id=\"h-pulse\""), std::string::npos);
+  EXPECT_NE(svg.find("stroke=\"#d0021b\" stroke-width=\"2\""), std::string::npos) << "the polarity named: " << svg;
+}
+#endif

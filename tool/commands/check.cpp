@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "resdata/catalogue.h"
+#include "resdata/data_file.h"
+#include "settings/timing_record.h"
 #include "tool/cli/commands.h"
 #include "tool/io/data_input.h"
 #include "tool/io/output_file.h"
 #include "tool/lint/fix/fixer.h"
 #include "tool/lint/lint.h"
+#include "tool/lint/message.h"
 #include "tool/lint/owned_catalogue.h"
 #include "tool/model/catalogue_view.h"
 #include "tool/model/edid_input.h"
@@ -20,8 +23,10 @@
 #include "tool/output/emitters.h"
 #include "tool/output/format.h"
 #include "tool/output/shown.h"
+#include "tool/output/timing_picture.h"
 #include "tool/text/code_page.h"
 #include "tool/timings/edid.h"
+#include "tool/timings/standard_timing.h"
 
 namespace {
 
@@ -268,6 +273,59 @@ std::string SettingsShown(const FileSettings& settings, const std::string& dataP
   return text;
 }
 
+// A name for a picture's file: the data file's and the timing's, letters, digits and "._-" kept.
+std::string PictureFileName(const std::string& dataName, const std::string& timing) {
+  std::string base =
+      dataName.substr(dataName.find_last_of("/\\") == std::string::npos ? 0 : dataName.find_last_of("/\\") + 1);
+  std::string name = base + "-" + timing;
+  for (char& c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (!((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || c == '.' || c == '-')) c = '_';
+  }
+  return name + ".svg";
+}
+
+// check --svg-dir: each timing of the file with a diagnostic on its lines,
+// drawn beside the standard of its size and rate, the values named marked.
+bool DrawTimings(const DataInput& input, const FileCheck& c, const std::string& folder, std::string* why) {
+  OwnedCatalogue catalogue;
+  LoadDataInput(input, catalogue);
+  if (!c.lines) c.lines.emplace(input.bytes, LineSpan::kContent);
+  for (const TimingEntry* t = FirstTiming(catalogue); t; t = t->next) {
+    if (t->line == 0) continue;
+    const std::string_view header = c.lines->Content(t->line);
+    // The section's lines: to the empty line that ends it.
+    std::uint32_t last = t->line;
+    while (last < c.lines->Count() && !c.lines->Content(last + 1).empty()) ++last;
+    std::vector<PictureMark> marks;
+    bool any = false;
+    for (const Diagnostic* d : c.diagnostics) {
+      if (d->parent || d->line < t->line || d->line > last) continue;
+      any = true;
+      // Which value the line holds: the "=" lines counted from the header.
+      std::size_t value = 0;
+      for (std::uint32_t n = t->line + 1; n <= d->line; ++n)
+        value += c.lines->Content(n).find('=') != std::string_view::npos;
+      if (d->line > t->line && value >= 1 && value <= kCrtTimingWordCount)
+        marks.push_back(PictureMark{value, CodeOf(*d)});
+    }
+    if (!any) continue;
+    CrtTimingRecord record{};
+    DecodeCrtTiming(t->block, 0, &record);
+    const StandardTiming drawn = TimingOfRecord(record);
+    const std::uint32_t rate = record.words[kRefreshWord];
+    StandardTiming standard{};
+    const bool haveStandard = StandardTimingFor(drawn.width, drawn.height, rate, std::string_view(), &standard);
+    const std::string standardName = haveStandard ? StandardTimingComment(standard) : std::string();
+    const std::string title = AnsiToUtf8(WithoutLineEnd(header));
+    const TimingPicture picture{
+        title, drawn, rate, haveStandard, standard, standardName.substr(0, standardName.find(',')), marks};
+    const std::string file = folder + "/" + PictureFileName(input.name, std::string(TimingNameOf(header)));
+    if (!WriteOutputFile(file, TimingSvg(picture), why)) return false;
+  }
+  return true;
+}
+
 // How many diagnostics of each code and severity the files have.
 struct StatisticsRow {
   std::string code;
@@ -333,6 +391,9 @@ const OptionSpec kOptions[] = {
     {"--isolated", nullptr, OptionKind::kFlag, nullptr, "Read no settings file: the command line alone holds"},
     {"--show-settings", nullptr, OptionKind::kFlag, nullptr,
      "Print the settings that hold for each FILE, and where each comes from, instead of checking it"},
+    {"--svg-dir", nullptr, OptionKind::kValue, "DIR",
+     "Also draw each timing that has a diagnostic to scale, as SVG, into DIR (FILE-T_800x600x60.svg), the values "
+     "the diagnostics name marked with their codes"},
     {"--write-baseline", nullptr, OptionKind::kValue, "FILE",
      "Write the files' findings to FILE, a baseline for --baseline, instead of reporting them"},
     {"--baseline", nullptr, OptionKind::kValue, "FILE",
@@ -539,6 +600,13 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
       continue;
     }
     if (!baselinePath.empty()) leftOut += LeaveOutBaselined(&c, &baseline);
+    if (arguments.Has("--svg-dir") && c.read) {
+      std::string why;
+      if (!DrawTimings(input, c, arguments.Value("--svg-dir"), &why)) {
+        ReleaseLintReport(&report);
+        return Failure("--svg-dir: " + why, streams);
+      }
+    }
     // Like diff, --diff fails when it shows a change.
     if (!c.read || !c.loaded || (o.strict && c.warnings != 0) || (o.diff && changes)) exit = kExitFailed;
     if (o.diff) {
