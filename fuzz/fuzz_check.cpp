@@ -91,7 +91,7 @@ bool WellFormedEnough(const std::string& xml) {
     const std::string_view tag(xml.data() + i, close - i + 1);
     if (tag[1] == '/') {
       --depth;
-    } else if (tag[1] != '?' && tag[tag.size() - 2] != '/') {
+    } else if (tag[1] != '?' && tag[1] != '!' && tag[tag.size() - 2] != '/') {
       ++depth;
     }
     if (depth < 0) return false;
@@ -125,9 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     Expect(code == kExitOk || code == kExitFailed);
     // Mended standard input has standard output to itself, the report standard error.
-    // A document is one JSON text, or one XML document whose every text is escaped.
+    // A document is one JSON text, or one XML or HTML document whose every text is escaped.
     const std::string report = fromStandardInput ? err.substr(err.find("\n") + 1) : out;
-    if (document) Expect(report.rfind("<?xml", 0) == 0 ? WellFormedEnough(report) : nlohmann::json::accept(report));
+    const bool markup = report.rfind("<?xml", 0) == 0 || report.rfind("<!DOCTYPE html>", 0) == 0;
+    if (document) Expect(markup ? WellFormedEnough(report) : nlohmann::json::accept(report));
   }
   unlink(path.c_str());
   return 0;

@@ -217,7 +217,8 @@ TEST(CheckFormats, EachEmitterIsAFormat) {
     EXPECT_EQ(run.code, 0) << run.err;
     if (e.document) {
       // One JSON text, or one XML document, for the whole run.
-      const bool xml = run.out.rfind("<?xml", 0) == 0 && run.out.find("<?xml", 1) == std::string::npos;
+      const bool xml = (run.out.rfind("<?xml", 0) == 0 && run.out.find("<?xml", 1) == std::string::npos) ||
+                       (run.out.rfind("<!DOCTYPE html>", 0) == 0 && run.out.find("<!DOCTYPE", 1) == std::string::npos);
       EXPECT_TRUE(nlohmann::json::accept(run.out) || xml) << run.out;
     }
     EXPECT_EQ(Tool({"check", "--format", e.name, "--diff", file}).code, e.document ? 2 : 0);
@@ -396,3 +397,21 @@ TEST(CheckSettingsFile, TheNearestHoldsWithItsGlobsAndTheCommandLineLast) {
   EXPECT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
 }
 #endif
+
+// The HTML page holds every diagnostic with its source line, its fix as a
+// diff and the timing's picture, and whatever it quotes stays text.
+TEST(CheckFormats, TheHtmlPageKeepsHostileTextAsText) {
+  const std::string hostile =
+      Replace(Replace(kClean, "Name=Vga", "Name=<script>alert(1)</script>&a "), "c=25.175", "c=25,175");
+  const std::string file = WriteScratchFile("hostile<b>.dat", hostile);
+  const ToolRun run = Tool({"check", "--format", "html", file});
+  const std::string& page = run.out;
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_EQ(page.find("<script"), std::string::npos) << page;
+  EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;&amp;a"), std::string::npos) << page;
+  EXPECT_EQ(page.find("<b>.dat"), std::string::npos) << "the file's name is text too";
+  EXPECT_NE(page.find("[trailing-blank]"), std::string::npos);
+  EXPECT_NE(page.find("<pre class=\"diff\"><del>- c=25,175</del>\n<ins>+ c=25.175</ins></pre>"), std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos) << "the timing's picture";
+}

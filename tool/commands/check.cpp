@@ -285,43 +285,10 @@ std::string PictureFileName(const std::string& dataName, const std::string& timi
   return name + ".svg";
 }
 
-// check --svg-dir: each timing of the file with a diagnostic on its lines,
-// drawn beside the standard of its size and rate, the values named marked.
-bool DrawTimings(const DataInput& input, const FileCheck& c, const std::string& folder, std::string* why) {
-  OwnedCatalogue catalogue;
-  LoadDataInput(input, catalogue);
-  if (!c.lines) c.lines.emplace(input.bytes, LineSpan::kContent);
-  for (const TimingEntry* t = FirstTiming(catalogue); t; t = t->next) {
-    if (t->line == 0) continue;
-    const std::string_view header = c.lines->Content(t->line);
-    // The section's lines: to the empty line that ends it.
-    std::uint32_t last = t->line;
-    while (last < c.lines->Count() && !c.lines->Content(last + 1).empty()) ++last;
-    std::vector<PictureMark> marks;
-    bool any = false;
-    for (const Diagnostic* d : c.diagnostics) {
-      if (d->parent || d->line < t->line || d->line > last) continue;
-      any = true;
-      // Which value the line holds: the "=" lines counted from the header.
-      std::size_t value = 0;
-      for (std::uint32_t n = t->line + 1; n <= d->line; ++n)
-        value += c.lines->Content(n).find('=') != std::string_view::npos;
-      if (d->line > t->line && value >= 1 && value <= kCrtTimingWordCount)
-        marks.push_back(PictureMark{value, CodeOf(*d)});
-    }
-    if (!any) continue;
-    CrtTimingRecord record{};
-    DecodeCrtTiming(t->block, 0, &record);
-    const StandardTiming drawn = TimingOfRecord(record);
-    const std::uint32_t rate = record.words[kRefreshWord];
-    StandardTiming standard{};
-    const bool haveStandard = StandardTimingFor(drawn.width, drawn.height, rate, std::string_view(), &standard);
-    const std::string standardName = haveStandard ? StandardTimingComment(standard) : std::string();
-    const std::string title = AnsiToUtf8(WithoutLineEnd(header));
-    const TimingPicture picture{
-        title, drawn, rate, haveStandard, standard, standardName.substr(0, standardName.find(',')), marks};
-    const std::string file = folder + "/" + PictureFileName(input.name, std::string(TimingNameOf(header)));
-    if (!WriteOutputFile(file, TimingSvg(picture), why)) return false;
+// check --svg-dir: each timing of the file with a diagnostic, drawn into folder.
+bool DrawTimings(const FileCheck& c, const std::string& folder, std::string* why) {
+  for (const DrawnTiming& drawn : PicturesOfCheck(c)) {
+    if (!WriteOutputFile(folder + "/" + PictureFileName(c.name, drawn.name), drawn.svg, why)) return false;
   }
   return true;
 }
@@ -602,7 +569,7 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
     if (!baselinePath.empty()) leftOut += LeaveOutBaselined(&c, &baseline);
     if (arguments.Has("--svg-dir") && c.read) {
       std::string why;
-      if (!DrawTimings(input, c, arguments.Value("--svg-dir"), &why)) {
+      if (!DrawTimings(c, arguments.Value("--svg-dir"), &why)) {
         ReleaseLintReport(&report);
         return Failure("--svg-dir: " + why, streams);
       }

@@ -10,6 +10,8 @@ const Emitter kEmitters[] = {
     {"junit", true, "JUnit XML, a test case per file and a failure per error", BeginJunit, EmitJunit, EndJunit},
     {"checkstyle", true, "Checkstyle XML", BeginCheckstyle, EmitCheckstyle, EndCheckstyle},
     {"gitlab", true, "GitLab's Code Quality report", BeginList, EmitGitlab, EndJson},
+    {"html", true, "one self-contained HTML page, with a picture of each timing that has a diagnostic", BeginHtml,
+     EmitHtml, EndHtml},
 };
 const std::size_t kEmitterCount = sizeof kEmitters / sizeof *kEmitters;
 

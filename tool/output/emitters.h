@@ -56,3 +56,6 @@ void BeginCheckstyle(Json* run);
 void EmitCheckstyle(const FileCheck& c, const EmitTarget& to, Json* run);
 void EndCheckstyle(const EmitTarget& to, Json* run);
 void EmitGitlab(const FileCheck& c, const EmitTarget& to, Json* run);
+void BeginHtml(Json* run);
+void EmitHtml(const FileCheck& c, const EmitTarget& to, Json* run);
+void EndHtml(const EmitTarget& to, Json* run);

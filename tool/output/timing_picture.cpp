@@ -1,5 +1,10 @@
 #include "tool/output/timing_picture.h"
 
+#include "resdata/catalogue.h"
+#include "resdata/data_file.h"
+#include "resdata/reader.h"
+#include "tool/lint/owned_catalogue.h"
+#include "tool/output/diagnostic_output.h"
 #include "tool/output/format.h"
 #include "tool/text/text_form.h"
 
@@ -165,4 +170,45 @@ std::string TimingSvg(const TimingPicture& p) {
              "<rect width=\"100%%\" height=\"100%%\" fill=\"#ffffff\"/>\n",
              kWidth, height, kWidth, height) +
          svg + "</svg>\n";
+}
+
+std::vector<DrawnTiming> PicturesOfCheck(const FileCheck& c) {
+  std::vector<DrawnTiming> drawn;
+  if (!c.bytes) return drawn;
+  OwnedCatalogue catalogue;
+  ReadResolutionDataFromBytes(catalogue, c.bytes->data(), c.bytes->size());
+  if (!c.lines) c.lines.emplace(*c.bytes, LineSpan::kContent);
+  for (const TimingEntry* t = FirstTiming(catalogue); t; t = t->next) {
+    if (t->line == 0) continue;
+    const std::string_view header = c.lines->Content(t->line);
+    // The section's lines: to the empty line that ends it.
+    std::uint32_t last = t->line;
+    while (last < c.lines->Count() && !c.lines->Content(last + 1).empty()) ++last;
+    std::vector<PictureMark> marks;
+    bool any = false;
+    for (const Diagnostic* d : c.diagnostics) {
+      if (d->parent || d->line < t->line || d->line > last) continue;
+      any = true;
+      // Which value the line holds: the "=" lines counted from the header.
+      std::size_t value = 0;
+      for (std::uint32_t n = t->line + 1; n <= d->line; ++n)
+        value += c.lines->Content(n).find('=') != std::string_view::npos;
+      if (d->line > t->line && value >= 1 && value <= kCrtTimingWordCount)
+        marks.push_back(PictureMark{value, CodeOf(*d)});
+    }
+    if (!any) continue;
+    CrtTimingRecord record{};
+    DecodeCrtTiming(t->block, 0, &record);
+    const StandardTiming timing = TimingOfRecord(record);
+    const std::uint32_t rate = record.words[kRefreshWord];
+    StandardTiming standard{};
+    const bool haveStandard = StandardTimingFor(timing.width, timing.height, rate, std::string_view(), &standard);
+    const std::string standardName = haveStandard ? StandardTimingComment(standard) : std::string();
+    std::string_view title = header;
+    while (!title.empty() && (title.back() == '\r' || title.back() == '\n')) title.remove_suffix(1);
+    const TimingPicture picture{
+        AnsiToUtf8(title), timing, rate, haveStandard, standard, standardName.substr(0, standardName.find(',')), marks};
+    drawn.push_back(DrawnTiming{AnsiToUtf8(TimingNameOf(header)), t->line, TimingSvg(picture)});
+  }
+  return drawn;
 }

@@ -34,3 +34,13 @@ struct TimingPicture {
 StandardTiming TimingOfRecord(const CrtTimingRecord& record);
 
 std::string TimingSvg(const TimingPicture& picture);
+
+struct FileCheck;
+// Each timing of a checked file that holds a diagnostic, drawn beside the
+// standard of its size and rate, the values its diagnostics name marked.
+struct DrawnTiming {
+  std::string name;    // the timing's full name
+  std::uint32_t line;  // its header's
+  std::string svg;
+};
+std::vector<DrawnTiming> PicturesOfCheck(const FileCheck& c);
