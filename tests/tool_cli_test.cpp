@@ -99,7 +99,7 @@ TEST(ToolCommandLine, UsageErrorsNameTheCauseAndPointAtTheCommandsHelp) {
       {"format_misspelt",
        {"check", "--format", "consise", kSample},
        "tq571res check: --format: 'consise' is none of full, concise, json, sarif, github, jsonl, junit, checkstyle, "
-       "gitlab; did you mean 'concise'? "
+       "gitlab, html; did you mean 'concise'? "
        "(see 'tq571res check --help')"},
       {"color_misspelt",
        {"check", "--color", "allways", kSample},
