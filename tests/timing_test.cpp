@@ -440,3 +440,23 @@ TEST(TimingPicture, CheckDrawsEachTimingWithADiagnostic) {
   EXPECT_NE(svg.find("stroke=\"#d0021b\" stroke-width=\"2\""), std::string::npos) << "the polarity named: " << svg;
 }
 #endif
+
+#ifndef _WIN32
+// With --edid, a timing is drawn beside the EDID's own of its size and rate.
+TEST(TimingPicture, WithAnEdidItsOwnTimingIsTheOneBeside) {
+  const std::string edid = WriteScratchFile("picture_edid.bin", SyntheticEdid());
+  std::string sections = Tool({"monitor", "--edid", edid}).out;
+  const std::size_t dtd = sections.find("HSync=96");
+  ASSERT_NE(dtd, std::string::npos) << sections;
+  sections.replace(dtd, 8, "HSync=90");
+  const std::string data = WriteScratchFile("picture_edid.dat", "DefMode=640x480x60\nMemSize=2\n\n" + sections);
+  const std::string folder = WriteScratchFile("pictures_edid", "");
+  std::remove(folder.c_str());
+  ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+  Tool({"check", "--warn", "nonstandard-timing", "--edid", edid, "--svg-dir", folder, data});
+  const std::string svg = ReadWholeFile(folder + "/" + data.substr(data.rfind('/') + 1) + "-T_640x480x60.svg");
+  std::system(("rm -rf '" + folder + "'").c_str());
+  EXPECT_NE(svg.find(">the EDID&apos;s own<"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("sync 96 (here 90)"), std::string::npos) << svg;
+}
+#endif

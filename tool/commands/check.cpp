@@ -76,7 +76,7 @@ LintOptions LintOptionsOf(const CheckOptions& o) {
 
 // Loads and lints the bytes; the report stays valid until released.
 FileCheck CheckInput(const DataInput& input, const CheckOptions& o, LintReport* report) {
-  FileCheck check{input.name, input.path, &input.bytes, true, "", false, {}, 0, 0, {}, 0, true, {}};
+  FileCheck check{input.name, input.path, &input.bytes, true, "", false, {}, 0, 0, {}, 0, true, {}, o.limits};
   *report = LintReport{};
   const LintOptions options = LintOptionsOf(o);
   {
@@ -559,7 +559,7 @@ int Check(const ParsedArguments& arguments, const ToolStreams& streams) {
       }
       c = CheckInput(input, o, &report);
     } else {
-      c = FileCheck{input.name, input.path, nullptr, false, readError, false, {}, 0, 0, {}, 0, true, {}};
+      c = FileCheck{input.name, input.path, nullptr, false, readError, false, {}, 0, 0, {}, 0, true, {}, nullptr};
     }
     if (!writeBaseline.empty()) {
       for (const std::string& name : FindingNames(c)) recorded.push_back(c.path + "\n" + name);

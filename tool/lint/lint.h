@@ -85,7 +85,7 @@ struct MonitorLimits {
   std::uint32_t maxClockMhz;  // 0: none given
   const char* edidName;       // the EDID's monitor name
   const char* monitor;        // the data file's monitor to hold, nullptr: the one of the EDID's name, else all
-  const StandardTiming* own;  // the EDID's detailed timings
+  const StandardTiming* own;  // the modes the EDID lists itself
   std::size_t ownCount;
 };
 

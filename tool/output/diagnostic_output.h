@@ -30,6 +30,7 @@ struct FileCheck {
   bool lintComplete;
   // bytes' lines, made once when a fix's span is first shown.
   mutable std::optional<LineIndex> lines;
+  const MonitorLimits* limits;  // check --edid's monitor, whose own timings its pictures are drawn beside
 };
 
 // One file's JSON object.

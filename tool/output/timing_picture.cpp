@@ -1,5 +1,7 @@
 #include "tool/output/timing_picture.h"
 
+#include <cmath>
+
 #include "resdata/catalogue.h"
 #include "resdata/data_file.h"
 #include "resdata/reader.h"
@@ -138,7 +140,7 @@ std::string TimingSvg(const TimingPicture& p) {
   if (compare) {
     y += kStandardRow;
     svg += Printf("<text x=\"%s\" y=\"%s\" %s>%s</text>\n", Number(kLeft).c_str(), Number(y - 8).c_str(), kFont,
-                  XmlEscaped(p.standardName + ", the standard").c_str());
+                  XmlEscaped(p.standardName + (p.standardName.rfind("the ", 0) == 0 ? "" : ", the standard")).c_str());
     svg += Bar(p, "h", hs, p.standard.hPositive, y, true, h);
   }
   y += compare ? rowHeight - kStandardRow : rowHeight;
@@ -149,7 +151,7 @@ std::string TimingSvg(const TimingPicture& p) {
   if (compare) {
     y += kStandardRow;
     svg += Printf("<text x=\"%s\" y=\"%s\" %s>%s</text>\n", Number(kLeft).c_str(), Number(y - 8).c_str(), kFont,
-                  XmlEscaped(p.standardName + ", the standard").c_str());
+                  XmlEscaped(p.standardName + (p.standardName.rfind("the ", 0) == 0 ? "" : ", the standard")).c_str());
     svg += Bar(p, "v", vs, p.standard.vPositive, y, true, v);
   }
   y += compare ? rowHeight - kStandardRow : rowHeight - 20;
@@ -201,9 +203,23 @@ std::vector<DrawnTiming> PicturesOfCheck(const FileCheck& c) {
     DecodeCrtTiming(t->block, 0, &record);
     const StandardTiming timing = TimingOfRecord(record);
     const std::uint32_t rate = record.words[kRefreshWord];
+    // Beside the EDID's own timing of its size and rate, with --edid; else the standard's.
     StandardTiming standard{};
-    const bool haveStandard = StandardTimingFor(timing.width, timing.height, rate, std::string_view(), &standard);
-    const std::string standardName = haveStandard ? StandardTimingComment(standard) : std::string();
+    bool haveStandard = false;
+    std::string standardName;
+    for (std::size_t i = 0; c.limits && i < c.limits->ownCount && !haveStandard; ++i) {
+      const StandardTiming& own = c.limits->own[i];
+      if (own.width == timing.width && own.height == timing.height && std::lround(own.Rate()) == rate) {
+        standard = own;
+        haveStandard = true;
+        standardName = "the EDID's own";
+      }
+    }
+    if (!haveStandard) {
+      haveStandard = StandardTimingFor(timing.width, timing.height, rate, std::string_view(), &standard);
+      standardName = haveStandard ? StandardTimingComment(standard) : std::string();
+      standardName = standardName.substr(0, standardName.find(','));
+    }
     std::string_view title = header;
     while (!title.empty() && (title.back() == '\r' || title.back() == '\n')) title.remove_suffix(1);
     const TimingPicture picture{
