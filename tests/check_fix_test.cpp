@@ -66,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FixCase{"misspelt_key", Replace(kClean, "MemSize=2\n", "MemSize=2\nMemAdr=1\n"),
                               Replace(kClean, "MemSize=2\n", "MemSize=2\nMemAddr=1\n"), true},
                       FixCase{"decimal_comma", Replace(kClean, "c=25.175", "c=25,175"), kClean, true},
+                      FixCase{"refresh_with_a_fraction", Replace(kClean, "=60\n", "=59.94\n"), kClean, true},
                       FixCase{"clock_in_hz", Replace(kClean, "c=25.175", "c=25175000"), kClean, true},
                       FixCase{"clock_in_khz", Replace(kClean, "c=25.175", "c=25175"), kClean, true},
                       FixCase{"nearest_timing", Replace(kClean, "Mode=T:640x480x60", "Mode=T:640x48x60"), kClean, true},

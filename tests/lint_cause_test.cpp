@@ -319,3 +319,13 @@ TEST(Causes, ABlockCommentIsOneWarningWithItsEndAsANote) {
   EXPECT_EQ(out.find("[ignored-line]"), std::string::npos) << out;
   EXPECT_NE(out.find("ok: 2 monitors"), std::string::npos) << "the monitor is loaded: " << out;
 }
+
+// A refresh value the commit reads otherwise (59.94 as 59) is the cause: the
+// name's mismatch and the monitor's missing default mode are its notes.
+TEST(Causes, ARefreshWithAFractionComesFirstAndSaysWhatToWrite) {
+  const std::string file = WriteScratchFile("refresh_fraction.dat", Replace(kClean, "=60\n", "=59.94\n"));
+  const std::string out = Tool({"check", "--format", "concise", file}).out;
+  EXPECT_EQ(out.find(": warning: "), out.find(":16:2: warning: Refresh (value 8) \"59.94\"") + 5) << out;
+  EXPECT_NE(out.find("and the commit writes 59: write 60 [bad-number] [*]"), std::string::npos) << out;
+  EXPECT_NE(out.find("ok: 1 monitor, 1 timing, 1 warning"), std::string::npos) << "one diagnostic: " << out;
+}

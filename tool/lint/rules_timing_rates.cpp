@@ -56,8 +56,10 @@ void CheckRefreshMismatch(const TimingFacts& t, const FileFacts&, Reporter& repo
       .Add(" Hz, but its refresh value (value 8) is "_static);
   m.Number(refresh).Add(": the driver's default rate is tested against value 8, so it is chosen for "_static);
   m.Number(refresh).Add(" Hz"_static);
-  Consequence(t, report, kRefreshValue, RuleId::kRefreshMismatch, NameSpan(t), m,
-              CauseOnValue(t, report, RuleId::kRefreshOutOfRange, kRefreshValue));
+  // A refresh value out of range, or with a fraction the commit drops, is the mistake.
+  const Diagnostic* valueCause = CauseOnValue(t, report, RuleId::kRefreshOutOfRange, kRefreshValue);
+  if (!valueCause) valueCause = RefreshNumberCause(t, report);
+  Consequence(t, report, kRefreshValue, RuleId::kRefreshMismatch, NameSpan(t), m, valueCause);
 }
 
 void CheckNameSizeMismatch(const TimingFacts& t, const FileFacts&, Reporter& report) {
@@ -142,6 +144,7 @@ void CheckClockRefreshMismatch(const TimingFacts& t, const FileFacts&, Reporter&
   // The mistake in the clock, or in value 8 when it says another rate than the name.
   const Diagnostic* valueCause = CauseOnValue(t, report, RuleId::kBadClock, kClockValue);
   if (!valueCause) valueCause = CauseOnValue(t, report, RuleId::kRefreshOutOfRange, kRefreshValue);
+  if (!valueCause) valueCause = RefreshNumberCause(t, report);
   if (!valueCause) valueCause = report.Find(RuleId::kRefreshMismatch, t.headerLine);
   // A total that is not the sum of its parts gives the clock another rate.
   if (!valueCause) valueCause = CauseOnValue(t, report, RuleId::kTotalMismatch, kHorizontalTotalValue);

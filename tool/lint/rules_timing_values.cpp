@@ -171,6 +171,17 @@ void CheckBadNumbers(const TimingFacts& t, const FileFacts&, Reporter& report) {
                  SpanOf(t, text.substr(comma, 1)));
       continue;
     }
+    // A count or rate with a fraction (59.94): the commit drops it, so the
+    // whole number nearest is what was meant.
+    const char* stop = text.data();
+    const RealResult real = ReadRealDecimal(text.data(), text.data() + text.size(), &stop);
+    if (kind != TimingValueKind::kClock && !shifted && !text.empty() && real.status == RealStatus::kNumber &&
+        stop == text.data() + text.size() && real.value >= 0 && real.value < kWordLimit) {
+      const auto nearest = static_cast<long long>(real.value + 0.5);
+      m.Add(": write "_static).Number(nearest);
+      report.Fix(report.Report(RuleId::kBadNumber, ValueSpan(t, value), m), std::to_string(nearest), false);
+      continue;
+    }
     Consequence(t, report, value, RuleId::kBadNumber, ValueSpan(t, value), m);
   }
 }

@@ -158,6 +158,11 @@ const Diagnostic* ShiftCause(ValueShift shift, std::uint32_t line, const Reporte
   return nullptr;
 }
 
+const Diagnostic* RefreshNumberCause(const TimingFacts& t, const Reporter& report) {
+  if (t.shift != ValueShift::kNone && kRefreshValue >= t.shiftValue) return nullptr;
+  return CauseOnValue(t, report, RuleId::kBadNumber, kRefreshValue);
+}
+
 const Diagnostic* RejectionOf(const TimingFacts& t, const Reporter& report) {
   if (const Diagnostic* few = report.Find(RuleId::kTooFewValues, t.headerLine)) return few;
   if (t.end == SectionEnd::kCutOffLine) {
@@ -168,5 +173,6 @@ const Diagnostic* RejectionOf(const TimingFacts& t, const Reporter& report) {
     if (t.emptyIsLongLinesEnd) return report.Find(RuleId::kLongLine, t.emptyLine);
   }
   if (const Diagnostic* range = CauseOnValue(t, report, RuleId::kRefreshOutOfRange, kRefreshValue)) return range;
+  if (const Diagnostic* fraction = RefreshNumberCause(t, report)) return fraction;
   return report.Find(RuleId::kRefreshMismatch, t.headerLine);
 }

@@ -75,6 +75,11 @@ bool ReadsWhole(const TimingFacts& t, std::size_t value);
 // *explained when another section's lines explain it whole.
 const Diagnostic* ShiftCause(ValueShift shift, std::uint32_t line, const Reporter& report, bool* explained);
 
+// The bad-number of a refresh value that the commit reads otherwise (59.94
+// as 59), when the values are not shifted there: the mistake a rate's
+// finding follows from.
+const Diagnostic* RefreshNumberCause(const TimingFacts& t, const Reporter& report);
+
 // The diagnostic that says why the commit takes the timing at no rate
 // its name gives (too few values, a refresh value of another rate), once
 // its rules have run; nullptr when there is none.
