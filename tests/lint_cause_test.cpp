@@ -329,3 +329,16 @@ TEST(Causes, ARefreshWithAFractionComesFirstAndSaysWhatToWrite) {
   EXPECT_NE(out.find("and the commit writes 59: write 60 [bad-number] [*]"), std::string::npos) << out;
   EXPECT_NE(out.find("ok: 1 monitor, 1 timing, 1 warning"), std::string::npos) << "one diagnostic: " << out;
 }
+
+// Values written with their units (1024px, 60 Hz, 25.175 MHz) are read by
+// the commit as their numbers: no warning, --strict passes; a unit the
+// value does not have (a clock in kHz) still is one.
+TEST(Causes, ValuesWithTheirUnitsAreNoMistake) {
+  const std::string units =
+      Replace(Replace(Replace(kClean, "c=25.175", "c=25.175 MHz"), "=640\n", "=640px\n"), "=60\n", "=60 Hz\n");
+  const ToolRun run = Tool({"check", "--strict", "--format", "concise", WriteScratchFile("units.dat", units)});
+  EXPECT_EQ(run.code, 0) << run.out;
+  const std::string khz = Replace(kClean, "c=25.175", "c=25.175 kHz");
+  EXPECT_NE(Tool({"check", "--format", "concise", WriteScratchFile("units_khz.dat", khz)}).out.find("[bad-number]"),
+            std::string::npos);
+}

@@ -141,11 +141,39 @@ void CheckTooManyValues(const TimingFacts& t, const FileFacts&, Reporter& report
   Consequence(t, report, Whole(t), RuleId::kTooManyValues, NameSpan(t), m);
 }
 
+namespace {
+
+// A number with its unit after it ("1024px", "60 Hz", "25.175 MHz"), which
+// the commit reads as the number: it writes what was meant, so it is no
+// mistake. Only the units of the values count: "80O" is a mistyped 800.
+bool NumberWithUnit(const TimingFacts& t, std::size_t value, bool clock) {
+  const std::string_view text = ValueText(t, value);
+  const char* end = text.data() + text.size();
+  const char* stop = text.data();
+  if (clock) {
+    if (ReadRealDecimal(text.data(), end, &stop).status != RealStatus::kNumber) return false;
+  } else {
+    ReadSignedDecimal(text.data(), end, &stop);
+  }
+  if (stop == text.data() || stop == end) return false;
+  std::string_view unit(stop, static_cast<std::size_t>(end - stop));
+  while (!unit.empty() && IsBlank(unit.front())) unit.remove_prefix(1);
+  // A clock's unit must be MHz, as the data file counts it; a count's, one of a count's.
+  if (clock) return EqualsIgnoreCase(unit, "MHz");
+  for (const char* known : {"px", "pixels", "lines", "Hz"}) {
+    if (EqualsIgnoreCase(unit, known)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void CheckBadNumbers(const TimingFacts& t, const FileFacts&, Reporter& report) {
   for (std::size_t value = 1; value <= t.valueCount; ++value) {
     const TimingValueKind kind = KindOfTimingValue(value);
     if (kind == TimingValueKind::kPolarity) continue;
     if (ReadsWhole(t, value)) continue;
+    if (NumberWithUnit(t, value, kind == TimingValueKind::kClock)) continue;
     const std::string_view text = ValueText(t, value);
     Message m;
     AddValueName(m, value).Add(" "_static);
