@@ -209,7 +209,7 @@ std::vector<DrawnTiming> PicturesOfCheck(const FileCheck& c) {
     std::string standardName;
     for (std::size_t i = 0; c.limits && i < c.limits->ownCount && !haveStandard; ++i) {
       const StandardTiming& own = c.limits->own[i];
-      if (own.width == timing.width && own.height == timing.height && std::lround(own.Rate()) == rate) {
+      if (own.width == timing.width && own.height == timing.height && std::lround(own.Rate()) == static_cast<long>(rate)) {
         standard = own;
         haveStandard = true;
         standardName = "the EDID's own";
