@@ -19,7 +19,7 @@ constexpr char kVersionOption[] = "--version";
 
 const Command* const kCommands[] = {&kCheckCommand,  &kExplainCommand, &kDumpCommand,   &kRecordCommand,
                                     &kTimingCommand, &kMonitorCommand, &kExportCommand, &kApplyCommand,
-                                    &kShowCommand,   &kLspCommand};
+                                    &kShowCommand,   &kLspCommand,     &kCompletionCommand};
 
 std::vector<const char*> CommandNames() {
   std::vector<const char*> names;
@@ -43,6 +43,11 @@ int ToolUsageError(const std::string& why, std::string* err) {
 }
 
 }  // namespace
+
+const Command* const* ToolCommands(std::size_t* count) {
+  *count = sizeof kCommands / sizeof *kCommands;
+  return kCommands;
+}
 
 namespace {
 

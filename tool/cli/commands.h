@@ -37,6 +37,10 @@ extern const Command kExplainCommand;
 extern const Command kTimingCommand;
 extern const Command kMonitorCommand;
 extern const Command kLspCommand;
+extern const Command kCompletionCommand;
+
+// Every command of the tool, in the order its help lists them.
+const Command* const* ToolCommands(std::size_t* count);
 
 // The commands' names and summaries, one a line, the summaries in a column
 // beside the longest name.
