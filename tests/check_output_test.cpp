@@ -401,15 +401,21 @@ TEST(CheckSettingsFile, TheNearestHoldsWithItsGlobsAndTheCommandLineLast) {
 // The HTML page holds every diagnostic with its source line, its fix as a
 // diff and the timing's picture, and whatever it quotes stays text.
 TEST(CheckFormats, TheHtmlPageKeepsHostileTextAsText) {
+#ifdef _WIN32
+  constexpr char kHostileName[] = "hostile&amp.dat";  // a Windows name holds no < or >
+#else
+  constexpr char kHostileName[] = "hostile&amp<b>.dat";
+#endif
   const std::string hostile =
       Replace(Replace(kClean, "Name=Vga", "Name=<script>alert(1)</script>&a "), "c=25.175", "c=25,175");
-  const std::string file = WriteScratchFile("hostile<b>.dat", hostile);
+  const std::string file = WriteScratchFile(kHostileName, hostile);
   const ToolRun run = Tool({"check", "--format", "html", file});
   const std::string& page = run.out;
   EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
   EXPECT_EQ(page.find("<script"), std::string::npos) << page;
   EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;&amp;a"), std::string::npos) << page;
   EXPECT_EQ(page.find("<b>.dat"), std::string::npos) << "the file's name is text too";
+  EXPECT_NE(page.find("hostile&amp;amp"), std::string::npos) << page;
   EXPECT_NE(page.find("[trailing-blank]"), std::string::npos);
   EXPECT_NE(page.find("<pre class=\"diff\"><del>- c=25,175</del>\n<ins>+ c=25.175</ins></pre>"), std::string::npos)
       << page;
