@@ -6,6 +6,7 @@ include(GNUInstallDirs)
 set(TQ_DEB_STAGE ${CMAKE_BINARY_DIR}/deb-files)
 find_program(TQ_SCDOC scdoc REQUIRED)
 find_program(TQ_GZIP gzip REQUIRED)
+file(MAKE_DIRECTORY ${TQ_DEB_STAGE} ${CMAKE_BINARY_DIR}/man)
 
 # gzip -9n: no name or time stamp inside, so a rebuild is byte for byte the same.
 function(tq_gzip source target)
@@ -17,7 +18,6 @@ set(TQ_DEB_FILES)
 foreach(source ${TQ_MAN_SOURCES})
   get_filename_component(page ${source} NAME_WLE)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${page}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
     COMMAND ${TQ_SCDOC} < ${source} > ${CMAKE_BINARY_DIR}/man/${page}
     DEPENDS ${source} VERBATIM)
   tq_gzip(${CMAKE_BINARY_DIR}/man/${page} ${TQ_DEB_STAGE}/${page}.gz)
