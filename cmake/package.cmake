@@ -1,9 +1,10 @@
 # The release archive (cmake --build --preset win32 --target package): both
-# executables, the sample data file, and the README and the two references
+# executables, the sample data file, and the README, the two references
+# and the guides of the utility, the tool and fleets
 # as plain text with CR LF line ends. Its name carries the project's version,
 # which the executables' VERSIONINFO and tq571res --version carry too.
 set(TQ_PACKAGE_TEXT ${CMAKE_BINARY_DIR}/package-text)
-set(TQ_PACKAGE_DOCS README.md docs/data-file.md docs/registry.md)
+set(TQ_PACKAGE_DOCS README.md docs/data-file.md docs/registry.md docs/utility.md docs/tool.md docs/fleet.md)
 foreach(doc ${TQ_PACKAGE_DOCS})
   get_filename_component(name ${doc} NAME_WE)
   # @ONLY, so that nothing in the texts but @NAME@ could be replaced; none holds that.
