@@ -242,10 +242,83 @@ TEST(ApplyAndShow, SayTheyNeedWindows) {
   ToolRun run = Tool({"apply"});
   EXPECT_EQ(run.code, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "tq571res: apply needs Windows: it commits to the device key in the registry\n");
+  EXPECT_EQ(run.err,
+            "tq571res: apply needs Windows to commit: it writes the device key in the registry; --check holds an "
+            "export or a hive of it anywhere\n");
+  run = Tool({"apply", "--check", "--reg", "key.reg"});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_NE(run.err.find("--data FILE is needed here"), std::string::npos) << run.err;
   run = Tool({"show"});
   EXPECT_EQ(run.code, 2);
   EXPECT_NE(run.err.find("the live key needs Windows; here give --reg FILE"), std::string::npos) << run.err;
+}
+
+// An offline copy of the key (an export with the driver's default mode) is
+// held to what OK would leave and to a deployed export on any machine, and
+// every exit of --check --json is JSON, its texts in UTF-8.
+TEST(ApplyCheck, HoldsAnExportOfTheKeyOnAnyMachine) {
+  const std::string data = WriteScratchFile(
+      "offline.dat", Replace(ReadFixture("sample.dat"), "Name=Super VGA 800x600", "Name=\xC9"
+                                                                                  "cran 800x600"));
+  const std::string monitor =
+      "\xC3\x89"
+      "cran 800x600";
+  const std::string deployed = WriteScratchFile("offline_deployed.reg", "");
+  ASSERT_EQ(Tool({"export", data, "--mode", "800x600x72", "--monitor", monitor, "--memsize", "2", "--membase",
+                  "D0000000", "-o", deployed})
+                .code,
+            0);
+  const std::string driverMode =
+      "\"DefaultSettings.XResolution\"=dword:00000320\r\n\"DefaultSettings.YResolution\"=dword:00000258\r\n"
+      "\"DefaultSettings.VRefresh\"=dword:00000048\r\n";
+  const std::string held = ReadWholeFile(deployed) + driverMode;
+  const std::string key = WriteScratchFile("offline_key.reg", held);
+  ToolRun run = Tool({"apply", "--check", "--reg", key, "--data", data});
+  EXPECT_EQ(run.code, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("is as OK would leave it for the choices it stores"), std::string::npos) << run.out;
+
+  const std::string drifted =
+      WriteScratchFile("offline_drifted.reg", Replace(held, "\"Memsize\"=dword:00000002", "\"Memsize\"=dword:00000003"));
+  run = Tool({"apply", "--check", "--reg", drifted, "--data", data, "--memsize", "2"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.out.find("  Memsize: OK would leave 0x00000002 (2); the key holds 0x00000003 (3)\n"), std::string::npos)
+      << run.out;
+  run = Tool({"apply", "--check", "--reg", drifted, "--wanted", deployed, "--json"});
+  EXPECT_EQ(run.code, 1);
+  nlohmann::json report = nlohmann::json::parse(run.out);
+  EXPECT_EQ(report["exitCode"], 1);
+  ASSERT_EQ(report["differences"].size(), 1u) << report;
+  EXPECT_EQ(report["differences"][0]["held"], "REG_DWORD 0x00000003 (3)");
+
+  const std::string other = WriteScratchFile("offline_other.reg", "");
+  ASSERT_EQ(Tool({"export", data, "--mode", "800x600x72", "--monitor", "Multisync 1024x768", "--memsize", "2",
+                  "--membase", "D0000000", "-o", other})
+                .code,
+            0);
+  report = nlohmann::json::parse(Tool({"apply", "--check", "--reg", key, "--wanted", other, "--json"}).out);
+  ASSERT_FALSE(report["differences"].empty()) << report;
+  EXPECT_EQ(report["differences"][0]["name"], "Monitortype");
+  EXPECT_EQ(report["differences"][0]["held"], "REG_SZ \"" + monitor + "\"") << "the key's text once, in UTF-8";
+
+  struct CannotTell {
+    const char* name;
+    std::vector<std::string> args;
+  };
+  const CannotTell cannotTell[] = {
+      {"no such export", {"apply", "--check", "--reg", key + ".missing", "--data", data, "--json"}},
+      {"no timing, strict",
+       {"apply", "--check", "--reg", key, "--data", data, "--monitor", "Fixed Frequency 800x600", "--strict", "--json"}},
+  };
+  for (const CannotTell& row : cannotTell) {
+    SCOPED_TRACE(row.name);
+    run = Tool(row.args);
+    EXPECT_EQ(run.code, 3) << run.err;
+    report = nlohmann::json::parse(run.out);
+    EXPECT_EQ(report["exitCode"], 3);
+    EXPECT_TRUE(report["inSync"].is_null());
+    EXPECT_EQ(report["error"].get<std::string>().rfind("apply --check cannot tell: ", 0), 0u) << report;
+  }
+  EXPECT_EQ(Tool({"apply", "--reg", key, "--data", data}).code, 2) << "an offline key is only checked";
 }
 
 // The export, read back as the key it makes: both encodings give the same

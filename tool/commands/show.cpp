@@ -14,6 +14,7 @@
 #include "tool/io/data_input.h"
 #include "tool/lint/owned_catalogue.h"
 #include "tool/model/key_drift.h"
+#include "tool/model/key_source.h"
 #include "tool/model/key_values.h"
 #include "tool/model/registry_file.h"
 #include "tool/output/format.h"
@@ -56,11 +57,10 @@ std::string ButtonText(const ValueSource& source, const ButtonReading& reading, 
 }
 
 const OptionSpec kOptions[] = {
-    {"--reg", nullptr, OptionKind::kValue, "FILE",
-     "Read an export of the device key (reg export or regedit /e, REGEDIT4 or Version 5.00); - for standard input"},
-    {"--hive", nullptr, OptionKind::kValue, "FILE",
-     "Read the device key from a SYSTEM hive, through its current control set (native build)"},
-    {"--control-set", nullptr, OptionKind::kValue, "N", "With --hive: ControlSet00N instead of the current one"},
+    TQ_KEY_SOURCE_OPTION_SPECS(
+        "Read an export of the device key (reg export or regedit /e, REGEDIT4 or Version 5.00); - for standard input",
+        "Read the device key from a SYSTEM hive, through its current control set (native build)",
+        "With --hive: ControlSet00N instead of the current one"),
     {"--data", nullptr, OptionKind::kValue, "FILE",
      "Compare the key with what OK would leave in it for its default mode, its stored choices and this data file"},
     {"--json", nullptr, OptionKind::kFlag, nullptr, "Print JSON"},
@@ -77,70 +77,15 @@ const CommandSpec kSpec{"show",
                         0,
                         nullptr};
 
-// The key from the source the options name. *usage when the options are at fault.
-bool ReadKey(const ParsedArguments& arguments, const ToolStreams& streams, KeyValues* key, std::string* why,
-             bool* usage) {
-  *usage = false;
-  const bool fromReg = arguments.Has("--reg");
-  const bool fromHive = arguments.Has("--hive");
-  if (fromReg && fromHive) {
-    *usage = true;
-    *why = "--reg and --hive exclude each other";
-    return false;
-  }
-  if (arguments.Has("--control-set") && !fromHive) {
-    *usage = true;
-    *why = "--control-set goes with --hive";
-    return false;
-  }
-  if (fromReg) {
-    DataInput input;
-    if (!ReadDataInput(arguments.Value("--reg"), streams.in, &input, why)) {
-      *why = input.name + ": " + *why;
-      return false;
-    }
-    if (!ReadRegistryExport(input.bytes, key, why)) {
-      *why = input.name + ": " + *why;
-      return false;
-    }
-    return true;
-  }
-  if (fromHive) {
-    unsigned controlSet = 0;
-    if (!ReadControlSetOption(arguments, &controlSet, why)) {
-      *usage = true;
-      return false;
-    }
-    const std::string path = arguments.Value("--hive");
-    if (!ReadHiveKey(path, controlSet, key, why)) {
-      *why = ShownName(path) + ": " + *why;
-      return false;
-    }
-    return true;
-  }
-#ifdef _WIN32
-  LONG result = ERROR_SUCCESS;
-  if (!ReadLiveKey(key, &result)) {
-    *why = std::string("HKEY_LOCAL_MACHINE\\") + kDeviceKeyPath + ": " + RegistryResultText(result);
-    return false;
-  }
-  return true;
-#else
-  *usage = true;
-  *why = "the live key needs Windows; here give --reg FILE (an export of the key) or --hive FILE (a SYSTEM hive)";
-  return false;
-#endif
-}
-
 int Show(const ParsedArguments& arguments, const ToolStreams& streams) {
   const bool asJson = arguments.Has("--json");
   KeyValues key;
   std::string why;
-  bool usage = false;
-  if (!ReadKey(arguments, streams, &key, &why, &usage)) {
-    if (usage) return UsageError(kSpec, why, streams);
-    if (asJson) *streams.out += JsonDocument(Json{{"key", nullptr}, {"error", AnsiToUtf8(why)}});
-    return Failure(why, streams);
+  KeySourceFailure failure;
+  if (!ReadKeySource(arguments, streams.in, &key, &failure)) {
+    if (failure.usage) return UsageError(kSpec, failure.why, streams);
+    if (asJson) *streams.out += JsonDocument(Json{{"key", nullptr}, {"error", AnsiToUtf8(failure.why)}});
+    return Failure(failure.why, streams);
   }
   const ValueSource source = RegistryValueSource(key);
   const DefaultMode defaultMode = ReadDefaultMode(source);
@@ -229,7 +174,7 @@ int Show(const ParsedArguments& arguments, const ToolStreams& streams) {
     if (differences.empty()) text += "  the key is as OK would leave it\n";
     for (const ValueDifference& d : differences) {
       text += "  " + d.name + ": OK would leave " + d.expected + "; the key holds " + d.held + "\n";
-      drift.push_back({{"name", d.name}, {"expected", AnsiToUtf8(d.expected)}, {"held", AnsiToUtf8(d.held)}});
+      drift.push_back({{"name", d.name}, {"expected", d.expected}, {"held", d.held}});
     }
   }
   if (!findings.empty()) {

@@ -10,7 +10,7 @@
 
 struct ValueDifference {
   std::string name;
-  std::string expected;  // what OK would leave, in words: "2", "\"Vga\"", "absent", "the record of ..."
+  std::string expected;  // what OK would leave, in words shown as UTF-8: "2", "\"Vga\"", "absent", "the record of ..."
   std::string held;      // what the key holds, in the same words
 };
 
