@@ -9,6 +9,7 @@
 #include "tool/lint/owned_catalogue.h"
 #include "tool/model/catalogue_view.h"
 #include "tool/model/choices.h"
+#include "tool/model/gpp_file.h"
 #include "tool/model/registry_file.h"
 #include "tool/model/write_notices.h"
 #include "tool/output/format.h"
@@ -43,6 +44,24 @@ std::string CommentText(const std::string& text) {
 
 std::string Raw(const char* text) { return "\"" + CommentText(text) + "\""; }
 
+// What the file was made from and for. The data file's 8-bit texts stand as
+// they are in a registry file, in UTF-8 in an XML one.
+std::string ExportComments(const DataInput& input, Catalogue& catalogue, bool loaded, const DefaultModeChoice& mode,
+                           const char* monitorType, const ModeRef* chosen, bool utf8) {
+  const auto text = [utf8](const char* raw) { return utf8 ? AnsiToUtf8(Raw(raw)) : Raw(raw); };
+  std::string comments = "Made by tq571res " TQ_VERSION " from " + CommentText(input.name);
+  comments += " (" + Counted(CountMonitors(catalogue), "monitor") + ", " + Counted(CountTimings(catalogue), "timing");
+  comments +=
+      loaded ? std::string(")") : std::string("; it does not load: ") + GetLoadFailure(catalogue).reason->text + ")";
+  comments += "\nfor " + ModeComment(mode) + ", as OK in the dialog would set it.";
+  comments += "\nMonitor " + text(monitorType) + ": ";
+  comments += chosen ? "Crttiming from mode line " + text(chosen->Text()) + " (timing " + text(chosen->Timing()->name) +
+                           ")"
+                     : std::string("no timing chosen, Crttiming is deleted");
+  comments += "\nImporting creates the key where it is missing; the utility itself never does.";
+  return comments;
+}
+
 const std::string kOutputHelp = std::string("Write the file there, ") + kWrittenFileHelp + "; - is standard output";
 
 const OptionSpec kOptions[] = {
@@ -53,6 +72,10 @@ const OptionSpec kOptions[] = {
      "Write the key under ControlSet00N (1 to 999), as an offline image's SYSTEM hive names it, not CurrentControlSet"},
     {"--key-root", nullptr, OptionKind::kValue, "PATH",
      "Put PATH in place of HKEY_LOCAL_MACHINE\\SYSTEM, for a hive loaded under another name"},
+    {"--format", nullptr, OptionKind::kValue, "reg|gpp",
+     "reg (the default): a registry file; gpp: a Group Policy Preferences Registry.xml, an Update item a value "
+     "(and a Delete of Crttiming where OK deletes it) of the device key under HKEY_LOCAL_MACHINE, to import into a "
+     "GPO's Computer Configuration"},
     {"--encoding", nullptr, OptionKind::kValue, "regedit4|utf-16",
      "regedit4 (the default: 8-bit, Windows-1252) or utf-16 (\"Windows Registry Editor Version 5.00\", as reg "
      "export writes it, which every importer reads whole)"},
@@ -65,8 +88,8 @@ const OptionSpec kOptions[] = {
 
 const CommandSpec kSpec{
     "export",
-    "Write a registry file (REGEDIT4, or UTF-16 Version 5.00) that sets the device key as OK would, for a given "
-    "default mode",
+    "Write a registry file (REGEDIT4, or UTF-16 Version 5.00), or Group Policy Preferences' Registry.xml, that sets "
+    "the device key as OK would, for a given default mode",
     kOptions,
     sizeof kOptions / sizeof *kOptions,
     "FILE",
@@ -110,6 +133,17 @@ int Export(const ParsedArguments& arguments, const ToolStreams& streams) {
   if (!CheckChoiceSyntax(choices, &why)) return UsageError(kSpec, why, streams);
   RegistryFileForm form;
   if (!FormOf(arguments, &form, &why)) return UsageError(kSpec, why, streams);
+  const std::string format = arguments.Value("--format", "reg");
+  if (format != "reg" && format != "gpp") {
+    return UsageError(kSpec, "--format: " + Quoted(format) + " is neither reg nor gpp", streams);
+  }
+  const bool gpp = format == "gpp";
+  if (gpp && (arguments.Has("--control-set") || arguments.Has("--key-root") || arguments.Has("--encoding"))) {
+    return UsageError(kSpec,
+                      "--format gpp sets each machine's live key: --control-set, --key-root and --encoding go with "
+                      "the registry file",
+                      streams);
+  }
 
   DataInput input;
   if (!ReadDataInput(arguments.operands[0], streams.in, &input, &why)) return Failure(input.name + ": " + why, streams);
@@ -124,17 +158,8 @@ int Export(const ParsedArguments& arguments, const ToolStreams& streams) {
     return Failure("export refused, nothing was written: " + why, streams);
 
   const DefaultModeChoice mode{haveMode, parsed.width, parsed.height, parsed.refresh};
-  std::string comments = "Made by tq571res " TQ_VERSION " from " + CommentText(input.name);
-  comments += " (" + Counted(CountMonitors(catalogue), "monitor") + ", " + Counted(CountTimings(catalogue), "timing");
-  comments +=
-      loaded ? std::string(")") : std::string("; it does not load: ") + GetLoadFailure(catalogue).reason->text + ")";
-  comments += "\nfor " + ModeComment(mode) + ", as OK in the dialog would set it.";
   RegistryFile file = MakeRegistryFile(catalogue, selections, mode, "", form);
-  comments += "\nMonitor " + Raw(selections.monitorType) + ": ";
-  comments += file.chosen ? "Crttiming from mode line " + Raw(file.chosen->Text()) + " (timing " +
-                                Raw(file.chosen->Timing()->name) + ")"
-                          : std::string("no timing chosen, Crttiming is deleted");
-  comments += "\nImporting creates the key where it is missing; the utility itself never does.";
+  const std::string comments = ExportComments(input, catalogue, loaded, mode, selections.monitorType, file.chosen, gpp);
   AddRegistryComments(&file, comments);
 
   const MonitorEntry* monitor = FindMonitor(catalogue, selections.monitorType);
@@ -148,7 +173,11 @@ int Export(const ParsedArguments& arguments, const ToolStreams& streams) {
   }
 
   std::string bytes;
-  if (!EncodeRegistryFile(file, form, &bytes)) return Failure("a text of the file cannot be encoded", streams);
+  if (gpp) {
+    bytes = MakeGppRegistryXml(ExpectCommit(catalogue, selections, mode), comments);
+  } else if (!EncodeRegistryFile(file, form, &bytes)) {
+    return Failure("a text of the file cannot be encoded", streams);
+  }
   const std::string out = arguments.Value("--output", "-");
   if (out == "-") {
     *streams.out += bytes;
