@@ -321,6 +321,17 @@ TEST(ApplyCheck, HoldsAnExportOfTheKeyOnAnyMachine) {
   EXPECT_EQ(Tool({"apply", "--reg", key, "--data", data}).code, 2) << "an offline key is only checked";
 }
 
+// A type is named as the registry names it, and one without a name by its number.
+TEST(ShowReg, NamesEachTypeOrItsNumber) {
+  const std::string file = WriteScratchFile("types.reg",
+                                            "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\tq571\\Device0]"
+                                            "\r\n\"Wide\"=hex(b):01,00,00,00,00,00,00,00\r\n\"Odd\"=hex(c):01\r\n\r\n");
+  const ToolRun run = Tool({"show", "--reg", file});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("Wide  REG_QWORD"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Odd   type 12"), std::string::npos) << run.out;
+}
+
 // The export, read back as the key it makes: both encodings give the same
 // values, the texts in UTF-16 as the key keeps them, and what OK would leave.
 TEST(ShowReg, ReadsBothEncodingsOfAnExportAsTheKey) {

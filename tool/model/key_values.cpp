@@ -205,8 +205,20 @@ std::string RegistryTypeName(std::uint32_t type) {
       return "REG_BINARY";
     case kRegDword:
       return "REG_DWORD";
+    case kRegDwordBigEndian:
+      return "REG_DWORD_BIG_ENDIAN";
+    case kRegLink:
+      return "REG_LINK";
     case kRegMultiSz:
       return "REG_MULTI_SZ";
+    case kRegResourceList:
+      return "REG_RESOURCE_LIST";
+    case kRegFullResourceDescriptor:
+      return "REG_FULL_RESOURCE_DESCRIPTOR";
+    case kRegResourceRequirementsList:
+      return "REG_RESOURCE_REQUIREMENTS_LIST";
+    case kRegQword:
+      return "REG_QWORD";
     default:
       break;
   }

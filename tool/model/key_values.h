@@ -17,7 +17,13 @@ enum RegistryType : std::uint32_t {
   kRegExpandSz = 2,
   kRegBinary = 3,
   kRegDword = 4,
+  kRegDwordBigEndian = 5,
+  kRegLink = 6,
   kRegMultiSz = 7,
+  kRegResourceList = 8,
+  kRegFullResourceDescriptor = 9,
+  kRegResourceRequirementsList = 10,
+  kRegQword = 11,
 };
 
 struct RegistryValue {
@@ -31,7 +37,7 @@ struct KeyValues {
   std::vector<RegistryValue> values;
 };
 
-// The type's name ("REG_DWORD"), or for one of no name its number ("type 11").
+// The type's name ("REG_DWORD", "REG_QWORD"), or for one of no name its number ("type 12").
 std::string RegistryTypeName(std::uint32_t type);
 
 // Whether the type holds text, which the key keeps as UTF-16.
