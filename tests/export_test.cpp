@@ -300,6 +300,19 @@ TEST(ApplyCheck, HoldsAnExportOfTheKeyOnAnyMachine) {
   EXPECT_EQ(report["differences"][0]["name"], "Monitortype");
   EXPECT_EQ(report["differences"][0]["held"], "REG_SZ \"" + monitor + "\"") << "the key's text once, in UTF-8";
 
+  // Texts that read alike but differ after a NUL: the bytes are shown on both sides.
+  const std::string head =
+      "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\tq571\\Device0]\r\n";
+  const std::string plain = WriteScratchFile("offline_plain.reg", head + "\"Monitortype\"=\"Vga\"\r\n\r\n");
+  const std::string hidden =
+      WriteScratchFile("offline_hidden.reg", head + "\"Monitortype\"=hex(1):56,67,61,00,58,00\r\n\r\n");
+  run = Tool({"apply", "--check", "--reg", hidden, "--wanted", plain});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.out.find("the export sets REG_SZ \"Vga\", stored as 8 bytes: 5600670061000000; the key holds REG_SZ "
+                         "\"Vga\", stored as 12 bytes: 560067006100000058000000"),
+            std::string::npos)
+      << run.out;
+
   struct CannotTell {
     const char* name;
     std::vector<std::string> args;

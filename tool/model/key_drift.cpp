@@ -71,7 +71,17 @@ std::vector<ValueDifference> DriftFromWanted(const KeyValues& key, const KeyValu
   for (const RegistryValue& w : wanted.values) {
     const RegistryValue* held = FindRegistryValue(key, w.name.c_str());
     if (held && held->type == w.type && held->data == w.data) continue;
-    differences.push_back(ValueDifference{w.name, typed(&w), typed(held)});
+    ValueDifference d{w.name, typed(&w), typed(held)};
+    // Bytes the words leave out (text after a NUL, a DWORD of another size) still differ: show them.
+    if (held && d.expected == d.held) {
+      const auto bytes = [](const RegistryValue& v) {
+        return Printf(", stored as %lu bytes: ", static_cast<unsigned long>(v.data.size())) +
+               HexBytes(reinterpret_cast<const unsigned char*>(v.data.data()), v.data.size());
+      };
+      d.expected += bytes(w);
+      d.held += bytes(*held);
+    }
+    differences.push_back(d);
   }
   return differences;
 }
