@@ -334,6 +334,38 @@ TEST(ApplyCheck, HoldsAnExportOfTheKeyOnAnyMachine) {
   EXPECT_EQ(Tool({"apply", "--reg", key, "--data", data}).code, 2) << "an offline key is only checked";
 }
 
+// Where the file puts the key: under a control set of an image's hive, or
+// a hive loaded under another name, which has no CurrentControlSet.
+TEST(Export, PutsTheKeyWhereTheFormSays) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    const char* section;  // nullptr: refused as usage
+  };
+  const Case cases[] = {
+      {"the live system", {}, "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\tq571\\Device0]"},
+      {"a control set", {"--control-set", "2"}, "[HKEY_LOCAL_MACHINE\\SYSTEM\\ControlSet002\\Services\\tq571\\Device0]"},
+      {"a loaded hive",
+       {"--key-root", "HKEY_LOCAL_MACHINE\\OFFLINE", "--control-set", "1"},
+       "[HKEY_LOCAL_MACHINE\\OFFLINE\\ControlSet001\\Services\\tq571\\Device0]"},
+      {"a loaded hive without its control set", {"--key-root", "HKEY_LOCAL_MACHINE\\OFFLINE"}, nullptr},
+      {"no control set 1000", {"--control-set", "1000"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"export",   kSample,  "--mode",    "800x600x72", "--monitor", "Super VGA 800x600",
+                                     "--memsize", "2",     "--membase", "D0000000"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ToolRun run = Tool(args);
+    if (!c.section) {
+      EXPECT_EQ(run.code, 2) << run.out;
+      continue;
+    }
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find(std::string(c.section) + "\r\n"), std::string::npos) << run.out;
+  }
+}
+
 // A type is named as the registry names it, and one without a name by its number.
 TEST(ShowReg, NamesEachTypeOrItsNumber) {
   const std::string file = WriteScratchFile("types.reg",

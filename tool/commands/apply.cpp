@@ -95,7 +95,10 @@ int Refusal(int code, const std::string& what, const std::string& key, const Par
 // The key from the source the options name; false with the exit code in *code.
 bool ReadKey(const ParsedArguments& arguments, const ToolStreams& streams, KeyValues* key, int* code) {
   KeySourceFailure failure;
-  if (ReadKeySource(arguments, streams.in, key, &failure)) return true;
+  if (ReadKeySource(arguments, streams.in, key, &failure)) {
+    for (const std::string& note : key->notes) *streams.err += "tq571res: note: " + note + "\n";
+    return true;
+  }
   if (failure.usage) {
     *code = UsageError(kSpec, failure.why, streams);
   } else {

@@ -3,6 +3,7 @@
 // image is often prepared on another machine.
 #include <string>
 
+#include "common/text_number.h"
 #include "tool/cli/commands.h"
 #include "tool/io/data_input.h"
 #include "tool/io/output_file.h"
@@ -71,7 +72,7 @@ const OptionSpec kOptions[] = {
     {"--control-set", nullptr, OptionKind::kValue, "N",
      "Write the key under ControlSet00N (1 to 999), as an offline image's SYSTEM hive names it, not CurrentControlSet"},
     {"--key-root", nullptr, OptionKind::kValue, "PATH",
-     "Put PATH in place of HKEY_LOCAL_MACHINE\\SYSTEM, for a hive loaded under another name"},
+     "Put PATH in place of HKEY_LOCAL_MACHINE\\SYSTEM, for a hive loaded under another name (with --control-set)"},
     {"--format", nullptr, OptionKind::kValue, "reg|gpp",
      "reg (the default): a registry file; gpp: a Group Policy Preferences Registry.xml, an Update item a value "
      "(and a Delete of Crttiming where OK deletes it) of the device key under HKEY_LOCAL_MACHINE, to import into a "
@@ -109,6 +110,13 @@ bool FormOf(const ParsedArguments& arguments, RegistryFileForm* form, std::strin
       return false;
     }
     form->keyRoot = root;
+    // A hive loaded for editing has control sets, not the live system's CurrentControlSet link.
+    if (!EqualsIgnoreCase(root, RegistryFileForm().keyRoot) && !arguments.Has("--control-set")) {
+      *why = "--key-root " + root +
+             ": a loaded hive has no CurrentControlSet, only its control sets: give --control-set N, the one its "
+             "Select\\Current names";
+      return false;
+    }
   }
   const std::string encoding = arguments.Value("--encoding", "regedit4");
   if (encoding != "regedit4" && encoding != "utf-16") {

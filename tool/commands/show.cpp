@@ -181,6 +181,10 @@ int Show(const ParsedArguments& arguments, const ToolStreams& streams) {
     text += "\nfindings:\n";
     for (const std::string& f : findings) text += "  " + f + "\n";
   }
+  if (!key.notes.empty()) {
+    text += "\nnotes:\n";
+    for (const std::string& n : key.notes) text += "  " + n + "\n";
+  }
 
   if (asJson) {
     Json all = Json::object();
@@ -195,6 +199,9 @@ int Show(const ParsedArguments& arguments, const ToolStreams& streams) {
     Json findingList = Json::array();
     for (const std::string& f : findings) findingList.push_back(AnsiToUtf8(f));
     all["findings"] = findingList;
+    Json noteList = Json::array();
+    for (const std::string& n : key.notes) noteList.push_back(n);
+    all["notes"] = noteList;
     if (!drift.is_null()) all["drift"] = drift;
     *streams.out += JsonDocument(all);
   } else {

@@ -1,5 +1,13 @@
 #include "tool/model/key_source.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "tool/io/data_input.h"
 #include "tool/model/key_drift.h"
 #include "tool/model/registry_file.h"
@@ -11,6 +19,35 @@ bool Refuse(KeySourceFailure* failure, const std::string& why, bool usage) {
   failure->usage = usage;
   failure->why = why;
   return false;
+}
+
+// A hive on standard input: the hive library reads only a named file, so
+// the bytes go to a temporary one that is gone once read.
+bool ReadHiveFromStream(std::FILE* in, unsigned controlSet, KeyValues* key, std::string* why) {
+#ifdef _WIN32
+  return ReadHiveKey(kStandardStream, controlSet, key, why);
+#else
+  DataInput input;
+  if (!ReadDataInput(kStandardStream, in, &input, why)) return false;
+  const char* folder = std::getenv("TMPDIR");
+  std::string name = std::string(folder && *folder ? folder : "/tmp") + "/tq571res-hive-XXXXXX";
+  const int descriptor = mkstemp(name.data());
+  if (descriptor < 0) {
+    *why = "no temporary file for the hive: " + std::string(std::strerror(errno));
+    return false;
+  }
+  std::size_t written = 0;
+  while (written < input.bytes.size()) {
+    const ssize_t n = write(descriptor, input.bytes.data() + written, input.bytes.size() - written);
+    if (n <= 0) break;
+    written += static_cast<std::size_t>(n);
+  }
+  close(descriptor);
+  const bool read = written == input.bytes.size() && ReadHiveKey(name, controlSet, key, why);
+  if (written != input.bytes.size()) *why = "the hive could not be kept in a temporary file";
+  unlink(name.c_str());
+  return read;
+#endif
 }
 
 }  // namespace
@@ -37,7 +74,9 @@ bool ReadKeySource(const ParsedArguments& arguments, std::FILE* in, KeyValues* k
     unsigned controlSet = 0;
     if (!ReadControlSetOption(arguments, &controlSet, &why)) return Refuse(failure, why, true);
     const std::string path = arguments.Value("--hive");
-    if (!ReadHiveKey(path, controlSet, key, &why)) return Refuse(failure, ShownName(path) + ": " + why, false);
+    const bool read = path == kStandardStream ? ReadHiveFromStream(in, controlSet, key, &why)
+                                              : ReadHiveKey(path, controlSet, key, &why);
+    if (!read) return Refuse(failure, ShownName(path) + ": " + why, false);
     return true;
   }
 #ifdef _WIN32

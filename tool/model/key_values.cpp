@@ -1,5 +1,6 @@
 #include "tool/model/key_values.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -319,7 +320,59 @@ bool FindExportedValue(const std::string& bytes, const char* name, RegistryValue
 
 #if defined(TQ_HAVE_HIVEX)
 
+namespace {
+
+constexpr unsigned kMostControlSetNumber = 999;  // ControlSet001 to ControlSet999
+constexpr std::size_t kHiveHeaderSize = 12;      // "regf", then its two sequence numbers
+constexpr std::size_t kSecondSequenceAt = 8;
+constexpr std::size_t kFirstSequenceAt = 4;
+
+// A control set's number from Select's value of that name: a REG_DWORD of 1 to 999.
+bool ReadSelectValue(hive_h* hive, hive_node_h select, const char* name, unsigned* number, std::string* why) {
+  const hive_value_h value = hivex_node_get_value(hive, select, name);
+  if (!value) {
+    *why = std::string("the hive has no Select\\") + name;
+    return false;
+  }
+  hive_type type;
+  std::size_t length = 0;
+  if (hivex_value_type(hive, value, &type, &length) != 0 || type != hive_t_REG_DWORD || length != kDwordSize) {
+    *why = std::string("Select\\") + name + " is " + RegistryTypeName(static_cast<std::uint32_t>(type)) + " of " +
+           std::to_string(length) + " bytes, not a control set's number";
+    return false;
+  }
+  const auto read = static_cast<std::uint32_t>(hivex_value_dword(hive, value));
+  if (read < 1 || read > kMostControlSetNumber) {
+    *why = std::string("Select\\") + name + " is " + std::to_string(read) + ", not a control set's number (1 to " +
+           std::to_string(kMostControlSetNumber) + ")";
+    return false;
+  }
+  *number = read;
+  return true;
+}
+
+// A hive whose header's two sequence numbers differ was not written to the
+// end: its log may hold changes the file lacks.
+void NoteUnfinishedHive(std::FILE* file, std::vector<std::string>* notes) {
+  unsigned char header[kHiveHeaderSize];
+  if (!file || std::fread(header, 1, sizeof header, file) != sizeof header || std::memcmp(header, "regf", 4) != 0) {
+    return;
+  }
+  const std::uint32_t first = GetLittleEndian32(header + kFirstSequenceAt);
+  const std::uint32_t second = GetLittleEndian32(header + kSecondSequenceAt);
+  if (first != second) {
+    notes->push_back("the hive was not written to the end (its header's sequence numbers " + std::to_string(first) +
+                     " and " + std::to_string(second) +
+                     " differ): changes in its .LOG files beside it are not in what is shown");
+  }
+}
+
+}  // namespace
+
 bool ReadHiveKey(const std::string& path, unsigned controlSet, KeyValues* key, std::string* why) {
+  std::FILE* header = std::fopen(path.c_str(), "rb");
+  NoteUnfinishedHive(header, &key->notes);
+  if (header) std::fclose(header);
   hive_h* hive = hivex_open(path.c_str(), 0);
   if (!hive) {
     *why = std::string("not a hive that reads: ") + std::strerror(errno);
@@ -329,15 +382,22 @@ bool ReadHiveKey(const std::string& path, unsigned controlSet, KeyValues* key, s
   hive_node_h node = hivex_root(hive);
   if (controlSet == 0) {
     const hive_node_h select = node ? hivex_node_get_child(hive, node, "Select") : 0;
-    const hive_value_h current = select ? hivex_node_get_value(hive, select, "Current") : 0;
-    controlSet = current ? static_cast<unsigned>(hivex_value_dword(hive, current)) : 0;
+    if (!select) {
+      *why = "the hive has no Select key: give --control-set N";
+    } else if (!ReadSelectValue(hive, select, "Current", &controlSet, why)) {
+      *why += ": give --control-set N";
+    } else {
+      unsigned standard = 0;
+      std::string ignored;
+      if (ReadSelectValue(hive, select, "Default", &standard, &ignored) && standard != controlSet) {
+        key->notes.push_back(Printf("Select\\Current names ControlSet%03u, which was read; Select\\Default names "
+                                    "ControlSet%03u, which the next start uses",
+                                    controlSet, standard));
+      }
+    }
   }
-  if (controlSet == 0) {
-    *why = "the hive has no Select\\Current: give --control-set N";
-  } else {
-    std::string setName(16, '\0');
-    setName.resize(
-        static_cast<std::size_t>(std::snprintf(setName.data(), setName.size(), "ControlSet%03u", controlSet)));
+  if (controlSet != 0) {
+    const std::string setName = Printf("ControlSet%03u", controlSet);
     node = hivex_node_get_child(hive, node, setName.c_str());
     std::string where = setName;
     std::string_view rest = DriverPart().substr(1);

@@ -35,6 +35,7 @@ struct RegistryValue {
 struct KeyValues {
   std::string where;  // the key's path as its source names it
   std::vector<RegistryValue> values;
+  std::vector<std::string> notes;  // what reading it noticed: another default control set, an unfinished hive
 };
 
 // The type's name ("REG_DWORD", "REG_QWORD"), or for one of no name its number ("type 12").
