@@ -466,6 +466,14 @@ TEST(ShowReg, RefusesWhatIsNoExportOfTheKey) {
        "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\tq571\\Device0]\r\n"
        "\"Memsize\"=dword:zz\r\n",
        "line 3: a dword that is not 8 hex digits"},
+      {"cut_inside_a_value",
+       "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\tq571\\Device0]\r\n"
+       "\"Crttiming\"=hex:88,13,00,00,\\",
+       "the export is cut: it ends inside a value that goes on"},
+      {"a_long_bad_line",
+       "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\tq571\\Device0]\r\n\"A\"=" +
+           std::string(100000, 'x') + "\r\n",
+       "xxx...\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -474,7 +482,16 @@ TEST(ShowReg, RefusesWhatIsNoExportOfTheKey) {
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_LT(run.err.size(), 400u) << "a message quotes a line's start, not the whole line";
   }
+  // A last line without its line end may be cut: it is read, and said.
+  const std::string unended = WriteScratchFile(
+      "unended.reg",
+      "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\tq571\\Device0]\r\n\"Memsize\"=dword:000");
+  const ToolRun cut = Tool({"show", "--reg", unended});
+  EXPECT_EQ(cut.code, 0) << cut.err;
+  EXPECT_NE(cut.out.find("\"\"Memsize\"=dword:000\", has no line end: if the file was cut there"), std::string::npos)
+      << cut.out;
   const std::string truncated =
       WriteScratchFile("truncated.hive", ReadWholeFile(SharedTestDataPath("hive/minimal")).substr(0, 100));
   const ToolRun hive = Tool({"show", "--hive", truncated});

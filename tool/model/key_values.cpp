@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "common/little_endian.h"
 #include "common/text_number.h"
@@ -27,12 +29,34 @@ std::string_view DriverPart() {
   return path.substr(path.find("\\Services\\"));
 }
 
+constexpr std::size_t kLongestExcerpt = 80;  // of a line quoted in a message
+
+// The start of a line for a message: a whole file on one line says no more in full.
+std::string Excerpt(std::string_view line) {
+  if (line.size() <= kLongestExcerpt) return std::string(line);
+  std::size_t end = kLongestExcerpt;
+  while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) --end;  // not inside a character
+  return std::string(line.substr(0, end)) + "...";
+}
+
+// A value's name as the registry compares it here: A-Z folded.
+std::string FoldedName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return folded;
+}
+
 bool EndsWithFolded(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && EqualsIgnoreCase(text.substr(text.size() - end.size()), end);
 }
 
-// The export's lines as UTF-8, continuation lines joined.
-bool ExportLines(const std::string& bytes, bool* wide, std::vector<std::string>* lines, std::string* why) {
+// The export's lines as UTF-8, continuation lines joined. An export that
+// ends inside a value that goes on is cut; one whose last line has no line
+// end may be, which *notes says.
+bool ExportLines(const std::string& bytes, bool* wide, std::vector<std::string>* lines, std::vector<std::string>* notes,
+                 std::string* why) {
   std::string text;
   *wide = bytes.compare(0, kUtf16ByteOrderMark.size(), kUtf16ByteOrderMark) == 0;
   if (*wide) {
@@ -60,6 +84,15 @@ bool ExportLines(const std::string& bytes, bool* wide, std::vector<std::string>*
     if (goesOn) {
       while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
     }
+  }
+  if (!joined.empty()) {
+    *why = "the export is cut: it ends inside a value that goes on (\"" + Excerpt(joined) + "\")";
+    return false;
+  }
+  const std::size_t lastEnd = text.find_last_not_of(std::string_view("\0", 1));
+  if (lastEnd != std::string::npos && text[lastEnd] != '\n' && !lines->empty() && !lines->back().empty()) {
+    notes->push_back("the export's last line, \"" + Excerpt(lines->back()) +
+                     "\", has no line end: if the file was cut there, its value may be short");
   }
   const std::string& first = lines->empty() ? std::string() : (*lines)[0];
   if (first != kRegedit4Header && first != kVersion5Header) {
@@ -116,11 +149,11 @@ bool ReadValueLine(const std::string& line, bool wide, RegistryValue* value, boo
   if (line.compare(0, 2, "@=") == 0) {
     at = 1;
   } else if (!ReadQuoted(line, &at, &name)) {
-    *why = "a line that is no value: " + line;
+    *why = "a line that is no value: " + Excerpt(line);
     return false;
   }
   if (at >= line.size() || line[at] != '=') {
-    *why = "a value without \"=\": " + line;
+    *why = "a value without \"=\": " + Excerpt(line);
     return false;
   }
   ++at;
@@ -134,7 +167,7 @@ bool ReadValueLine(const std::string& line, bool wide, RegistryValue* value, boo
     std::string text;
     std::size_t quoted = at;
     if (!ReadQuoted(line, &quoted, &text)) {
-      *why = "a text without its closing quote: " + line;
+      *why = "a text without its closing quote: " + Excerpt(line);
       return false;
     }
     value->type = kRegSz;
@@ -146,13 +179,13 @@ bool ReadValueLine(const std::string& line, bool wide, RegistryValue* value, boo
     std::uint32_t n = 0;
     const std::string_view digits = data.substr(6);
     if (digits.empty() || digits.size() > 8) {
-      *why = "a dword that is not 8 hex digits: " + line;
+      *why = "a dword that is not 8 hex digits: " + Excerpt(line);
       return false;
     }
     for (char c : digits) {
       const int digit = HexDigitValue(c);
       if (digit < 0) {
-        *why = "a dword that is not 8 hex digits: " + line;
+        *why = "a dword that is not 8 hex digits: " + Excerpt(line);
         return false;
       }
       n = n * kHexBase + static_cast<std::uint32_t>(digit);
@@ -164,7 +197,7 @@ bool ReadValueLine(const std::string& line, bool wide, RegistryValue* value, boo
   }
   std::size_t colon = data.find(':');
   if (data.compare(0, 3, "hex") != 0 || colon == std::string_view::npos) {
-    *why = "a value of no form the registry editor writes: " + line;
+    *why = "a value of no form the registry editor writes: " + Excerpt(line);
     return false;
   }
   value->type = kRegBinary;
@@ -175,7 +208,7 @@ bool ReadValueLine(const std::string& line, bool wide, RegistryValue* value, boo
       const char c = data[i];
       const int digit = HexDigitValue(c);
       if (digit < 0) {
-        *why = "a value type that is no hex number: " + line;
+        *why = "a value type that is no hex number: " + Excerpt(line);
         return false;
       }
       type = type * kHexBase + static_cast<std::uint32_t>(digit);
@@ -184,7 +217,7 @@ bool ReadValueLine(const std::string& line, bool wide, RegistryValue* value, boo
   }
   std::string bytes;
   if (!ReadHexBytes(data.substr(colon + 1), &bytes)) {
-    *why = "hex bytes that do not read: " + line;
+    *why = "hex bytes that do not read: " + Excerpt(line);
     return false;
   }
   // An 8-bit export holds texts in the code page; the key keeps them in UTF-16.
@@ -254,9 +287,13 @@ ValueSource RegistryValueSource(const KeyValues& key) {
 bool ReadRegistryExport(const std::string& bytes, KeyValues* key, std::string* why) {
   bool wide = false;
   std::vector<std::string> lines;
-  if (!ExportLines(bytes, &wide, &lines, why)) return false;
+  if (!ExportLines(bytes, &wide, &lines, &key->notes, why)) return false;
   bool inKey = false;
   bool found = false;
+  // A value given again replaces the earlier one, as the importer keeps the
+  // last: each name's place is kept, so that a large export reads in one pass.
+  std::unordered_map<std::string, std::size_t> placeOf;
+  std::vector<bool> kept;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     if (line.empty() || line[0] == ';') continue;
@@ -268,7 +305,6 @@ bool ReadRegistryExport(const std::string& bytes, KeyValues* key, std::string* w
       if (inKey) {
         found = true;
         Utf8ToAnsi(path, &key->where, nullptr);
-        key->values.clear();
       }
       continue;
     }
@@ -279,18 +315,29 @@ bool ReadRegistryExport(const std::string& bytes, KeyValues* key, std::string* w
       *why = "line " + std::to_string(i + 1) + ": " + *why;
       return false;
     }
-    for (auto it = key->values.begin(); it != key->values.end(); ++it) {
-      if (EqualsIgnoreCase(it->name, value.name)) {
-        key->values.erase(it);
-        break;
-      }
+    const std::string folded = FoldedName(value.name);
+    const auto earlier = placeOf.find(folded);
+    if (earlier != placeOf.end()) {
+      kept[earlier->second] = false;
+      placeOf.erase(earlier);
     }
-    if (!deleted) key->values.push_back(value);
+    if (!deleted) {
+      placeOf.emplace(folded, key->values.size());
+      key->values.push_back(std::move(value));
+      kept.push_back(true);
+    }
   }
   if (!found) {
     *why = std::string("no section of the device key (...") + std::string(DriverPart()) + ")";
     return false;
   }
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < key->values.size(); ++i) {
+    if (!kept[i]) continue;
+    if (next != i) key->values[next] = std::move(key->values[i]);
+    ++next;
+  }
+  key->values.resize(next);
   return true;
 }
 
@@ -302,7 +349,8 @@ bool LooksLikeRegistryExport(const std::string& bytes) {
 bool FindExportedValue(const std::string& bytes, const char* name, RegistryValue* value, std::string* why) {
   bool wide = false;
   std::vector<std::string> lines;
-  if (!ExportLines(bytes, &wide, &lines, why)) return false;
+  std::vector<std::string> notes;
+  if (!ExportLines(bytes, &wide, &lines, &notes, why)) return false;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     if (line.empty() || line[0] != '"') continue;
