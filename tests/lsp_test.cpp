@@ -435,6 +435,31 @@ TEST(LanguageServer, RefusesParamsOfAnotherShape) {
   EXPECT_TRUE(published.back()["diagnostics"].empty()) << "the document is still the clean one";
 }
 
+// A frame whose length cannot be used is answered once, its body skipped,
+// and the next message read as it came: one bad frame costs only itself.
+TEST(LanguageServer, GoesOnAfterAFrameItCannotRead) {
+  const std::string body = "{\"jsonrpc\":\"2.0\",\"id\":5,\"method\":\"shutdown\"}";
+  const struct {
+    const char* name;
+    std::string header;
+  } cases[] = {
+      {"a length past every limit", "Content-Length: 999999999999\r\n\r\n"},
+      {"no length", "Content-Type: application/vscode-jsonrpc; charset=utf-8\r\n\r\n"},
+      {"a negative length", "Content-Length: -5\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string input = Frame(Request(1, "initialize", json::object())) + c.header + body +
+                              Frame(Request(2, "shutdown", nullptr)) + Frame(Notification("exit", nullptr));
+    const ToolRun run = ToolWithInput({"lsp"}, input);
+    EXPECT_EQ(run.code, 0) << "the shutdown after the bad frame was read";
+    const std::vector<json> messages = Frames(run.out);
+    ASSERT_EQ(messages.size(), 3u) << run.out;
+    EXPECT_EQ(messages[1]["error"]["code"], -32700);
+    EXPECT_EQ(messages[2]["id"], 2) << "the skipped body's request was never taken for one";
+  }
+}
+
 // A message nested deeper than any of the protocol's is refused as it is
 // parsed, and the session goes on: an id 100,000 levels deep once
 // overflowed the stack when the answer copied it.

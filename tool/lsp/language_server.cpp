@@ -40,10 +40,12 @@ class MessageReader {
  private:
   bool ReadMore();
   bool ReadHeaderLine(std::string_view* line);
+  bool SkipToNextHeader();
 
   std::FILE* in_;
   std::string buffer_;
   std::size_t at_ = 0;
+  bool lost_ = false;  // a header block gave no usable length: its body, if any, is still ahead
 };
 
 bool MessageReader::ReadMore() {
@@ -74,8 +76,29 @@ bool MessageReader::ReadHeaderLine(std::string_view* line) {
   }
 }
 
+// After a frame without a usable length, its body cannot be told from the
+// next header: the input is read on to the next "Content-Length", where the
+// next message begins, so that one bad frame costs only itself.
+bool MessageReader::SkipToNextHeader() {
+  for (;;) {
+    for (std::size_t at = at_; at + kContentLength.size() <= buffer_.size(); ++at) {
+      if (EqualsIgnoreCase(std::string_view(buffer_).substr(at, kContentLength.size()), kContentLength)) {
+        at_ = at;
+        return true;
+      }
+    }
+    // Keep what could still be the start of the name.
+    if (buffer_.size() - at_ >= kContentLength.size()) at_ = buffer_.size() - kContentLength.size() + 1;
+    if (!ReadMore()) return false;
+  }
+}
+
 bool MessageReader::NextMessage(std::string* body, bool* malformed) {
   *malformed = false;
+  if (lost_) {
+    lost_ = false;
+    if (!SkipToNextHeader()) return false;
+  }
   std::size_t length = 0;
   bool haveLength = false;
   for (;;) {
@@ -96,6 +119,7 @@ bool MessageReader::NextMessage(std::string* body, bool* malformed) {
   }
   if (!haveLength || length > kLargestMessage) {
     *malformed = true;
+    lost_ = true;
     return true;
   }
   while (buffer_.size() - at_ < length) {
@@ -503,7 +527,9 @@ int RunLanguageServer(std::FILE* in, std::string* out, OutputStream* outStream) 
   bool malformed = false;
   while (reader.NextMessage(&body, &malformed)) {
     if (malformed) {
-      RespondError(server, nullptr, kParseError, "a header without Content-Length");
+      RespondError(server, nullptr, kParseError,
+                   "a frame without a Content-Length of at most " + std::to_string(kLargestMessage) +
+                       " bytes: skipped to the next Content-Length");
       continue;
     }
     // Nothing of the protocol nests deep; a message that does is refused
