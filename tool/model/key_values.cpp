@@ -1,5 +1,6 @@
 #include "tool/model/key_values.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -415,6 +416,44 @@ void NoteUnfinishedHive(std::FILE* file, std::vector<std::string>* notes) {
   }
 }
 
+// Every value of the key; false, naming each the library could not read
+// and why, when one of them does not read.
+bool ReadHiveValues(hive_h* hive, hive_node_h node, const std::string& where, KeyValues* key, std::string* why) {
+  errno = 0;
+  hive_value_h* values = hivex_node_values(hive, node);
+  if (!values) {
+    *why = "the values of " + where + " cannot be read: " + std::strerror(errno ? errno : EINVAL);
+    return false;
+  }
+  std::string failures;
+  for (std::size_t i = 0; values[i]; ++i) {
+    errno = 0;
+    char* name = hivex_value_key(hive, values[i]);
+    hive_type type;
+    std::size_t length = 0;
+    char* data = name ? hivex_value_value(hive, values[i], &type, &length) : nullptr;
+    if (name && data) {
+      // The type as stored, which may be none of the library's enumerators.
+      std::uint32_t rawType = 0;
+      static_assert(sizeof type >= sizeof rawType, "hive_type holds 32 bits");
+      std::memcpy(&rawType, &type, sizeof rawType);
+      std::string utf16;
+      Utf8ToUtf16Le(name, &utf16);
+      key->values.push_back(RegistryValue{Utf16LeToAnsi(utf16), rawType, std::string(data, length)});
+    } else {
+      const std::string which = name ? Quoted(name) : "number " + std::to_string(i + 1);
+      failures += (failures.empty() ? "" : "; ") + std::string("value ") + which + " cannot be read: " +
+                  std::strerror(errno ? errno : EINVAL);
+    }
+    std::free(name);
+    std::free(data);
+  }
+  std::free(values);
+  if (failures.empty()) return true;
+  *why = where + ": " + failures;
+  return false;
+}
+
 }  // namespace
 
 bool ReadHiveKey(const std::string& path, unsigned controlSet, KeyValues* key, std::string* why) {
@@ -449,34 +488,23 @@ bool ReadHiveKey(const std::string& path, unsigned controlSet, KeyValues* key, s
     node = hivex_node_get_child(hive, node, setName.c_str());
     std::string where = setName;
     std::string_view rest = DriverPart().substr(1);
+    bool unreadable = false;
     while (node && !rest.empty()) {
       const std::size_t slash = rest.find('\\');
       const std::string part(rest.substr(0, slash));
+      errno = 0;
       node = hivex_node_get_child(hive, node, part.c_str());
+      // The library tells a key that is not there from one it cannot read by errno.
+      unreadable = !node && errno != 0;
       where += "\\" + part;
       rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
     }
     if (!node) {
-      *why = "the hive has no " + where;
+      *why = unreadable ? "the hive's key " + where + " cannot be read: " + std::strerror(errno)
+                        : "the hive has no " + where;
     } else {
       key->where = where;
-      hive_value_h* values = hivex_node_values(hive, node);
-      for (std::size_t i = 0; values && values[i]; ++i) {
-        char* name = hivex_value_key(hive, values[i]);
-        hive_type type;
-        std::size_t length = 0;
-        char* data = hivex_value_value(hive, values[i], &type, &length);
-        if (name && data) {
-          std::string utf16;
-          Utf8ToUtf16Le(name, &utf16);
-          key->values.push_back(
-              RegistryValue{Utf16LeToAnsi(utf16), static_cast<std::uint32_t>(type), std::string(data, length)});
-        }
-        std::free(name);
-        std::free(data);
-      }
-      std::free(values);
-      ok = true;
+      ok = ReadHiveValues(hive, node, where, key, why);
     }
   }
   hivex_close(hive);
