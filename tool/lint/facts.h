@@ -97,6 +97,8 @@ struct MonitorFacts {
   std::size_t nameLineLength;
   std::size_t headerLength;  // of the [M] line, without its line end
   std::string_view name;
+  std::string_view afterQuote;     // a quoted name's line after its closing quote, without the line end
+  std::uint32_t afterQuoteColumn;  // where that begins; 0: the name is not quoted, or has no closing quote
   const ModeLineFacts* lines;  // every line after the name line
   std::size_t lineCount;
   std::size_t modes;  // lines that add a mode

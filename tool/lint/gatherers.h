@@ -73,6 +73,9 @@ struct MonitorBeingRead {
   bool named = false;
   char name[kLineBufferSize] = {};
   std::size_t nameLength = 0;
+  char afterQuote[kLineBufferSize] = {};  // a quoted name's line after its closing quote
+  std::size_t afterQuoteLength = 0;
+  std::uint32_t afterQuoteColumn = 0;
   std::size_t modes = 0;
 
   void Start(std::uint32_t line, std::size_t length) {
@@ -83,9 +86,12 @@ struct MonitorBeingRead {
     nameLineLength = 0;
     named = false;
     nameLength = 0;
+    afterQuoteLength = 0;
+    afterQuoteColumn = 0;
     modes = 0;
   }
   std::string_view Name() const { return std::string_view(name, nameLength); }
+  std::string_view AfterQuote() const { return std::string_view(afterQuote, afterQuoteLength); }
 };
 
 // The timing section being read, from its header on: its body as the

@@ -154,6 +154,24 @@ void CheckNameUnclosedQuote(const MonitorFacts& monitor, const FileFacts&, Repor
                 Span(monitor.nameLine, monitor.nameColumn - 1, WithoutLineEnd(monitor.name).size() + 1), m);
 }
 
+void CheckNameTextAfterQuote(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
+  if (!monitor.named || monitor.afterQuoteColumn == 0) return;
+  // Blanks, and a comment after them, are what a closing quote is for.
+  const std::string_view rest = monitor.afterQuote;
+  const std::size_t first = rest.find_first_not_of(" \t");
+  if (first == std::string_view::npos || rest[first] == ';') return;
+  Message m;
+  m.Add("monitor name "_static)
+      .Quote(monitor.name)
+      .Add(" ends at its closing quote: the dialog never shows "_static)
+      .Quote(rest.substr(first))
+      .Add(", which follows it"_static);
+  report.Report(RuleId::kTextAfterQuote,
+                Span(monitor.nameLine, monitor.afterQuoteColumn + static_cast<std::uint32_t>(first),
+                     rest.size() - first),
+                m);
+}
+
 void CheckModeUnclosedQuote(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
   for (std::size_t i = 0; i < monitor.lineCount; ++i) {
     const ModeLineFacts& line = monitor.lines[i];

@@ -433,6 +433,15 @@ bool FactSink::MonitorName(const Piece& piece, bool hasName, std::string_view na
   monitor_.named = true;
   std::memcpy(monitor_.name, name.data(), name.size());
   monitor_.nameLength = name.size();
+  // A quoted name's closing quote: what follows it on the line is never read.
+  const std::string_view line = WithoutLineEnd(TextOf(piece));
+  const char* close = name.data() + name.size();
+  if (name.data() > line.data() && name.data()[-1] == '"' && close < line.data() + line.size() && *close == '"') {
+    const std::string_view rest = line.substr(static_cast<std::size_t>(close + 1 - line.data()));
+    std::memcpy(monitor_.afterQuote, rest.data(), rest.size());
+    monitor_.afterQuoteLength = rest.size();
+    monitor_.afterQuoteColumn = ColumnOf(piece, close + 1);
+  }
   if (!file_.loaded) {
     bool added;
     const std::uint32_t column = ColumnOf(piece, name.data());
@@ -509,6 +518,8 @@ bool FactSink::MonitorEnd(SectionEnd end, const Piece& last) {
   facts.nameLineLength = monitor_.nameLineLength;
   facts.headerLength = monitor_.headerLength;
   facts.name = monitor_.Name();
+  facts.afterQuote = monitor_.AfterQuote();
+  facts.afterQuoteColumn = monitor_.afterQuoteColumn;
   facts.lines = modeLines_.items;
   facts.lineCount = modeLines_.count;
   facts.modes = monitor_.modes;
