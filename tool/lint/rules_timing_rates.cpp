@@ -152,6 +152,31 @@ void CheckClockRefreshMismatch(const TimingFacts& t, const FileFacts&, Reporter&
   Consequence(t, report, kRefreshValue, RuleId::kClockRefreshMismatch, NameSpan(t), m, valueCause);
 }
 
+void CheckSwappedSync(const TimingFacts& t, const FileFacts&, Reporter& report) {
+  const NamedMode mode = ModeOfName(t.fullName);
+  if (t.valueCount < kCrtTimingWordCount || !mode.renamed || !mode.hasRate || mode.rate == 0) return;
+  StandardTiming standard{};
+  if (!StandardTimingFor(mode.size.width, mode.size.height, mode.rate, t.headerComment, &standard)) return;
+  std::uint32_t words[kCrtTimingWordCount];
+  StandardWords(standard, mode.rate, words);
+  for (const std::size_t sync : {kHorizontalSyncValue, kVerticalSyncValue}) {
+    const std::size_t back = sync + 1;
+    const std::uint32_t standardSync = words[sync - 1];
+    const std::uint32_t standardBack = words[back - 1];
+    if (standardSync == standardBack || t.record.words[sync - 1] != standardBack ||
+        t.record.words[back - 1] != standardSync) {
+      continue;
+    }
+    Message m;
+    AddValueName(m, sync).Add(" is "_static).Number(standardBack).Add(" and "_static);
+    AddValueName(m, back).Add(" is "_static).Number(standardSync).Add(": "_static);
+    m.Add(TimingMethodName(standard.method)).Add(" has them the other way round, a sync of "_static);
+    m.Number(standardSync).Add(" and a back porch of "_static).Number(standardBack);
+    m.Add(": the monitor sees the pulse where the blanking should be"_static);
+    Consequence(t, report, sync, RuleId::kSwappedSync, ValueSpan(t, sync), m);
+  }
+}
+
 void CheckNonstandardTiming(const TimingFacts& t, const FileFacts&, Reporter& report) {
   const NamedMode mode = ModeOfName(t.fullName);
   if (t.valueCount < kCrtTimingWordCount || !mode.renamed || !mode.hasRate || mode.rate == 0) return;
@@ -187,5 +212,8 @@ void CheckNonstandardTiming(const TimingFacts& t, const FileFacts&, Reporter& re
   }
   if (differ == 0) return;
   m.Add(": tq571res timing writes the standard's section"_static);
-  Consequence(t, report, Whole(t), RuleId::kNonstandardTiming, NameSpan(t), m);
+  // Two lines swapped are the cause, named at the sync.
+  const Diagnostic* swapped = CauseOnValue(t, report, RuleId::kSwappedSync, kHorizontalSyncValue);
+  if (!swapped) swapped = CauseOnValue(t, report, RuleId::kSwappedSync, kVerticalSyncValue);
+  Consequence(t, report, Whole(t), RuleId::kNonstandardTiming, NameSpan(t), m, swapped);
 }

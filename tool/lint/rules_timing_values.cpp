@@ -327,6 +327,21 @@ void CheckZeroSizes(const TimingFacts& t, const FileFacts&, Reporter& report) {
   }
 }
 
+void CheckZeroPorches(const TimingFacts& t, const FileFacts&, Reporter& report) {
+  static const struct {
+    std::size_t value;
+    const char* what;
+  } kPorches[] = {{kHorizontalSyncValue - 1, "the line's picture runs into its sync pulse"},
+                  {kHorizontalSyncValue + 1, "the line's picture starts as its sync pulse ends"}};
+  // Not the frame's: flat panels take a vertical porch of 0 (their EDIDs give one).
+  for (const auto& porch : kPorches) {
+    if (t.valueCount < porch.value || Word(t, porch.value) != 0 || !ReadsWhole(t, porch.value)) continue;
+    Message m;
+    AddValueName(m, porch.value).Add(" is 0: "_static).Add(porch.what).Add(", and the monitor has no time to retrace"_static);
+    Consequence(t, report, porch.value, RuleId::kZeroPorch, ValueSpan(t, porch.value), m);
+  }
+}
+
 void CheckTimingCutOffLine(const TimingFacts& t, const FileFacts& file, Reporter& report) {
   if (t.end != SectionEnd::kCutOffLine) return;
   Message m;
