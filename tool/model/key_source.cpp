@@ -25,6 +25,7 @@ bool Refuse(KeySourceFailure* failure, const std::string& why, bool usage) {
 // the bytes go to a temporary one that is gone once read.
 bool ReadHiveFromStream(std::FILE* in, unsigned controlSet, KeyValues* key, std::string* why) {
 #ifdef _WIN32
+  static_cast<void>(in);  // this build reads no hive, and says so
   return ReadHiveKey(kStandardStream, controlSet, key, why);
 #else
   DataInput input;
