@@ -95,6 +95,7 @@ TEST(CheckColumns, EveryCodePointsAtItsSpan) {
       {"block-comment", Replace(kClean, "[M]\n", "/* old\n[M]\n") + "*/\n", 4, 1, 7},
       {"zero-porch", Replace(Replace(kClean, "=48\n", "=0\n"), "=800\n", "=752\n"), 13, 2, 3},
       {"swapped-sync", Replace(kClean, "=96\n=48\n", "=48\n=96\n"), 12, 2, 4},
+      {"commented-out-header", Replace(kClean, "[T:640x480x60]", ";[T:640x480x60]"), 8, 1, 16},
       {"text-after-quote", Replace(kClean, "Name=Vga", "Name=\"17\" Standard VGA\""), 5, 11, 24},
       {"out-of-range", Replace(Replace(kClean, "c=25.175", "c=45"), "Name=Vga", "Name=Synthetic"), 8, 2, 14},
   };

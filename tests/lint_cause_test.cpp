@@ -320,6 +320,28 @@ TEST(Causes, ABlockCommentIsOneWarningWithItsEndAsANote) {
   EXPECT_NE(out.find("ok: 2 monitors"), std::string::npos) << "the monitor is loaded: " << out;
 }
 
+// A section commented out by its header alone: one warning at the header,
+// its skipped lines one note, where each was an ignored-line of its own;
+// a section commented out line by line is no finding.
+TEST(Causes, ACommentedOutHeaderIsOneWarningForItsLines) {
+  for (const char* header : {"[T:640x480x60]", "[M]"}) {
+    SCOPED_TRACE(header);
+    const std::string file = WriteScratchFile("commented_header.dat", Replace(kClean, header, std::string(";") + header));
+    const std::string out = Tool({"check", "--format", "concise", file}).out;
+    EXPECT_NE(out.find(std::string("warning: \";") + header + "\" is a comment, but the lines under it are not"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("[ignored-line]"), std::string::npos) << out;
+    const std::string note = "is skipped, and so is each line under it up to the empty line";
+    const std::size_t first = out.find(note);
+    EXPECT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find(note, first + 1), std::string::npos) << "one note for all the lines: " << out;
+  }
+  const std::string commentedLines =
+      WriteScratchFile("commented_lines.dat", kClean + ";[M]\n;Name=Old\n;Mode=T:640x480x60\n\n");
+  EXPECT_EQ(Tool({"check", "--format", "concise", commentedLines}).out.find("commented-out-header"), std::string::npos);
+}
+
 // A refresh value the commit reads otherwise (59.94 as 59) is the cause: the
 // name's mismatch and the monitor's missing default mode are its notes.
 TEST(Causes, ARefreshWithAFractionComesFirstAndSaysWhatToWrite) {

@@ -65,6 +65,12 @@ struct TopLevelFacts {
   // to the line that holds "*/"; opensBlockComment on the "/*" line itself.
   std::uint32_t inBlockComment;
   bool opensBlockComment;
+  // The line of a comment that is a section's header with ";" before it,
+  // for a line under it that is no comment, up to the next empty line.
+  std::uint32_t afterCommentedHeader;
+  std::uint32_t commentedHeaderColumn;
+  std::string_view commentedHeader;  // that comment, without its line end
+  bool firstAfterCommentedHeader;
 };
 
 struct HeaderFacts {

@@ -100,12 +100,44 @@ void CheckBlockComment(const TopLevelFacts& line, const FileFacts&, Reporter& re
   report.Report(RuleId::kBlockComment, Span(line.line, line.column, shown.size()), m);
 }
 
+// Whether the line is one the reader skips outside the sections (a comment or blanks are not).
+bool SkippedLine(const TopLevelFacts& line, const FileFacts& file) {
+  const IgnoredLineKind kind = ClassifyIgnoredLine(line.text, line.firstLine && file.byteOrderMark);
+  return kind.kind != IgnoredKind::kNothing && kind.kind != IgnoredKind::kAfterByteOrderMark;
+}
+
+// Named at the first line it leaves outside the sections, so that a
+// section commented out line by line, as it should be, is no finding.
+void CheckCommentedOutHeader(const TopLevelFacts& line, const FileFacts& file, Reporter& report) {
+  if (!line.afterCommentedHeader || line.laterPiece || line.inBlockComment || !SkippedLine(line, file)) return;
+  if (report.Find(RuleId::kCommentedOutHeader, line.afterCommentedHeader)) return;
+  Message m;
+  m.Quote(line.commentedHeader)
+      .Add(" is a comment, but the lines under it are not: they are read outside the sections and skipped, and "
+           "the section is gone"_static);
+  const Diagnostic* d = report.Report(
+      RuleId::kCommentedOutHeader, Span(line.afterCommentedHeader, line.commentedHeaderColumn, line.commentedHeader.size()),
+      m);
+  report.Fix(d, "", false, Span(line.afterCommentedHeader, line.commentedHeaderColumn, 1));
+}
+
 void CheckIgnoredLine(const TopLevelFacts& line, const FileFacts& file, Reporter& report) {
   // A long line's later pieces have their warning in long-line; an unknown
   // section's lines, the section's error.
   if (line.laterPiece || line.inUnknownSection) return;
   const std::string_view shownText = WithoutLineEnd(line.text);
   if (line.opensBlockComment) return;  // block-comment's
+  if (line.afterCommentedHeader && !line.inBlockComment) {
+    // The lines of a commented-out section are its header's: one note for them all.
+    if (const Diagnostic* cause = report.Find(RuleId::kCommentedOutHeader, line.afterCommentedHeader)) {
+      if (line.firstAfterCommentedHeader) {
+        Message note;
+        note.Quote(shownText).Add(" is skipped, and so is each line under it up to the empty line"_static);
+        report.ReportUnder(cause, RuleId::kIgnoredLine, Span(line.line, line.column, shownText.size()), note);
+      }
+      return;
+    }
+  }
   if (line.inBlockComment) {
     // The lines of the would-be comment are the block comment's.
     if (const Diagnostic* cause = report.Find(RuleId::kBlockComment, line.inBlockComment)) {

@@ -166,6 +166,12 @@ class FactSink : public WalkSink {
   std::uint32_t afterEmptyMonitor_ = 0;
   std::uint32_t inUnknownSection_ = 0;  // its header's line, while its lines are read
   std::uint32_t blockComment_ = 0;      // the line of a "/*" whose "*/" has not come
+  // A comment that is a section's header with ";" before it, up to the next empty line.
+  std::uint32_t commentedHeader_ = 0;
+  std::uint32_t commentedHeaderColumn_ = 0;
+  char commentedHeaderText_[kLineBufferSize] = {};
+  std::size_t commentedHeaderLength_ = 0;
+  std::size_t commentedOrphans_ = 0;  // the lines under it that are no comment
   Seen* lastUnknown_ = nullptr;
 
   // The section being read: its texts kept whole, its mode lines, and what
@@ -362,8 +368,43 @@ bool FactSink::TopLevelLine(const Piece& piece) {
           std::string_view::npos) {
     blockComment_ = 0;
   }
-  const TopLevelFacts facts{piece.line,         physical_.pieceColumn, text,           laterPiece, piece.line == 1,
-                            afterEmptyMonitor_, inUnknownSection_,     inBlockComment, opens};
+  // ";[T:640x480x60]": a section commented out by its header alone leaves its lines outside the sections.
+  std::uint32_t afterCommentedHeader = 0;
+  bool firstOrphan = false;
+  if (!laterPiece) {
+    const std::string_view shownLine = WithoutLineEnd(text);
+    const std::string_view commented =
+        !shownLine.empty() && shownLine[0] == ';' ? SkipLeadingBlanks(shownLine.substr(1)) : std::string_view();
+    if (IsBlankLine(text)) {
+      commentedHeader_ = 0;
+    } else if (commented.size() >= 2 && commented[0] == '[' && (commented[1] == 'M' || commented[1] == 'T')) {
+      commentedHeader_ = piece.line;
+      commentedHeaderColumn_ = physical_.pieceColumn;
+      commentedHeaderLength_ = shownLine.size();
+      std::memcpy(commentedHeaderText_, shownLine.data(), shownLine.size());
+      commentedOrphans_ = 0;
+    } else if (commentedHeader_ && shownLine[0] != ';') {
+      afterCommentedHeader = commentedHeader_;
+      // The first line under it that the reader skips carries the one note for them all.
+      const IgnoredKind skipped = ClassifyIgnoredLine(text, piece.line == 1 && file_.byteOrderMark).kind;
+      if (skipped != IgnoredKind::kNothing && skipped != IgnoredKind::kAfterByteOrderMark) {
+        firstOrphan = commentedOrphans_++ == 0;
+      }
+    }
+  }
+  const TopLevelFacts facts{piece.line,
+                            physical_.pieceColumn,
+                            text,
+                            laterPiece,
+                            piece.line == 1,
+                            afterEmptyMonitor_,
+                            inUnknownSection_,
+                            inBlockComment,
+                            opens,
+                            afterCommentedHeader,
+                            commentedHeaderColumn_,
+                            std::string_view(commentedHeaderText_, afterCommentedHeader ? commentedHeaderLength_ : 0),
+                            firstOrphan};
   RunRules(kTopLevelRules, facts, file_, reporter_);
   if (IsBlankLine(text)) afterEmptyMonitor_ = 0;
   return Going();
