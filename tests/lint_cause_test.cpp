@@ -342,6 +342,22 @@ TEST(Causes, ACommentedOutHeaderIsOneWarningForItsLines) {
   EXPECT_EQ(Tool({"check", "--format", "concise", commentedLines}).out.find("commented-out-header"), std::string::npos);
 }
 
+// A DefMode that none of several monitors takes is the DefMode's mistake:
+// one warning at its line, the monitors its notes. One monitor alone that
+// lacks it keeps its own warning.
+TEST(Causes, AStaleDefModeIsNamedAtItsLine) {
+  std::string panels = Replace(kClean, "DefMode=640x480x60", "DefMode=1280x1024x60");
+  panels += "[M]\nName=Panel B\nMode=T:640x480x60\n\n[M]\nName=Panel C\nMode=T:640x480x60\n\n";
+  const std::string out = Tool({"check", "--format", "concise", WriteScratchFile("stale_defmode.dat", panels)}).out;
+  EXPECT_NE(out.find(":1:9: warning: DefMode \"1280x1024x60\": none of the file's 3 monitors lists a timing"),
+            std::string::npos)
+      << out;
+  std::size_t notes = 0;
+  for (std::size_t at = out.find(" lists none"); at != std::string::npos; at = out.find(" lists none", at + 1)) ++notes;
+  EXPECT_EQ(notes, 3u) << out;
+  EXPECT_NE(out.find("1 warning"), std::string::npos) << out;
+}
+
 // A refresh value the commit reads otherwise (59.94 as 59) is the cause: the
 // name's mismatch and the monitor's missing default mode are its notes.
 TEST(Causes, ARefreshWithAFractionComesFirstAndSaysWhatToWrite) {

@@ -301,6 +301,9 @@ const Diagnostic* DefaultModeCause(const FileFacts& file, const MonitorEntry& mo
 
 // For each monitor of a file that loads: the timing the commit would choose
 // for the file's own DefMode, when that reads as a mode.
+// From how many monitors on a DefMode that none of them takes is the DefMode's mistake.
+constexpr std::size_t kMonitorsForAStaleDefMode = 2;
+
 void CheckNoDefaultMode(const FileFacts&, const FileFacts& file, Reporter& report) {
   const char* defMode = GetHeaderValue(*file.catalogue, HeaderKey::kDefMode);
   ModeText mode;
@@ -334,6 +337,15 @@ void CheckNoDefaultMode(const FileFacts&, const FileFacts& file, Reporter& repor
   for (const TimingEntry* t = FirstTiming(*file.catalogue); t; t = t->next) {
     if (TimingSuitsChoice(*t, mode.width, mode.height, AcceptsAtRefresh, &accept)) suits.Mark(*t);
   }
+  // A DefMode that no monitor takes is one mistake, at its own line, not one per monitor.
+  std::size_t listing = 0;
+  bool anyChosen = false;
+  for (const MonitorEntry* m = FirstMonitor(*file.catalogue); m && !anyChosen; m = m->next) {
+    if (m->modes.count != 0) ++listing;
+    for (const ModeRef& r : m->modes) anyChosen = anyChosen || suits.Marked(*r.Timing());
+  }
+  const bool stale = !anyChosen && listing >= kMonitorsForAStaleDefMode;
+  const Diagnostic* staleDiagnostic = nullptr;
   std::size_t index = 0;
   TimingPrefetch ahead(*file.catalogue);
   for (const MonitorEntry* m = FirstMonitor(*file.catalogue);
@@ -348,6 +360,24 @@ void CheckNoDefaultMode(const FileFacts&, const FileFacts& file, Reporter& repor
     bool explained = false;
     const Diagnostic* cause = DefaultModeCause(file, *m, mode, timings, count, report, &explained);
     if (explained) continue;
+    if (stale && !cause) {
+      if (!staleDiagnostic) {
+        const auto& key = file.header[static_cast<int>(HeaderKey::kDefMode)];
+        Message message;
+        message.Add("DefMode "_static)
+            .Quote(defMode)
+            .Add(": none of the file's "_static)
+            .Number(static_cast<long long>(listing))
+            .Add(" monitors lists a timing that the commit accepts for it: on a driver with that default mode, no "
+                 "monitor gets a Crttiming"_static);
+        staleDiagnostic = report.Report(RuleId::kNoDefaultMode,
+                                        Span(key.line, key.column, std::strlen(defMode)), message);
+      }
+      Message note;
+      note.Add("monitor "_static).Quote(m->name).Add(" lists none"_static);
+      report.ReportUnder(staleDiagnostic, RuleId::kNoDefaultMode, file.monitorLines[index], note);
+      continue;
+    }
     Message message;
     message.Add("monitor "_static)
         .Quote(m->name)
