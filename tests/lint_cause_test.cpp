@@ -358,6 +358,18 @@ TEST(Causes, AStaleDefModeIsNamedAtItsLine) {
   EXPECT_NE(out.find("1 warning"), std::string::npos) << out;
 }
 
+// A refresh value that is the line rate in kHz (31 for 640x480) is the
+// cause at its own line, and says what to write; the name's mismatch and
+// the clock's rate are its notes.
+TEST(Causes, ALineRateWhereTheRefreshBelongsIsTheCause) {
+  const std::string file = WriteScratchFile("refresh_line_rate.dat", Replace(kClean, "=60\n", "=31\n"));
+  const std::string out = Tool({"check", "--format", "concise", file}).out;
+  EXPECT_EQ(out.find(": warning: "), out.find(":16:2: warning: Refresh (value 8) is 31: the line rate in kHz") + 5)
+      << out;
+  EXPECT_NE(out.find("named for 60 Hz; write 60 [refresh-mismatch] [*]"), std::string::npos) << out;
+  EXPECT_NE(out.find("ok: 1 monitor, 1 timing, 1 warning"), std::string::npos) << "one diagnostic: " << out;
+}
+
 // A refresh value the commit reads otherwise (59.94 as 59) is the cause: the
 // name's mismatch and the monitor's missing default mode are its notes.
 TEST(Causes, ARefreshWithAFractionComesFirstAndSaysWhatToWrite) {

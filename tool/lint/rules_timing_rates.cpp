@@ -11,6 +11,12 @@
 #include "tool/text/text_form.h"
 #include "tool/timings/standard_timing.h"
 
+namespace {
+
+constexpr long long kHertzPerKilohertz = 1000;
+
+}  // namespace
+
 void CheckUnrenamedTiming(const TimingFacts& t, const FileFacts&, Reporter& report) {
   const NamedMode named = ModeOfName(t.fullName);
   Message m;
@@ -48,6 +54,27 @@ void CheckRefreshMismatch(const TimingFacts& t, const FileFacts&, Reporter& repo
   const std::uint32_t named = mode.rate;
   const std::int32_t refresh = Word(t, kRefreshValue);
   if (!mode.hasRate || static_cast<long long>(named) == refresh) return;
+  // The line rate in kHz where the frame's rate belongs: the cause is the value, which says what to write.
+  const long long clock = static_cast<long long>(t.record.words[kClockValue - 1]);
+  const long long total = t.valueCount >= kHorizontalTotalValue ? Word(t, kHorizontalTotalValue) : 0;
+  if (clock > 0 && total > 0 && refresh > 0 && ReadsWhole(t, kRefreshValue)) {
+    const long long lineHertz = clock * kHertzPerClockUnit / total;
+    const long long lineKilohertz = lineHertz / kHertzPerKilohertz;
+    const long long rounded = (lineHertz + kHertzPerKilohertz / 2) / kHertzPerKilohertz;
+    if (refresh == lineKilohertz || refresh == rounded) {
+      Message m;
+      AddValueName(m, kRefreshValue).Add(" is "_static).Number(refresh).Add(": the line rate in kHz ("_static);
+      m.Number(lineHertz / kHertzPerKilohertz).Add("."_static);
+      const long long hundredths = lineHertz % kHertzPerKilohertz / 10;
+      if (hundredths < 10) m.Add("0"_static);
+      m.Number(hundredths).Add(" kHz), where the frame's rate belongs: the timing is named for "_static);
+      m.Number(named).Add(" Hz; write "_static).Number(named);
+      const Diagnostic* d =
+          Consequence(t, report, kRefreshValue, RuleId::kRefreshMismatch, ValueSpan(t, kRefreshValue), m);
+      report.Fix(d, std::to_string(named), false);
+      return;
+    }
+  }
   Message m;
   m.Add("timing "_static)
       .Quote(t.fullName)
@@ -146,6 +173,7 @@ void CheckClockRefreshMismatch(const TimingFacts& t, const FileFacts&, Reporter&
   if (!valueCause) valueCause = CauseOnValue(t, report, RuleId::kRefreshOutOfRange, kRefreshValue);
   if (!valueCause) valueCause = RefreshNumberCause(t, report);
   if (!valueCause) valueCause = report.Find(RuleId::kRefreshMismatch, t.headerLine);
+  if (!valueCause) valueCause = CauseOnValue(t, report, RuleId::kRefreshMismatch, kRefreshValue);
   // A total that is not the sum of its parts gives the clock another rate.
   if (!valueCause) valueCause = CauseOnValue(t, report, RuleId::kTotalMismatch, kHorizontalTotalValue);
   if (!valueCause) valueCause = CauseOnValue(t, report, RuleId::kTotalMismatch, kVerticalTotalValue);

@@ -78,11 +78,12 @@ const Diagnostic* CauseOnValue(const TimingFacts& t, const Reporter& report, Rul
 // mistake that shifted the values, when one reaches it; left out when
 // another section's lines explain it whole.
 // Under valueCause, when there is no shift to go under.
-void Consequence(const TimingFacts& t, Reporter& report, std::size_t value, RuleId rule, Location line,
-                 const Message& m, const Diagnostic* valueCause) {
+const Diagnostic* Consequence(const TimingFacts& t, Reporter& report, std::size_t value, RuleId rule, Location line,
+                              const Message& m, const Diagnostic* valueCause) {
   bool explained = false;
   const Diagnostic* cause = value >= t.shiftValue ? ShiftCause(t.shift, t.shiftLine, report, &explained) : nullptr;
-  if (!explained) report.ReportUnder(cause ? cause : valueCause, rule, line, m);
+  if (explained) return nullptr;
+  return report.ReportUnder(cause ? cause : valueCause, rule, line, m);
 }
 
 NamedMode ModeOfName(std::string_view fullName) {
@@ -174,5 +175,6 @@ const Diagnostic* RejectionOf(const TimingFacts& t, const Reporter& report) {
   }
   if (const Diagnostic* range = CauseOnValue(t, report, RuleId::kRefreshOutOfRange, kRefreshValue)) return range;
   if (const Diagnostic* fraction = RefreshNumberCause(t, report)) return fraction;
+  if (const Diagnostic* lineRate = CauseOnValue(t, report, RuleId::kRefreshMismatch, kRefreshValue)) return lineRate;
   return report.Find(RuleId::kRefreshMismatch, t.headerLine);
 }

@@ -50,9 +50,9 @@ const Diagnostic* CauseOnValue(const TimingFacts& t, const Reporter& report, Rul
 // Reports a diagnostic about value `value` (from 1) of the body: under the
 // mistake that shifted the values, when one reaches it; left out when
 // another section's lines explain it whole; under valueCause, when there is
-// no shift to go under.
-void Consequence(const TimingFacts& t, Reporter& report, std::size_t value, RuleId rule, Location line,
-                 const Message& m, const Diagnostic* valueCause = nullptr);
+// no shift to go under. Returns what was reported, or nullptr.
+const Diagnostic* Consequence(const TimingFacts& t, Reporter& report, std::size_t value, RuleId rule, Location line,
+                              const Message& m, const Diagnostic* valueCause = nullptr);
 // What a timing's name says: the name the rename gives it, the size that
 // name reads as, and the rate after its last lower-case x.
 struct NamedMode {
