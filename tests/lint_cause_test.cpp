@@ -358,6 +358,15 @@ TEST(Causes, AStaleDefModeIsNamedAtItsLine) {
   EXPECT_NE(out.find("1 warning"), std::string::npos) << out;
 }
 
+// A monitor without its name line: the mode line that was taken for its
+// name is named as that, not as an empty line that ends the section.
+TEST(Causes, AMissingNameLineIsNamedAsSuch) {
+  const std::string file = WriteScratchFile("no_name_line.dat", Replace(kClean, "Name=Vga\n", ""));
+  const std::string out = Tool({"check", "--format", "concise", file}).out;
+  EXPECT_NE(out.find(":5:1: warning: monitor \"T:640x480x60\" has no name line"), std::string::npos) << out;
+  EXPECT_EQ(out.find("the empty line after its name line"), std::string::npos) << out;
+}
+
 // A refresh value that is the line rate in kHz (31 for 640x480) is the
 // cause at its own line, and says what to write; the name's mismatch and
 // the clock's rate are its notes.

@@ -103,6 +103,7 @@ struct MonitorFacts {
   std::size_t nameLineLength;
   std::size_t headerLength;  // of the [M] line, without its line end
   std::string_view name;
+  std::string_view nameKey;        // what stands before the name line's "=", blanks trimmed ("Name")
   std::string_view afterQuote;     // a quoted name's line after its closing quote, without the line end
   std::uint32_t afterQuoteColumn;  // where that begins; 0: the name is not quoted, or has no closing quote
   const ModeLineFacts* lines;  // every line after the name line

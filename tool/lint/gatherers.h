@@ -73,6 +73,8 @@ struct MonitorBeingRead {
   bool named = false;
   char name[kLineBufferSize] = {};
   std::size_t nameLength = 0;
+  char nameKey[kLineBufferSize] = {};  // what stands before the name line's "="
+  std::size_t nameKeyLength = 0;
   char afterQuote[kLineBufferSize] = {};  // a quoted name's line after its closing quote
   std::size_t afterQuoteLength = 0;
   std::uint32_t afterQuoteColumn = 0;
@@ -86,12 +88,14 @@ struct MonitorBeingRead {
     nameLineLength = 0;
     named = false;
     nameLength = 0;
+    nameKeyLength = 0;
     afterQuoteLength = 0;
     afterQuoteColumn = 0;
     modes = 0;
   }
   std::string_view Name() const { return std::string_view(name, nameLength); }
   std::string_view AfterQuote() const { return std::string_view(afterQuote, afterQuoteLength); }
+  std::string_view NameKey() const { return std::string_view(nameKey, nameKeyLength); }
 };
 
 // The timing section being read, from its header on: its body as the

@@ -115,6 +115,15 @@ void CheckUnendedMonitor(const MonitorFacts& monitor, const FileFacts&, Reporter
 void CheckEmptyMonitor(const MonitorFacts& monitor, const FileFacts&, Reporter& report) {
   if (!monitor.named || monitor.modes != 0) return;
   Message m;
+  if (EqualsIgnoreCase(monitor.nameKey, "Mode")) {
+    // No name line: the first mode line was taken for it.
+    m.Add("monitor "_static)
+        .Quote(monitor.name)
+        .Add(" has no name line: the reader takes the line after [M] for it, so this mode line names the monitor "
+             "and the monitor lists no mode; put a Name= line first"_static);
+    report.Report(RuleId::kEmptyMonitor, Span(monitor.nameLine, 1, monitor.nameLineLength), m);
+    return;
+  }
   m.Add("monitor "_static).Quote(monitor.name).Add(" has no mode lines"_static);
   if (monitor.lineCount != 0) {
     m.Add(": its lines have no \"=\" value"_static);

@@ -474,8 +474,11 @@ bool FactSink::MonitorName(const Piece& piece, bool hasName, std::string_view na
   monitor_.named = true;
   std::memcpy(monitor_.name, name.data(), name.size());
   monitor_.nameLength = name.size();
-  // A quoted name's closing quote: what follows it on the line is never read.
   const std::string_view line = WithoutLineEnd(TextOf(piece));
+  const std::string_view key = TrimBlanks(line.substr(0, line.find('=')));
+  std::memcpy(monitor_.nameKey, key.data(), key.size());
+  monitor_.nameKeyLength = key.size();
+  // A quoted name's closing quote: what follows it on the line is never read.
   const char* close = name.data() + name.size();
   if (name.data() > line.data() && name.data()[-1] == '"' && close < line.data() + line.size() && *close == '"') {
     const std::string_view rest = line.substr(static_cast<std::size_t>(close + 1 - line.data()));
@@ -559,6 +562,7 @@ bool FactSink::MonitorEnd(SectionEnd end, const Piece& last) {
   facts.nameLineLength = monitor_.nameLineLength;
   facts.headerLength = monitor_.headerLength;
   facts.name = monitor_.Name();
+  facts.nameKey = monitor_.NameKey();
   facts.afterQuote = monitor_.AfterQuote();
   facts.afterQuoteColumn = monitor_.afterQuoteColumn;
   facts.lines = modeLines_.items;
