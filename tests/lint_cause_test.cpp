@@ -367,6 +367,28 @@ TEST(Causes, AMissingNameLineIsNamedAsSuch) {
   EXPECT_EQ(out.find("the empty line after its name line"), std::string::npos) << out;
 }
 
+// A value written with ":" for "=" is the cause at its own line, not a
+// "missing" value at the next; two values on one line, which the commit
+// reads as meant, are no mistake.
+TEST(Causes, AValueWithoutItsEqualsIsNamedAtItsLine) {
+  const std::string keyed = kHeader + kMonitor +
+                            "[T:640x480x60]\nPixelClock=25.175\nHActive=640\nHFrontPorch=16\nHSync=96\nHBackPorch=48\n"
+                            "HTotal=800\nHPolarity=negative\nRefresh=60\nVActive=480\nVFrontPorch=10\nVSync=2\n"
+                            "VBackPorch=33\nVTotal=525\nVPolarity=negative\n\n";
+  const std::string colonText = Replace(keyed, "HSync=96", "HSync: 96");
+  const std::string colon = WriteScratchFile("colon_value.dat", colonText);
+  std::string out = Tool({"check", "--format", "concise", colon}).out;
+  EXPECT_EQ(out.find(": warning: "), out.find(":12:1: warning: \"HSync: 96\" has no \"=\"") + 5) << out;
+  EXPECT_NE(out.find("ok: 1 monitor, 1 timing, 1 warning"), std::string::npos) << "one diagnostic: " << out;
+  EXPECT_EQ(Tool({"check", "--fix", "--unsafe-fixes", colon}).code, 0);
+  EXPECT_EQ(ReadWholeFile(colon), Replace(keyed, "HSync=96", "HSync= 96"));
+
+  const std::string twoOnALine =
+      WriteScratchFile("two_values.dat", Replace(keyed, "HSync=96\nHBackPorch=48", "HSync=96 HBackPorch=48"));
+  out = Tool({"check", "--format", "concise", twoOnALine}).out;
+  EXPECT_NE(out.find("ok: 1 monitor, 1 timing, 0 warnings"), std::string::npos) << out;
+}
+
 // A refresh value that is the line rate in kHz (31 for 640x480) is the
 // cause at its own line, and says what to write; the name's mismatch and
 // the clock's rate are its notes.

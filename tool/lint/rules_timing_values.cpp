@@ -64,6 +64,27 @@ void CheckMisplacedValue(const TimingFacts& t, const FileFacts&, Reporter& repor
   Message m;
   const std::size_t value = t.shiftValue;
   if (t.shift == ValueShift::kMissingValue) {
+    // The missing value's own line, written without "=" ("HSync: 96"), is where the mistake is.
+    const std::string_view missingKey = kTimingValueNames[t.missingValue - 1];
+    for (std::size_t i = 1; i < t.lineCount; ++i) {
+      if (t.lines[i].line != t.shiftLine || t.lines[i - 1].laterPiece) continue;
+      const BodyLineFacts& before = t.lines[i - 1];
+      const std::string_view text =
+          WithoutLineEnd(std::string_view(t.body + before.start, t.lines[i].start - before.start));
+      const std::size_t keyEnd = text.find_first_of(": \t");
+      if (text.find('=') != std::string_view::npos || keyEnd == std::string_view::npos ||
+          !EqualsIgnoreCase(text.substr(0, keyEnd), missingKey)) {
+        break;
+      }
+      m.Quote(text).Add(" has no \"=\": the reader finds no value on it, so "_static).Quote(t.keyLine);
+      m.Add(" is read as "_static);
+      AddValueName(m, t.missingValue).Add(", and every value after it one place early"_static);
+      const Diagnostic* d = report.Report(RuleId::kMisplacedValue, Span(before.line, before.column, text.size()), m);
+      if (text[keyEnd] == ':') {
+        report.Fix(d, "=", false, Span(before.line, before.column + static_cast<std::uint32_t>(keyEnd), 1));
+      }
+      return;
+    }
     m.Add("the keys say "_static);
     AddValueName(m, t.missingValue).Add(" is missing: "_static).Quote(t.keyLine).Add(" is read as value "_static);
     m.Number(static_cast<long long>(value)).Add(", and every value after it one place early"_static);
@@ -166,6 +187,25 @@ bool NumberWithUnit(const TimingFacts& t, std::size_t value, bool clock) {
   return false;
 }
 
+// A number with the next value's key after it on its line ("96 HBackPorch=48"):
+// the commit reads the number, and the next value after that "=", so both
+// are read as meant.
+bool NumberBeforeNextKey(const TimingFacts& t, std::size_t value, bool clock) {
+  const std::string_view text = ValueText(t, value);
+  const char* end = text.data() + text.size();
+  const char* stop = text.data();
+  if (clock) {
+    if (ReadRealDecimal(text.data(), end, &stop).status != RealStatus::kNumber) return false;
+  } else {
+    ReadSignedDecimal(text.data(), end, &stop);
+  }
+  if (stop == text.data() || stop == end || !IsBlank(*stop)) return false;
+  while (stop != end && IsBlank(*stop)) ++stop;
+  const char* key = stop;
+  while (stop != end && ((*stop >= 'A' && *stop <= 'Z') || (*stop >= 'a' && *stop <= 'z'))) ++stop;
+  return stop != key && stop != end && *stop == '=';
+}
+
 }  // namespace
 
 void CheckBadNumbers(const TimingFacts& t, const FileFacts&, Reporter& report) {
@@ -174,6 +214,7 @@ void CheckBadNumbers(const TimingFacts& t, const FileFacts&, Reporter& report) {
     if (kind == TimingValueKind::kPolarity) continue;
     if (ReadsWhole(t, value)) continue;
     if (NumberWithUnit(t, value, kind == TimingValueKind::kClock)) continue;
+    if (NumberBeforeNextKey(t, value, kind == TimingValueKind::kClock)) continue;
     const std::string_view text = ValueText(t, value);
     Message m;
     AddValueName(m, value).Add(" "_static);

@@ -150,6 +150,9 @@ const Diagnostic* ShiftCause(ValueShift shift, std::uint32_t line, const Reporte
     case ValueShift::kLongLinePiece:
       return report.Find(RuleId::kLongLine, line);
     case ValueShift::kMissingValue:
+      // At the line out of its place, or at the missing value's own line above it, written without "=".
+      if (const Diagnostic* at = report.Find(RuleId::kMisplacedValue, line)) return at;
+      return line > 1 ? report.Find(RuleId::kMisplacedValue, line - 1) : nullptr;
     case ValueShift::kExtraValue:
     case ValueShift::kSwappedValues:
       return report.Find(RuleId::kMisplacedValue, line);
