@@ -164,10 +164,9 @@ void CheckTooManyValues(const TimingFacts& t, const FileFacts&, Reporter& report
 
 namespace {
 
-// A number with its unit after it ("1024px", "60 Hz", "25.175 MHz"), which
-// the commit reads as the number: it writes what was meant, so it is no
-// mistake. Only the units of the values count: "80O" is a mistyped 800.
-bool NumberWithUnit(const TimingFacts& t, std::size_t value, bool clock) {
+// What follows the number the commit reads at the start of a value's text;
+// false when no number starts it.
+bool TextAfterNumber(const TimingFacts& t, std::size_t value, bool clock, std::string_view* rest) {
   const std::string_view text = ValueText(t, value);
   const char* end = text.data() + text.size();
   const char* stop = text.data();
@@ -176,8 +175,17 @@ bool NumberWithUnit(const TimingFacts& t, std::size_t value, bool clock) {
   } else {
     ReadSignedDecimal(text.data(), end, &stop);
   }
-  if (stop == text.data() || stop == end) return false;
-  std::string_view unit(stop, static_cast<std::size_t>(end - stop));
+  if (stop == text.data()) return false;
+  *rest = std::string_view(stop, static_cast<std::size_t>(end - stop));
+  return true;
+}
+
+// A number with its unit after it ("1024px", "60 Hz", "25.175 MHz"), which
+// the commit reads as the number: it writes what was meant, so it is no
+// mistake. Only the units of the values count: "80O" is a mistyped 800.
+bool NumberWithUnit(const TimingFacts& t, std::size_t value, bool clock) {
+  std::string_view unit;
+  if (!TextAfterNumber(t, value, clock, &unit) || unit.empty()) return false;
   while (!unit.empty() && IsBlank(unit.front())) unit.remove_prefix(1);
   // A clock's unit must be MHz, as the data file counts it; a count's, one of a count's.
   if (clock) return EqualsIgnoreCase(unit, "MHz");
@@ -191,19 +199,12 @@ bool NumberWithUnit(const TimingFacts& t, std::size_t value, bool clock) {
 // the commit reads the number, and the next value after that "=", so both
 // are read as meant.
 bool NumberBeforeNextKey(const TimingFacts& t, std::size_t value, bool clock) {
-  const std::string_view text = ValueText(t, value);
-  const char* end = text.data() + text.size();
-  const char* stop = text.data();
-  if (clock) {
-    if (ReadRealDecimal(text.data(), end, &stop).status != RealStatus::kNumber) return false;
-  } else {
-    ReadSignedDecimal(text.data(), end, &stop);
-  }
-  if (stop == text.data() || stop == end || !IsBlank(*stop)) return false;
-  while (stop != end && IsBlank(*stop)) ++stop;
-  const char* key = stop;
-  while (stop != end && ((*stop >= 'A' && *stop <= 'Z') || (*stop >= 'a' && *stop <= 'z'))) ++stop;
-  return stop != key && stop != end && *stop == '=';
+  std::string_view rest;
+  if (!TextAfterNumber(t, value, clock, &rest) || rest.empty() || !IsBlank(rest.front())) return false;
+  while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
+  std::size_t key = 0;
+  while (key < rest.size() && ((rest[key] >= 'A' && rest[key] <= 'Z') || (rest[key] >= 'a' && rest[key] <= 'z'))) ++key;
+  return key != 0 && key < rest.size() && rest[key] == '=';
 }
 
 }  // namespace
