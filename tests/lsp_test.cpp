@@ -169,6 +169,34 @@ TEST(LanguageServer, PublishesDiagnosticsAsTheFileIsEdited) {
   EXPECT_TRUE(published[2]["diagnostics"].empty()) << "cleared on close";
 }
 
+// The changes of one message each apply where the text before them puts
+// it, later lines and then an earlier one among them.
+TEST(LanguageServer, AppliesEachChangeOfAMessageWhereItSays) {
+  const std::string text = Replace(kClean, "Mode=T:640x480x60", "Mode=T:640x48x60");
+  const auto change = [](int line, int from, int to, const char* replacement) {
+    return json{{"range", {{"start", {{"line", line}, {"character", from}}}, {"end", {{"line", line}, {"character", to}}}}},
+                {"text", replacement}};
+  };
+  Session session;
+  session.Send(Notification("initialized", json::object())).Open(text);
+  // "48" to "480" on line 5, then the name on line 4, then a new line after the header and its removal.
+  session.Send(Notification(
+      "textDocument/didChange",
+      {{"textDocument", {{"uri", kUri}, {"version", 2}}},
+       {"contentChanges",
+        json::array({change(5, 11, 13, "480"), change(4, 5, 8, "Monitor"), change(2, 11, 11, "\n; added"),
+                     change(2, 11, 11, "; and more"), change(3, 0, 18, "")})}}));
+  session.Ask(2, "textDocument/documentSymbol");
+  session.Run();
+  const json symbols = session.Answer(2);
+  ASSERT_TRUE(symbols.is_array()) << session.Out();
+  EXPECT_EQ(symbols[0]["name"], "Monitor") << symbols.dump(1);
+  const std::vector<json> published = session.Published();
+  ASSERT_FALSE(published.empty());
+  EXPECT_FALSE(HasCode(published.back()["diagnostics"], "unlinked-mode")) << published.back().dump();
+  EXPECT_FALSE(HasCode(published.back()["diagnostics"], "ignored-line")) << "the added line is gone again";
+}
+
 // Changes that come faster than the lint: once linted, the newest version only.
 TEST(LanguageServer, LintsABurstOfChangesOnce) {
   Session session;

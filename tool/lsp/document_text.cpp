@@ -70,11 +70,19 @@ std::size_t AfterUnits(std::string_view text, std::size_t from, std::size_t limi
 }  // namespace
 
 std::size_t EditorOffsetOf(std::string_view text, ClientPosition position, PositionEncoding encoding) {
-  std::size_t start = 0;
-  for (std::uint32_t line = 0; line < position.line; ++line) {
+  LineCursor top;
+  return EditorOffsetOf(text, position, encoding, &top);
+}
+
+std::size_t EditorOffsetOf(std::string_view text, ClientPosition position, PositionEncoding encoding,
+                           LineCursor* cursor) {
+  if (position.line < cursor->line || cursor->start > text.size()) *cursor = LineCursor{};
+  std::size_t start = cursor->start;
+  for (std::uint32_t line = cursor->line; line < position.line; ++line) {
     start = NextLineStart(text, start);
     if (start == std::string_view::npos) return text.size();
   }
+  *cursor = LineCursor{position.line, start};
   return AfterUnits(text, start, LineContentEnd(text, start), position.character, encoding);
 }
 

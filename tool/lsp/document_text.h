@@ -23,6 +23,18 @@ struct ClientPosition {
 // the line's end for a character past it, at the text's end for a line past it.
 std::size_t EditorOffsetOf(std::string_view text, ClientPosition position, PositionEncoding encoding);
 
+// A line already found in the text, so that positions at or after it are
+// found from there: the changes of one message then cost their span, not
+// the text before each of them.
+struct LineCursor {
+  std::uint32_t line = 0;
+  std::size_t start = 0;  // where that line starts
+};
+// The same from the cursor where the position's line is at or after it,
+// else from the top; the cursor moves to the position's line.
+std::size_t EditorOffsetOf(std::string_view text, ClientPosition position, PositionEncoding encoding,
+                           LineCursor* cursor);
+
 // A character of the editor's text that Windows-1252 lacks: the file holds "?" for it.
 struct LackingCharacter {
   std::size_t at;         // in the file's bytes

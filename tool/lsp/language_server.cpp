@@ -314,6 +314,8 @@ void Changed(Document* document) {
 // change of another shape refuses them all, and the text stays as it was.
 bool ApplyChanges(const Server& server, Document* document, const Json& changes, JsonRead* read) {
   std::string text = document->text;
+  // The start's line stays where it was after the change: only the text from the start on moves.
+  LineCursor cursor;
   for (const Json& change : changes) {
     if (!change.is_object()) {
       read->wrong = "a content change is not an object";
@@ -323,15 +325,17 @@ bool ApplyChanges(const Server& server, Document* document, const Json& changes,
     const Json& range = MemberOf(change, "range");
     if (range.is_null()) {
       if (read->wrong.empty()) text = replacement;
+      cursor = LineCursor{};
       continue;
     }
-    const auto offset = [&](const char* end) {
+    const auto offset = [&](const char* end, LineCursor* from) {
       const Json& at = ObjectAt(ObjectAt(change, "range", read), end, read);
       return EditorOffsetOf(text, ClientPosition{UnsignedAt(at, "line", read), UnsignedAt(at, "character", read)},
-                            server.encoding);
+                            server.encoding, from);
     };
-    const std::size_t start = offset("start");
-    const std::size_t end = offset("end");
+    const std::size_t start = offset("start", &cursor);
+    LineCursor toEnd = cursor;
+    const std::size_t end = offset("end", &toEnd);
     if (!read->wrong.empty()) return false;
     text.replace(start, end > start ? end - start : 0, replacement);
   }
