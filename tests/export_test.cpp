@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,7 @@
 #include "resdata/reader.h"
 #include "settings/settings_store.h"
 #include "tests/catalogue_dump.h"
+#include "tests/importer_cases.h"
 #include "tests/registry_file_reader.h"
 #include "tests/registry_fixture.h"
 #include "tests/tool_run.h"
@@ -366,6 +368,37 @@ TEST(Export, PutsTheKeyWhereTheFormSays) {
   }
 }
 
+// An export is read as the registry editor's importer reads it, line for
+// line: the lines it takes are taken, the ones it skips are skipped and
+// named, a key given twice is merged, [-KEY] deletes, and of a full SYSTEM
+// export the control set that Select\Current names is shown. (The same
+// table is imported with reg import under Wine and held to the key it makes.)
+TEST(ShowReg, ReadsLineForLineAsTheImporter) {
+  for (const RegCase& c : kImporterCases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun run = Tool({"show", "--reg", WriteScratchFile(std::string("importer_") + c.name + ".reg", c.text),
+                              "--json"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const nlohmann::json shown = nlohmann::json::parse(run.out);
+    std::string values;
+    for (const nlohmann::json& v : shown["values"]) {
+      values += v["name"].get<std::string>() + "=" +
+                (v.contains("dword") ? std::to_string(v["dword"].get<std::uint32_t>())
+                 : v.contains("text") ? v["text"].get<std::string>()
+                                      : v["hex"].get<std::string>()) +
+                " ";
+    }
+    EXPECT_EQ(values, c.values);
+    std::string notes;
+    for (const nlohmann::json& n : shown["notes"]) notes += n.get<std::string>() + "\n";
+    if (c.note) {
+      EXPECT_NE(notes.find(c.note), std::string::npos) << notes;
+    } else {
+      EXPECT_EQ(notes, "");
+    }
+  }
+}
+
 // A type is named as the registry names it, and one without a name by its number.
 TEST(ShowReg, NamesEachTypeOrItsNumber) {
   const std::string file = WriteScratchFile("types.reg",
@@ -462,18 +495,15 @@ TEST(ShowReg, RefusesWhatIsNoExportOfTheKey) {
        "\x7F"
        "ELF\x01\x02",
        "not a registry export"},
-      {"bad_value",
+      {"a_deleted_key",
        "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\tq571\\Device0]\r\n"
-       "\"Memsize\"=dword:zz\r\n",
-       "line 3: a dword that is not 8 hex digits"},
+       "\"Memsize\"=dword:00000002\r\n[-HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\tq571\\Device0]\r\n",
+       "the export deletes the device key"},
       {"cut_inside_a_value",
        "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\tq571\\Device0]\r\n"
        "\"Crttiming\"=hex:88,13,00,00,\\",
        "the export is cut: it ends inside a value that goes on"},
-      {"a_long_bad_line",
-       "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\tq571\\Device0]\r\n\"A\"=" +
-           std::string(100000, 'x') + "\r\n",
-       "xxx...\n"},
+      {"a_long_first_line", std::string(100000, 'x') + "\r\n", "not a registry export"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -684,6 +714,29 @@ TEST(ApplyCheck, HoldsTheKeyToTheDeployedExport) {
   run = Tool(check);
   EXPECT_EQ(run.code, 1) << run.out;
   EXPECT_EQ(Tool({"apply", "--wanted", file}).code, 2) << "--wanted goes with --check";
+  ResetDeviceKey(false);
+}
+
+// show --reg reads each hand-edited export as the system's importer does:
+// imported with reg import, the live key holds the values show --reg shows.
+TEST(ShowReg, ReadsHandEditedExportsAsRegImportDoes) {
+  for (const RegCase& c : kImporterCases) {
+    SCOPED_TRACE(c.name);
+    ResetDeviceKey(false);
+    const std::string file = WriteScratchFile(std::string("imported_") + c.name + ".reg", c.text);
+    ImportWithReg(file);  // some lines are refused, and the importer says so in its exit code or not
+    const ToolRun live = Tool({"show", "--json"});
+    ASSERT_EQ(live.code, 0) << live.err;
+    const ToolRun offline = Tool({"show", "--reg", file, "--json"});
+    ASSERT_EQ(offline.code, 0) << offline.err;
+    // A key keeps no order of its values: compared by name.
+    const auto byName = [](nlohmann::json values) {
+      std::sort(values.begin(), values.end(),
+                [](const nlohmann::json& a, const nlohmann::json& b) { return a["name"] < b["name"]; });
+      return values;
+    };
+    EXPECT_EQ(byName(nlohmann::json::parse(offline.out)["values"]), byName(nlohmann::json::parse(live.out)["values"]));
+  }
   ResetDeviceKey(false);
 }
 

@@ -53,57 +53,86 @@ bool EndsWithFolded(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && EqualsIgnoreCase(text.substr(text.size() - end.size()), end);
 }
 
-// The export's lines as UTF-8, continuation lines joined. An export that
-// ends inside a value that goes on is cut; one whose last line has no line
-// end may be, which *notes says.
-bool ExportLines(const std::string& bytes, bool* wide, std::vector<std::string>* lines, std::vector<std::string>* notes,
+// A line of the export, continuation lines joined, with the number of the
+// file's line it starts on.
+struct ExportLine {
+  std::string text;
+  std::size_t number;
+};
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// The export's lines as UTF-8, as the importer reads them: any line end
+// (CR LF, LF or CR alone), blanks before a line dropped, continuation lines
+// joined. An export that ends inside a value that goes on is cut; one whose
+// last line has no line end may be, which *notes says. Version 5.00 is
+// UTF-16, or UTF-8 as an editor saves it.
+bool ExportLines(const std::string& bytes, bool* wide, std::vector<ExportLine>* lines, std::vector<std::string>* notes,
                  std::string* why) {
   std::string text;
   *wide = bytes.compare(0, kUtf16ByteOrderMark.size(), kUtf16ByteOrderMark) == 0;
+  bool utf8 = false;
   if (*wide) {
     text = Utf16LeToUtf8(std::string_view(bytes).substr(kUtf16ByteOrderMark.size()));
   } else if (bytes.size() >= 2 && (bytes[0] == '\0' || bytes[1] == '\0')) {
     *why = "UTF-16 without a byte-order mark: the registry editor writes FF FE first";
     return false;
   } else {
-    text = AnsiToUtf8(bytes);
+    const std::string_view body =
+        bytes.compare(0, kUtf8ByteOrderMark.size(), kUtf8ByteOrderMark) == 0
+            ? std::string_view(bytes).substr(kUtf8ByteOrderMark.size())
+            : std::string_view(bytes);
+    utf8 = body.compare(0, kVersion5Header.size(), kVersion5Header) == 0;
+    text = utf8 ? Utf8FromUtf16(Utf16FromUtf8(body)) : AnsiToUtf8(bytes);
   }
   std::string joined;
-  for (std::size_t at = 0; at <= text.size();) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
+  std::size_t joinedFrom = 0;
+  std::size_t number = 0;
+  bool ended = true;  // the last line had its line end
+  for (std::size_t at = 0; at < text.size() || (at == text.size() && ended && joined.empty() && at == 0);) {
+    std::size_t end = text.find_first_of("\r\n", at);
+    ended = end != std::string::npos;
+    if (!ended) end = text.size();
+    ++number;
     std::string_view line(text.data() + at, end - at);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    // A line that ends in "\" goes on in the next one, after its indent.
+    at = end + (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    // Blanks before a line are no part of it, for the importer.
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    if (joined.empty()) joinedFrom = number;
+    // A line that ends in "\" goes on in the next one.
     const bool goesOn = !line.empty() && line.back() == '\\';
     joined += std::string(goesOn ? line.substr(0, line.size() - 1) : line);
     if (!goesOn) {
-      lines->push_back(joined);
+      lines->push_back(ExportLine{joined, joinedFrom});
       joined.clear();
     }
-    at = end + 1;
-    if (goesOn) {
-      while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-    }
+    if (!ended) break;
   }
   if (!joined.empty()) {
     *why = "the export is cut: it ends inside a value that goes on (\"" + Excerpt(joined) + "\")";
     return false;
   }
   const std::size_t lastEnd = text.find_last_not_of(std::string_view("\0", 1));
-  if (lastEnd != std::string::npos && text[lastEnd] != '\n' && !lines->empty() && !lines->back().empty()) {
-    notes->push_back("the export's last line, \"" + Excerpt(lines->back()) +
+  if (lastEnd != std::string::npos && text[lastEnd] != '\n' && text[lastEnd] != '\r' && !lines->empty() &&
+      !lines->back().text.empty()) {
+    notes->push_back("the export's last line, \"" + Excerpt(lines->back().text) +
                      "\", has no line end: if the file was cut there, its value may be short");
   }
-  const std::string& first = lines->empty() ? std::string() : (*lines)[0];
+  const std::string& first = lines->empty() ? std::string() : (*lines)[0].text;
   if (first != kRegedit4Header && first != kVersion5Header) {
     *why = "not a registry export: its first line is neither REGEDIT4 nor \"Windows Registry Editor Version 5.00\"";
     return false;
   }
-  if ((first == kVersion5Header) != *wide) {
-    *why = *wide ? "a UTF-16 file that says REGEDIT4" : "an 8-bit file that says Version 5.00, which is UTF-16";
+  if (first == kVersion5Header && !*wide && !utf8) {
+    *why = "an 8-bit file that says Version 5.00, which is UTF-16 or UTF-8";
     return false;
   }
+  if (first == kRegedit4Header && *wide) {
+    *why = "a UTF-16 file that says REGEDIT4";
+    return false;
+  }
+  // A UTF-8 export's texts are Unicode, as a UTF-16 one's are.
+  *wide = *wide || utf8;
   return true;
 }
 
@@ -123,24 +152,40 @@ bool ReadQuoted(std::string_view text, std::size_t* at, std::string* out) {
   return false;
 }
 
+// Bytes as "01,a0,ff": each one or two hex digits between commas, blanks
+// around them, a comma at the end, and a ";" comment after them taken;
+// an empty one between two commas refused, as the importer refuses it.
 bool ReadHexBytes(std::string_view text, std::string* out) {
-  for (std::size_t i = 0; i < text.size();) {
-    while (i < text.size() && (text[i] == ',' || text[i] == ' ' || text[i] == '\t')) ++i;
-    if (i >= text.size()) break;
+  text = text.substr(0, text.find(';'));
+  const auto trimmed = [](std::string_view item) {
+    while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
+    while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
+    return item;
+  };
+  if (trimmed(text).empty()) return true;
+  for (std::size_t at = 0;;) {
+    const std::size_t comma = text.find(',', at);
+    const std::string_view item = trimmed(text.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at));
+    if (item.empty()) return comma == std::string_view::npos && at != 0;  // only after a last comma
+    if (item.size() > 2) return false;
     std::uint32_t byte = 0;
-    std::size_t end = i;
-    while (end < text.size() && text[end] != ',' && text[end] != ' ') ++end;
-    const std::string_view digits = text.substr(i, end - i);
-    if (digits.empty() || digits.size() > 2) return false;
-    for (char c : digits) {
+    for (char c : item) {
       const int digit = HexDigitValue(c);
       if (digit < 0) return false;
       byte = byte * kHexBase + static_cast<std::uint32_t>(digit);
     }
     out->push_back(static_cast<char>(byte));
-    i = end;
+    if (comma == std::string_view::npos) return true;
+    at = comma + 1;
   }
-  return true;
+}
+
+constexpr std::size_t kLongestTypeDigits = 8;  // hex(N): N is 32 bits
+
+// Nothing but blanks and a ";" comment: what may follow a value.
+bool OnlyCommentAfter(std::string_view rest) {
+  const std::size_t first = rest.find_first_not_of(" \t");
+  return first == std::string_view::npos || rest[first] == ';';
 }
 
 // One "name"=data line; false when it is none. *deleted for "name"=-.
@@ -171,6 +216,10 @@ bool ReadValueLine(const std::string& line, bool wide, RegistryValue* value, boo
       *why = "a text without its closing quote: " + Excerpt(line);
       return false;
     }
+    if (!OnlyCommentAfter(std::string_view(line).substr(quoted))) {
+      *why = "text after a value's closing quote: " + Excerpt(line);
+      return false;
+    }
     value->type = kRegSz;
     Utf8ToUtf16Le(text, &value->data);
     value->data.append(2, '\0');
@@ -178,7 +227,10 @@ bool ReadValueLine(const std::string& line, bool wide, RegistryValue* value, boo
   }
   if (data.compare(0, 6, "dword:") == 0) {
     std::uint32_t n = 0;
-    const std::string_view digits = data.substr(6);
+    std::string_view digits = data.substr(6);
+    // The importer takes a comment after the number: "dword:00000002 ; two megs".
+    const std::size_t after = digits.find_first_of(" \t;");
+    if (after != std::string_view::npos && OnlyCommentAfter(digits.substr(after))) digits = digits.substr(0, after);
     if (digits.empty() || digits.size() > 8) {
       *why = "a dword that is not 8 hex digits: " + Excerpt(line);
       return false;
@@ -204,6 +256,10 @@ bool ReadValueLine(const std::string& line, bool wide, RegistryValue* value, boo
   value->type = kRegBinary;
   if (data.size() > 4 && data[3] == '(') {
     const std::size_t close = data.find(')');
+    if (close == std::string_view::npos || close - 4 > kLongestTypeDigits) {
+      *why = "a value type that is no 32-bit hex number: " + Excerpt(line);
+      return false;
+    }
     std::uint32_t type = 0;
     for (std::size_t i = 4; i < close; ++i) {
       const char c = data[i];
@@ -285,60 +341,150 @@ ValueSource RegistryValueSource(const KeyValues& key) {
   return ValueSource{query, &key};
 }
 
-bool ReadRegistryExport(const std::string& bytes, KeyValues* key, std::string* why) {
-  bool wide = false;
-  std::vector<std::string> lines;
-  if (!ExportLines(bytes, &wide, &lines, &key->notes, why)) return false;
-  bool inKey = false;
-  bool found = false;
-  // A value given again replaces the earlier one, as the importer keeps the
-  // last: each name's place is kept, so that a large export reads in one pass.
-  std::unordered_map<std::string, std::size_t> placeOf;
+namespace {
+
+// The device key as one path of the export gives it: every section of that
+// path merged in order, the last value of a name holding, a [-path] deleting
+// what came before, as the importer applies them.
+struct ExportedKey {
+  std::string path;  // UTF-8, as the export spells it
+  std::vector<RegistryValue> values;
   std::vector<bool> kept;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    if (line.empty() || line[0] == ';') continue;
-    if (line[0] == '[') {
-      const std::size_t close = line.rfind(']');
-      const std::string path = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-      // The first section of the device key counts; a deleted one does not.
-      inKey = !found && !path.empty() && path[0] != '-' && EndsWithFolded(path, DriverPart());
-      if (inKey) {
-        found = true;
-        Utf8ToAnsi(path, &key->where, nullptr);
-      }
-      continue;
-    }
-    if (!inKey) continue;
-    RegistryValue value{};
-    bool deleted = false;
-    if (!ReadValueLine(line, wide, &value, &deleted, why)) {
-      *why = "line " + std::to_string(i + 1) + ": " + *why;
-      return false;
-    }
+  std::unordered_map<std::string, std::size_t> placeOf;
+  bool present = false;  // a section made it, and no [-path] came after
+
+  void Set(RegistryValue value, bool deleted) {
     const std::string folded = FoldedName(value.name);
     const auto earlier = placeOf.find(folded);
     if (earlier != placeOf.end()) {
       kept[earlier->second] = false;
       placeOf.erase(earlier);
     }
-    if (!deleted) {
-      placeOf.emplace(folded, key->values.size());
-      key->values.push_back(std::move(value));
-      kept.push_back(true);
+    if (deleted) return;
+    placeOf.emplace(folded, values.size());
+    values.push_back(std::move(value));
+    kept.push_back(true);
+  }
+  void Delete() {
+    values.clear();
+    kept.clear();
+    placeOf.clear();
+    present = false;
+  }
+  std::vector<RegistryValue> Kept() {
+    std::vector<RegistryValue> held;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (kept[i]) held.push_back(std::move(values[i]));
+    }
+    return held;
+  }
+};
+
+// "ControlSet002" of a path, as 2; 0 for CurrentControlSet or another.
+unsigned ControlSetOf(std::string_view path) {
+  const std::string_view part = path.substr(0, path.size() - DriverPart().size());
+  const std::size_t slash = part.rfind('\\');
+  const std::string_view set = slash == std::string_view::npos ? part : part.substr(slash + 1);
+  constexpr std::string_view kControlSet = "ControlSet";
+  if (set.size() <= kControlSet.size() || !EqualsIgnoreCase(set.substr(0, kControlSet.size()), kControlSet)) return 0;
+  unsigned number = 0;
+  for (char c : set.substr(kControlSet.size())) {
+    if (c < '0' || c > '9') return 0;
+    number = number * 10 + static_cast<unsigned>(c - '0');
+  }
+  return number;
+}
+
+bool EndsWithSelect(std::string_view path) { return EndsWithFolded(path, "\\SYSTEM\\Select") || EndsWithFolded(path, "\\Select"); }
+
+}  // namespace
+
+bool ReadRegistryExport(const std::string& bytes, KeyValues* key, std::string* why) {
+  bool wide = false;
+  std::vector<ExportLine> lines;
+  if (!ExportLines(bytes, &wide, &lines, &key->notes, why)) return false;
+  std::vector<ExportedKey> keys;  // each path of the device key, in the order they first come
+  ExportedKey* into = nullptr;    // the section being read, when it is one of them
+  bool inSelect = false;
+  unsigned current = 0;  // Select\Current, where the export has it
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string& line = lines[i].text;
+    const std::string at = "line " + std::to_string(lines[i].number);
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line[0] == '[') {
+      into = nullptr;
+      inSelect = false;
+      const std::size_t close = line.rfind(']');
+      if (close == std::string::npos) {
+        key->notes.push_back(at + ", \"" + Excerpt(line) +
+                             "\": a key without its \"]\", which the importer does not open: the values under it "
+                             "are skipped");
+        continue;
+      }
+      const bool deleting = close > 1 && line[1] == '-';
+      std::string path = line.substr(deleting ? 2 : 1, close - (deleting ? 2 : 1));
+      while (!path.empty() && path.back() == '\\') path.pop_back();  // "[...\Device0\]" is the key itself
+      inSelect = !deleting && EndsWithSelect(path);
+      if (!EndsWithFolded(path, DriverPart())) continue;
+      ExportedKey* same = nullptr;
+      for (ExportedKey& k : keys) {
+        if (EqualsIgnoreCase(k.path, path)) same = &k;
+      }
+      if (!same) {
+        keys.push_back(ExportedKey{});
+        same = &keys.back();
+        same->path = path;
+      }
+      if (deleting) {
+        if (same->present || !same->values.empty()) {
+          key->notes.push_back(at + ": [-" + Excerpt(path) + "] deletes the key, and the values before it with it");
+        }
+        same->Delete();
+        continue;
+      }
+      same->present = true;
+      into = same;
+      continue;
+    }
+    RegistryValue value{};
+    bool deleted = false;
+    std::string lineWhy;
+    if (inSelect) {
+      if (ReadValueLine(line, wide, &value, &deleted, &lineWhy) && EqualsIgnoreCase(value.name, "Current") &&
+          value.type == kRegDword && value.data.size() == kDwordSize) {
+        current = GetLittleEndian32(reinterpret_cast<const unsigned char*>(value.data.data()));
+      }
+      continue;
+    }
+    if (!into) continue;
+    if (!ReadValueLine(line, wide, &value, &deleted, &lineWhy)) {
+      key->notes.push_back(at + ": " + lineWhy + ": the importer skips the line");
+      continue;
+    }
+    into->Set(std::move(value), deleted);
+  }
+  // A full SYSTEM export holds the key once per control set: the one Select\Current names.
+  ExportedKey* chosen = nullptr;
+  for (ExportedKey& k : keys) {
+    if (!k.present) continue;
+    if (!chosen || (current != 0 && ControlSetOf(k.path) == current && ControlSetOf(chosen->path) != current)) {
+      chosen = &k;
     }
   }
-  if (!found) {
-    *why = std::string("no section of the device key (...") + std::string(DriverPart()) + ")";
+  if (!chosen) {
+    *why = keys.empty() ? std::string("no section of the device key (...") + std::string(DriverPart()) + ")"
+                        : std::string("the export deletes the device key and does not make it again");
     return false;
   }
-  std::size_t next = 0;
-  for (std::size_t i = 0; i < key->values.size(); ++i) {
-    if (!kept[i]) continue;
-    if (next != i) key->values[next] = std::move(key->values[i]);
-    ++next;
+  std::size_t others = 0;
+  for (const ExportedKey& k : keys) others += k.present && &k != chosen;
+  if (others != 0) {
+    key->notes.push_back("the export holds the device key under " + std::to_string(others + 1) +
+                         " paths; shown is " + Excerpt(chosen->path) +
+                         (current != 0 ? ", of the control set Select\\Current names" : ", the first"));
   }
-  key->values.resize(next);
+  Utf8ToAnsi(chosen->path, &key->where, nullptr);
+  key->values = chosen->Kept();
   return true;
 }
 
@@ -349,11 +495,11 @@ bool LooksLikeRegistryExport(const std::string& bytes) {
 
 bool FindExportedValue(const std::string& bytes, const char* name, RegistryValue* value, std::string* why) {
   bool wide = false;
-  std::vector<std::string> lines;
+  std::vector<ExportLine> lines;
   std::vector<std::string> notes;
   if (!ExportLines(bytes, &wide, &lines, &notes, why)) return false;
   for (std::size_t i = 1; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
+    const std::string& line = lines[i].text;
     if (line.empty() || line[0] != '"') continue;
     RegistryValue read{};
     bool deleted = false;
