@@ -291,6 +291,14 @@ TEST(ApplyCheck, HoldsAnExportOfTheKeyOnAnyMachine) {
   EXPECT_EQ(report["exitCode"], 1);
   ASSERT_EQ(report["differences"].size(), 1u) << report;
   EXPECT_EQ(report["differences"][0]["held"], "REG_DWORD 0x00000003 (3)");
+  // For scripts, both sides as the key stores them: numbers as numbers, every type with its number.
+  EXPECT_EQ(report["differences"][0]["heldValue"]["dword"], 3);
+  EXPECT_EQ(report["differences"][0]["expectedValue"]["dword"], 2);
+  EXPECT_EQ(report["differences"][0]["expectedValue"]["typeNumber"], 4);
+  report = nlohmann::json::parse(
+      Tool({"apply", "--check", "--reg", drifted, "--data", data, "--memsize", "2", "--json"}).out);
+  ASSERT_EQ(report["differences"].size(), 1u) << report;
+  EXPECT_EQ(report["differences"][0]["expectedValue"]["hex"], "02000000") << "what OK would write";
 
   const std::string other = WriteScratchFile("offline_other.reg", "");
   ASSERT_EQ(Tool({"export", data, "--mode", "800x600x72", "--monitor", "Multisync 1024x768", "--memsize", "2",

@@ -12,6 +12,7 @@
 #include "tool/model/key_drift.h"
 #include "tool/model/key_source.h"
 #include "tool/model/key_values.h"
+#include "tool/model/value_json.h"
 #include "tool/model/registry_file.h"
 #include "tool/model/timing_choice.h"
 #include "tool/model/write_notices.h"
@@ -126,7 +127,7 @@ int ReportDrift(const KeyValues& key, const std::vector<ValueDifference>& differ
   if (arguments.Has("--json")) {
     Json list = Json::array();
     for (const ValueDifference& d : differences) {
-      list.push_back({{"name", d.name}, {"expected", d.expected}, {"held", d.held}});
+      list.push_back(DifferenceJson(d));
     }
     *streams.out += JsonDocument(
         {{"key", AnsiToUtf8(key.where)}, {"inSync", differences.empty()}, {"exitCode", code}, {"differences", list}});

@@ -16,6 +16,7 @@
 #include "tool/model/key_drift.h"
 #include "tool/model/key_source.h"
 #include "tool/model/key_values.h"
+#include "tool/model/value_json.h"
 #include "tool/model/registry_file.h"
 #include "tool/output/format.h"
 #include "tool/text/text_form.h"
@@ -95,18 +96,13 @@ int Show(const ParsedArguments& arguments, const ToolStreams& streams) {
   std::size_t widest = 0;
   for (const RegistryValue& v : key.values) widest = std::max(widest, v.name.size());
   for (const RegistryValue& v : key.values) {
-    Json item = {{"name", AnsiToUtf8(v.name)},
-                 {"type", RegistryTypeName(v.type)},
-                 {"size", v.data.size()},
-                 {"hex", HexBytes(Bytes(v), v.data.size())}};
+    Json item = RegistryValueJson(v);
     std::string line = Printf("  %s%*s%-13s", Escaped(v.name).c_str(), static_cast<int>(widest - v.name.size() + 2), "",
                               RegistryTypeName(v.type).c_str());
     if (v.type == kRegDword && v.data.size() == 4) {
       const std::uint32_t n = GetLittleEndian32(Bytes(v));
-      item["dword"] = n;
       line += Printf("0x%08lX (%lu)", static_cast<unsigned long>(n), static_cast<unsigned long>(n));
     } else if (v.type == kRegSz || v.type == kRegExpandSz) {
-      item["text"] = AnsiToUtf8(Text(v));
       line += Quoted(Text(v));
     } else {
       line += Printf("%lu bytes: ", static_cast<unsigned long>(v.data.size())) + HexBytes(Bytes(v), v.data.size());
@@ -174,7 +170,7 @@ int Show(const ParsedArguments& arguments, const ToolStreams& streams) {
     if (differences.empty()) text += "  the key is as OK would leave it\n";
     for (const ValueDifference& d : differences) {
       text += "  " + d.name + ": OK would leave " + d.expected + "; the key holds " + d.held + "\n";
-      drift.push_back({{"name", d.name}, {"expected", d.expected}, {"held", d.held}});
+      drift.push_back(DifferenceJson(d));
     }
   }
   if (!findings.empty()) {

@@ -38,6 +38,27 @@ bool Holds(const RegistryValue* stored, const PlannedValue& planned) {
   return stored->data == AnsiToUtf16Le(std::string_view(reinterpret_cast<const char*>(planned.data), planned.size));
 }
 
+// A planned write as the key would store it: a text in UTF-16 with its terminator.
+RegistryValue Stored(const PlannedValue& v) {
+  RegistryValue value{CommitStepValueName(v.step), v.type, std::string()};
+  if (v.type == REG_DWORD) {
+    value.data.assign(reinterpret_cast<const char*>(v.data), sizeof(std::uint32_t));
+  } else {
+    value.data = AnsiToUtf16Le(std::string_view(reinterpret_cast<const char*>(v.data), v.size));
+  }
+  return value;
+}
+
+ValueDifference Difference(const std::string& name, std::string expected, std::string held, const RegistryValue* wanted,
+                           const RegistryValue* stored) {
+  ValueDifference d{name, std::move(expected), std::move(held)};
+  d.wanted = wanted != nullptr;
+  if (wanted) d.wantedValue = *wanted;
+  d.holds = stored != nullptr;
+  if (stored) d.heldValue = *stored;
+  return d;
+}
+
 }  // namespace
 
 std::vector<ValueDifference> DriftFromCommit(const KeyValues& key, const CommitExpectation& expected) {
@@ -46,7 +67,9 @@ std::vector<ValueDifference> DriftFromCommit(const KeyValues& key, const CommitE
     const PlannedValue& planned = expected.plan.values[i];
     const char* name = CommitStepValueName(planned.step);
     const RegistryValue* stored = FindRegistryValue(key, name);
-    if (!Holds(stored, planned)) differences.push_back(ValueDifference{name, Words(planned), Words(stored)});
+    if (Holds(stored, planned)) continue;
+    const RegistryValue wanted = Stored(planned);
+    differences.push_back(Difference(name, Words(planned), Words(stored), &wanted, stored));
   }
   const RegistryValue* timing = FindRegistryValue(key, kCrttimingValue);
   if (expected.chosen) {
@@ -54,13 +77,14 @@ std::vector<ValueDifference> DriftFromCommit(const KeyValues& key, const CommitE
     EncodeCrtTiming(expected.record, bytes);
     const std::string record(reinterpret_cast<const char*>(bytes), sizeof bytes);
     if (!timing || timing->type != REG_BINARY || timing->data != record) {
-      differences.push_back(ValueDifference{kCrttimingValue,
-                                            "the record of mode line " + Quoted(expected.chosen->Text()) + " (timing " +
-                                                Quoted(expected.chosen->Timing()->name) + ")",
-                                            timing ? Words(timing) : "absent"});
+      const RegistryValue wanted{kCrttimingValue, REG_BINARY, record};
+      differences.push_back(Difference(kCrttimingValue,
+                                       "the record of mode line " + Quoted(expected.chosen->Text()) + " (timing " +
+                                           Quoted(expected.chosen->Timing()->name) + ")",
+                                       timing ? Words(timing) : "absent", &wanted, timing));
     }
   } else if (timing) {
-    differences.push_back(ValueDifference{kCrttimingValue, "absent (OK deletes it)", Words(timing)});
+    differences.push_back(Difference(kCrttimingValue, "absent (OK deletes it)", Words(timing), nullptr, timing));
   }
   return differences;
 }
@@ -71,7 +95,7 @@ std::vector<ValueDifference> DriftFromWanted(const KeyValues& key, const KeyValu
   for (const RegistryValue& w : wanted.values) {
     const RegistryValue* held = FindRegistryValue(key, w.name.c_str());
     if (held && held->type == w.type && held->data == w.data) continue;
-    ValueDifference d{w.name, typed(&w), typed(held)};
+    ValueDifference d = Difference(w.name, typed(&w), typed(held), &w, held);
     // Bytes the words leave out (text after a NUL, a DWORD of another size) still differ: show them.
     if (held && d.expected == d.held) {
       const auto bytes = [](const RegistryValue& v) {

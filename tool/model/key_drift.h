@@ -12,6 +12,11 @@ struct ValueDifference {
   std::string name;
   std::string expected;  // what OK would leave, in words shown as UTF-8: "2", "\"Vga\"", "absent", "the record of ..."
   std::string held;      // what the key holds, in the same words
+  // The same as the key stores them, for scripts: absent where a side has none.
+  bool wanted = false;
+  RegistryValue wantedValue{};
+  bool holds = false;
+  RegistryValue heldValue{};
 };
 
 // Every value OK sets, and Crttiming, where the key differs from it.
