@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text_number.h"
 #include "resdata/catalogue.h"
 #include "resdata/line_source.h"
 #include "settings/settings_store.h"
@@ -54,7 +55,7 @@ const CommandSpec kSpec{"timing",
                         "WxHxR",
                         0,
                         1,
-                        "The mode, such as 1024x768x60, or a DMT entry's ID, such as 0x10"};
+                        "The mode, such as 1024x768x60 or with a fractional rate 1920x1080x59.94, or a DMT entry's ID, such as 0x10"};
 
 std::string Section(const std::string& name, const StandardTiming& t, std::uint32_t rate) {
   return TimingSectionText(name, StandardTimingComment(t), t, rate);
@@ -120,6 +121,34 @@ std::string NearestDmtEntries(std::uint32_t width, std::uint32_t height) {
   return text;
 }
 
+// From how far apart two rates are another rate, in hertz: a DMT entry's
+// 59.94 is the 59.94 asked for.
+constexpr double kSameRateHertz = 0.005;
+constexpr std::size_t kMostRateFractionDigits = 3;
+
+// WxHxR, the rate whole or with a fraction ("1920x1080x59.94"): the mode
+// with its rate rounded, as the data file holds it, and the rate asked for.
+bool ParseRateMode(const std::string& text, ModeText* mode, double* rate) {
+  const std::size_t point = text.find('.');
+  if (point == std::string::npos) {
+    if (!ParseModeText(text, mode)) return false;
+    *rate = mode->refresh;
+    return true;
+  }
+  const std::string fraction = text.substr(point + 1);
+  if (fraction.empty() || fraction.size() > kMostRateFractionDigits ||
+      fraction.find_first_not_of("0123456789") != std::string::npos || !ParseModeText(text.substr(0, point), mode) ||
+      mode->refresh == 0) {
+    return false;
+  }
+  const std::string rateText = text.substr(text.rfind('x') + 1);
+  const RealResult read = ReadRealDecimal(rateText.data(), rateText.data() + rateText.size());
+  if (read.status != RealStatus::kNumber) return false;
+  *rate = read.value;
+  mode->refresh = static_cast<std::uint32_t>(std::lround(read.value));
+  return mode->refresh != 0;
+}
+
 int Timing(const ParsedArguments& arguments, const ToolStreams& streams) {
   const MethodOption* chosen = nullptr;
   for (const MethodOption& m : kMethodOptions) {
@@ -155,12 +184,17 @@ int Timing(const ParsedArguments& arguments, const ToolStreams& streams) {
                    streams);
   }
   ModeText mode;
+  double exactRate = 0;  // the rate asked for, with its fraction; the data file holds it whole
   if (byId) {
     mode = ModeText{byId->width, byId->height, static_cast<std::uint32_t>(std::lround(DmtRate(*byId)))};
-  } else if (!ParseModeText(text, &mode) || mode.refresh == 0 || mode.width == 0 || mode.height == 0) {
-    return UsageError(kSpec, Quoted(text) + " is not WxHxR (such as 1024x768x60)", streams);
+    exactRate = DmtRate(*byId);
+  } else if (!ParseRateMode(text, &mode, &exactRate) || mode.refresh == 0 || mode.width == 0 || mode.height == 0) {
+    return UsageError(kSpec, Quoted(text) + " is not WxHxR (such as 1024x768x60 or 1920x1080x59.94)", streams);
   }
+  const bool fractional = !byId && exactRate != static_cast<double>(mode.refresh);
   const DmtEntry* entry = byId ? byId : FindDmtEntry(mode.width, mode.height, mode.refresh);
+  // An entry of the whole rate is that mode only where its own rate is the fraction asked for.
+  if (fractional && entry && std::fabs(DmtRate(*entry) - exactRate) > kSameRateHertz) entry = nullptr;
   if (byId && chosen && chosen->method != TimingMethod::kDmt) {
     return UsageError(kSpec, "a DMT ID goes with --dmt or no method", streams);
   }
@@ -184,9 +218,9 @@ int Timing(const ParsedArguments& arguments, const ToolStreams& streams) {
     t = DmtTiming(*entry);
     made = true;
   } else if (method == TimingMethod::kGtf) {
-    made = GtfTiming(mode.width, mode.height, mode.refresh, &t);
+    made = GtfTiming(mode.width, mode.height, exactRate, &t);
   } else {
-    made = CvtTiming(mode.width, mode.height, mode.refresh, method, &t);
+    made = CvtTiming(mode.width, mode.height, exactRate, method, &t);
   }
   if (!made) return Failure(text + " is too small, or its rate too low, for " + TimingMethodName(method), streams);
   // GTF rounds the width to whole cells: the name says the size the body has.

@@ -135,7 +135,7 @@ const DmtEntry* FindDmtEntry(std::uint32_t width, std::uint32_t height, std::uin
   return nearest;
 }
 
-bool CvtTiming(std::uint32_t width, std::uint32_t height, std::uint32_t rate, TimingMethod method, StandardTiming* t) {
+bool CvtTiming(std::uint32_t width, std::uint32_t height, double rate, TimingMethod method, StandardTiming* t) {
   if (width < kCellGranularity || height < 1 || rate < 1) return false;
   const bool rb2 = method == TimingMethod::kCvtRb2;
   const double hPixels = rb2 ? width : std::floor(width / kCellGranularity) * kCellGranularity;
@@ -186,7 +186,7 @@ bool CvtTiming(std::uint32_t width, std::uint32_t height, std::uint32_t rate, Ti
   return true;
 }
 
-bool GtfTiming(std::uint32_t width, std::uint32_t height, std::uint32_t rate, StandardTiming* t) {
+bool GtfTiming(std::uint32_t width, std::uint32_t height, double rate, StandardTiming* t) {
   if (width < kCellGranularity || height < 1 || rate < 1) return false;
   const double hPixels = std::round(width / kCellGranularity) * kCellGranularity;
   const double vLines = height;

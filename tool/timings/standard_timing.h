@@ -112,7 +112,8 @@ bool UnaskedStandardTiming(std::uint32_t width, std::uint32_t height, std::uint3
 
 // A section's comment for the timing: "DMT 0x04, 59.94 Hz", "CVT, reduced blanking, 59.95 Hz".
 std::string StandardTimingComment(const StandardTiming& t);
-// False when the mode is too small or the rate too low for the formula.
-bool CvtTiming(std::uint32_t width, std::uint32_t height, std::uint32_t rate, TimingMethod method,
+// False when the mode is too small or the rate too low for the formula. The
+// rate may have a fraction (59.94): the formulas take any.
+bool CvtTiming(std::uint32_t width, std::uint32_t height, double rate, TimingMethod method,
                StandardTiming* timing);
-bool GtfTiming(std::uint32_t width, std::uint32_t height, std::uint32_t rate, StandardTiming* timing);
+bool GtfTiming(std::uint32_t width, std::uint32_t height, double rate, StandardTiming* timing);
