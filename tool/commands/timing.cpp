@@ -29,6 +29,7 @@ constexpr MethodOption kMethodOptions[] = {{"--dmt", TimingMethod::kDmt},
                                            {"--cvt", TimingMethod::kCvt},
                                            {"--cvt-rb", TimingMethod::kCvtRb},
                                            {"--cvt-rb2", TimingMethod::kCvtRb2},
+                                           {"--cvt-rb3", TimingMethod::kCvtRb3},
                                            {"--gtf", TimingMethod::kGtf}};
 
 const OptionSpec kOptions[] = {
@@ -37,6 +38,8 @@ const OptionSpec kOptions[] = {
     {"--cvt", nullptr, OptionKind::kFlag, nullptr, "VESA Coordinated Video Timings, normal blanking"},
     {"--cvt-rb", nullptr, OptionKind::kFlag, nullptr, "CVT with reduced blanking"},
     {"--cvt-rb2", nullptr, OptionKind::kFlag, nullptr, "CVT with reduced blanking, version 2"},
+    {"--cvt-rb3", nullptr, OptionKind::kFlag, nullptr,
+     "CVT with reduced blanking, version 3 (CVT 2.0): version 2's blanking, its clock rounded up to 1 kHz"},
     {"--gtf", nullptr, OptionKind::kFlag, nullptr, "The Generalized Timing Formula, default parameters"},
     {"--list", nullptr, OptionKind::kFlag, nullptr, "With --dmt: every entry of the list, with its ID"},
     {"--name", nullptr, OptionKind::kValue, "NAME",
@@ -49,7 +52,7 @@ const OptionSpec kOptions[] = {
 const CommandSpec kSpec{"timing",
                         "Write a timing section from the VESA standards: the DMT entry of normal blanking of a mode "
                         "when there is one, else CVT; reduced blanking, where a monitor takes it, is the author's "
-                        "choice (--cvt-rb, --cvt-rb2, or a DMT entry's ID)",
+                        "choice (--cvt-rb, --cvt-rb2, --cvt-rb3, or a DMT entry's ID)",
                         kOptions,
                         sizeof kOptions / sizeof *kOptions,
                         "WxHxR",

@@ -275,7 +275,8 @@ Json SectionCompletions(const Analysis& analysis, const Place& place, std::strin
   const bool hasUnasked = UnaskedStandardTiming(m.width, m.height, m.refresh, &unasked);
   std::vector<StandardTiming> timings;
   if (hasUnasked) timings.push_back(unasked);
-  for (TimingMethod method : {TimingMethod::kCvt, TimingMethod::kCvtRb, TimingMethod::kCvtRb2, TimingMethod::kGtf}) {
+  for (TimingMethod method :
+       {TimingMethod::kCvt, TimingMethod::kCvtRb, TimingMethod::kCvtRb2, TimingMethod::kCvtRb3, TimingMethod::kGtf}) {
     StandardTiming t{};
     const bool made = method == TimingMethod::kGtf ? GtfTiming(m.width, m.height, m.refresh, &t)
                                                    : CvtTiming(m.width, m.height, m.refresh, method, &t);

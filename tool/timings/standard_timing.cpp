@@ -29,6 +29,7 @@ constexpr double kRb2HFront = 8;
 constexpr double kRb2Vsync = 8;
 constexpr double kRb2MinVerticalFront = 1;
 constexpr double kRb2ClockStepMhz = 0.001;
+constexpr double kRoundingMargin = 1e-9;  // in clock steps
 constexpr double kGtfMinPorch = 1;
 constexpr double kGtfVsync = 3;
 
@@ -63,6 +64,8 @@ const char* TimingMethodName(TimingMethod method) {
       return "CVT-RB";
     case TimingMethod::kCvtRb2:
       return "CVT-RB2";
+    case TimingMethod::kCvtRb3:
+      return "CVT-RB3";
     case TimingMethod::kGtf:
       return "GTF";
   }
@@ -137,7 +140,9 @@ const DmtEntry* FindDmtEntry(std::uint32_t width, std::uint32_t height, std::uin
 
 bool CvtTiming(std::uint32_t width, std::uint32_t height, double rate, TimingMethod method, StandardTiming* t) {
   if (width < kCellGranularity || height < 1 || rate < 1) return false;
-  const bool rb2 = method == TimingMethod::kCvtRb2;
+  // Version 3 has version 2's blanking; only its clock is rounded up, not down.
+  const bool rb3 = method == TimingMethod::kCvtRb3;
+  const bool rb2 = method == TimingMethod::kCvtRb2 || rb3;
   const double hPixels = rb2 ? width : std::floor(width / kCellGranularity) * kCellGranularity;
   const double vLines = height;
   const double vsync = rb2 ? kRb2Vsync : CvtVsync(width, height);
@@ -174,7 +179,9 @@ bool CvtTiming(std::uint32_t width, std::uint32_t height, double rate, TimingMet
   const double hBlank = rb2 ? kRb2HorizontalBlank : kRbHorizontalBlank;
   const double totalPixels = hPixels + hBlank;
   const double step = rb2 ? kRb2ClockStepMhz : kClockStepMhz;
-  const double clock = step * std::floor(rate * (vLines + vbi) * totalPixels / 1e6 / step);
+  const double exact = rate * (vLines + vbi) * totalPixels / 1e6;
+  // A tiny margin, so that an exact product does not round up a step.
+  const double clock = rb3 ? step * std::ceil(exact / step - kRoundingMargin) : step * std::floor(exact / step);
   t->hSync = Whole(kRbHsync);
   t->hFront = Whole(rb2 ? kRb2HFront : hBlank / 2 - kRbHsync);
   t->hBack = Whole(hBlank - t->hSync - t->hFront);
@@ -260,7 +267,8 @@ bool StandardTimingFor(std::uint32_t width, std::uint32_t height, std::uint32_t 
     return StartsWithIgnoreCase(comment, method) && (comment.size() == n || comment[n] == ',' || comment[n] == ' ');
   };
   // Longest names first: "CVT-RB2" begins with "CVT".
-  for (const TimingMethod method : {TimingMethod::kCvtRb2, TimingMethod::kCvtRb, TimingMethod::kCvt}) {
+  for (const TimingMethod method :
+       {TimingMethod::kCvtRb3, TimingMethod::kCvtRb2, TimingMethod::kCvtRb, TimingMethod::kCvt}) {
     if (names(TimingMethodName(method))) return CvtTiming(width, height, rate, method, standard);
   }
   if (names("GTF")) return GtfTiming(width, height, rate, standard);
@@ -295,7 +303,8 @@ bool UnaskedStandardTiming(std::uint32_t width, std::uint32_t height, std::uint3
 
 std::string StandardTimingComment(const StandardTiming& t) {
   std::string text = TimingMethodName(t.method);
-  bool reducedBlanking = t.method == TimingMethod::kCvtRb || t.method == TimingMethod::kCvtRb2;
+  bool reducedBlanking =
+      t.method == TimingMethod::kCvtRb || t.method == TimingMethod::kCvtRb2 || t.method == TimingMethod::kCvtRb3;
   if (t.method == TimingMethod::kDmt) {
     text += " " + Printf(kDmtIdFormat, static_cast<unsigned>(t.dmtId));
     const DmtEntry* entry = FindDmtEntryById(t.dmtId);

@@ -32,7 +32,7 @@ struct DmtEntry {
 extern const DmtEntry kDmtEntries[];
 extern const std::size_t kDmtEntryCount;
 
-enum class TimingMethod { kDmt, kCvt, kCvtRb, kCvtRb2, kGtf };
+enum class TimingMethod { kDmt, kCvt, kCvtRb, kCvtRb2, kCvtRb3, kGtf };
 
 // One mode's timing as the data file's fourteen values hold it.
 struct StandardTiming {
