@@ -15,12 +15,14 @@
 #include "tests/lint_texts.h"
 #include "tests/tool_run.h"
 #include "tool/text/text_form.h"
+#include "tool/timings/edid.h"
 #include "tool/timings/standard_timing.h"
+#include "tool/timings/video_formats.h"
 
 namespace {
 
 struct Mode {
-  std::string text;    // as the command takes it
+  std::string text;    // as the command takes it, or empty where the option names the timing
   std::string method;  // its option, or empty
 };
 
@@ -28,7 +30,8 @@ struct Mode {
 // monitor that names it, and the section.
 void ExpectCleanRoundTrip(const Mode& mode) {
   SCOPED_TRACE(mode.text + " " + mode.method);
-  std::vector<std::string> args = {"timing", mode.text};
+  std::vector<std::string> args = {"timing"};
+  if (!mode.text.empty()) args.push_back(mode.text);
   if (!mode.method.empty()) args.push_back(mode.method);
   std::vector<std::string> json = args;
   json.push_back("--json");
@@ -95,6 +98,26 @@ TEST(Timing, AGridOfCvtAndGtfModesChecksCleanAndRoundTrips) {
       }
     }
   }
+}
+
+// Every progressive CTA-861 video format the tool holds: checked clean, and
+// the record the commit writes its values; a section of the same values by
+// another standard names the VIC too.
+TEST(Timing, EveryProgressiveVideoFormatChecksCleanAndRoundTrips) {
+  std::size_t tried = 0;
+  for (unsigned vic = 1; vic <= kHighestVicKnown; ++vic) {
+    StandardTiming t{};
+    bool interlaced = false;
+    if (!VideoFormatTiming(vic, &t, &interlaced) || interlaced) continue;
+    SCOPED_TRACE(vic);
+    ExpectCleanRoundTrip(Mode{"", "--vic=" + std::to_string(vic)});
+    ++tried;
+  }
+  EXPECT_GT(tried, 60u);
+  EXPECT_NE(Tool({"timing", "1920x1080x60"}).out.find("; DMT 0x52, 60.00 Hz, CTA-861 VIC 16\n"), std::string::npos);
+  EXPECT_EQ(Tool({"timing", "--vic", "5"}).code, 1) << "interlaced";
+  EXPECT_EQ(Tool({"timing", "--vic", "200"}).code, 1) << "beyond the table";
+  EXPECT_EQ(Tool({"timing", "--vic", "16", "1920x1080x60"}).code, 2);
 }
 
 TEST(Timing, ChoosesDmtThenCvtAndRefusesWhatItCannotWrite) {

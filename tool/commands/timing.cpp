@@ -17,7 +17,9 @@
 #include "tool/output/timing_picture.h"
 #include "tool/text/text_form.h"
 #include "tool/timings/mode_text.h"
+#include "tool/timings/edid.h"
 #include "tool/timings/standard_timing.h"
+#include "tool/timings/video_formats.h"
 
 namespace {
 
@@ -41,6 +43,8 @@ const OptionSpec kOptions[] = {
     {"--cvt-rb3", nullptr, OptionKind::kFlag, nullptr,
      "CVT with reduced blanking, version 3 (CVT 2.0): version 2's blanking, its clock rounded up to 1 kHz"},
     {"--gtf", nullptr, OptionKind::kFlag, nullptr, "The Generalized Timing Formula, default parameters"},
+    {"--vic", nullptr, OptionKind::kValue, "N",
+     "The CTA-861 video format of VIC N (1 to 107), instead of a mode: the timing HDMI and its TVs use"},
     {"--list", nullptr, OptionKind::kFlag, nullptr, "With --dmt: every entry of the list, with its ID"},
     {"--name", nullptr, OptionKind::kValue, "NAME",
      "The section's name instead of T:WxHxR: one the reader renames to that size, such as T:1920x1080x60 or with a "
@@ -60,8 +64,13 @@ const CommandSpec kSpec{"timing",
                         1,
                         "The mode, such as 1024x768x60 or with a fractional rate 1920x1080x59.94, or a DMT entry's ID, such as 0x10"};
 
+// The section's comment names the standard it was made by, and the CTA-861
+// video format it equals where it is another's ("DMT 0x04, 59.94 Hz, CTA-861 VIC 1").
 std::string Section(const std::string& name, const StandardTiming& t, std::uint32_t rate) {
-  return TimingSectionText(name, StandardTimingComment(t), t, rate);
+  std::string comment = StandardTimingComment(t);
+  const unsigned vic = VicOfTiming(t);
+  if (vic != 0 && t.method != TimingMethod::kCta) comment += ", CTA-861 VIC " + std::to_string(vic);
+  return TimingSectionText(name, comment, t, rate);
 }
 
 // A section name the reader takes for a timing and renames to a size:
@@ -152,6 +161,41 @@ bool ParseRateMode(const std::string& text, ModeText* mode, double* rate) {
   return mode->refresh != 0;
 }
 
+// The section, or its JSON, and its picture where asked, named T:WxHxR for
+// the whole rate unless --name gives another.
+int WriteTiming(const ParsedArguments& arguments, const ToolStreams& streams, const StandardTiming& t,
+                TimingMethod method, std::uint32_t rate) {
+  const std::string name =
+      arguments.Value("--name", Printf("T:%ux%ux%u", static_cast<unsigned>(t.width), static_cast<unsigned>(t.height),
+                                       static_cast<unsigned>(rate)));
+  std::string why;
+  if (!IsTimingNameTheReaderRenames(name, Section(name, t, rate), &why)) {
+    return UsageError(kSpec, "--name: " + Quoted(name) + " " + why, streams);
+  }
+  if (arguments.Has("--svg")) {
+    const std::string section = Section(name, t, rate);
+    const TimingPicture picture{section.substr(0, section.find('\n')), t, rate, false, {}, "", {}};
+    if (!WriteOutputFile(arguments.Value("--svg"), TimingSvg(picture), &why)) return Failure(why, streams);
+  }
+  if (arguments.Has("--json")) {
+    Json values = Json::object();
+    for (const TimingValueText& v : TimingValueTexts(t, rate)) values[v.key] = v.text;
+    Json json = {{"name", name},
+                 {"method", TimingMethodName(method)},
+                 {"dmt_id", method == TimingMethod::kDmt ? Json(t.dmtId) : Json()},
+                 {"vic", method == TimingMethod::kCta ? Json(t.dmtId) : VicOfTiming(t) ? Json(VicOfTiming(t)) : Json()},
+                 {"rate", t.Rate()},
+                 {"clock_khz", t.clockKhz},
+                 {"values", values},
+                 {"section", Section(name, t, rate)}};
+    *streams.out += JsonDocument(json);
+    return kExitOk;
+  }
+  *streams.out += Section(name, t, rate);
+  return kExitOk;
+}
+
+
 int Timing(const ParsedArguments& arguments, const ToolStreams& streams) {
   const MethodOption* chosen = nullptr;
   for (const MethodOption& m : kMethodOptions) {
@@ -166,6 +210,27 @@ int Timing(const ParsedArguments& arguments, const ToolStreams& streams) {
     }
     *streams.out += DmtList();
     return kExitOk;
+  }
+  if (arguments.Has("--vic")) {
+    if (chosen || !arguments.operands.empty()) {
+      return UsageError(kSpec, "--vic names the timing: give it without a mode or a method", streams);
+    }
+    std::uint32_t vic = 0;
+    StandardTiming t{};
+    bool interlaced = false;
+    if (!ReadWholeNumber(arguments.Value("--vic"), kDecimal, &vic)) {
+      return UsageError(kSpec, "--vic: " + Quoted(arguments.Value("--vic")) + " is not a number", streams);
+    }
+    if (!VideoFormatTiming(vic, &t, &interlaced)) {
+      return Failure(Printf("VIC %lu is no video format of the CTA-861 table this tool holds (1 to %u)",
+                            static_cast<unsigned long>(vic), kHighestVicKnown),
+                     streams);
+    }
+    if (interlaced) {
+      return Failure(Printf("VIC %lu is interlaced: the driver's record has no interlace", static_cast<unsigned long>(vic)),
+                     streams);
+    }
+    return WriteTiming(arguments, streams, t, TimingMethod::kCta, static_cast<std::uint32_t>(std::lround(t.Rate())));
   }
   if (arguments.operands.empty()) return UsageError(kSpec, "needs a mode, such as 1024x768x60", streams);
   const std::string& text = arguments.operands[0];
@@ -231,33 +296,7 @@ int Timing(const ParsedArguments& arguments, const ToolStreams& streams) {
     *streams.err += Printf("tq571res: note: %s gives %u pixels, not %u: the section is named for them\n",
                            TimingMethodName(method), static_cast<unsigned>(t.width), static_cast<unsigned>(mode.width));
   }
-  const std::string name =
-      arguments.Value("--name", Printf("T:%ux%ux%u", static_cast<unsigned>(t.width), static_cast<unsigned>(t.height),
-                                       static_cast<unsigned>(mode.refresh)));
-  std::string why;
-  if (!IsTimingNameTheReaderRenames(name, Section(name, t, mode.refresh), &why)) {
-    return UsageError(kSpec, "--name: " + Quoted(name) + " " + why, streams);
-  }
-  if (arguments.Has("--svg")) {
-    const std::string section = Section(name, t, mode.refresh);
-    const TimingPicture picture{section.substr(0, section.find('\n')), t, mode.refresh, false, {}, "", {}};
-    if (!WriteOutputFile(arguments.Value("--svg"), TimingSvg(picture), &why)) return Failure(why, streams);
-  }
-  if (arguments.Has("--json")) {
-    Json values = Json::object();
-    for (const TimingValueText& v : TimingValueTexts(t, mode.refresh)) values[v.key] = v.text;
-    Json json = {{"name", name},
-                 {"method", TimingMethodName(method)},
-                 {"dmt_id", method == TimingMethod::kDmt ? Json(t.dmtId) : Json()},
-                 {"rate", t.Rate()},
-                 {"clock_khz", t.clockKhz},
-                 {"values", values},
-                 {"section", Section(name, t, mode.refresh)}};
-    *streams.out += JsonDocument(json);
-    return kExitOk;
-  }
-  *streams.out += Section(name, t, mode.refresh);
-  return kExitOk;
+  return WriteTiming(arguments, streams, t, method, mode.refresh);
 }
 
 }  // namespace

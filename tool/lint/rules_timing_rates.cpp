@@ -10,6 +10,7 @@
 #include "tool/lint/timing_values.h"
 #include "tool/text/text_form.h"
 #include "tool/timings/standard_timing.h"
+#include "tool/timings/video_formats.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ void CheckSwappedSync(const TimingFacts& t, const FileFacts&, Reporter& report) 
   const NamedMode mode = ModeOfName(t.fullName);
   if (t.valueCount < kCrtTimingWordCount || !mode.renamed || !mode.hasRate || mode.rate == 0) return;
   StandardTiming standard{};
-  if (!StandardTimingFor(mode.size.width, mode.size.height, mode.rate, t.headerComment, &standard)) return;
+  if (!NamedStandardTiming(mode.size.width, mode.size.height, mode.rate, t.headerComment, &standard)) return;
   std::uint32_t words[kCrtTimingWordCount];
   StandardWords(standard, mode.rate, words);
   for (const std::size_t sync : {kHorizontalSyncValue, kVerticalSyncValue}) {
@@ -210,7 +211,7 @@ void CheckNonstandardTiming(const TimingFacts& t, const FileFacts&, Reporter& re
   if (t.valueCount < kCrtTimingWordCount || !mode.renamed || !mode.hasRate || mode.rate == 0) return;
   const std::uint32_t rate = mode.rate;
   StandardTiming standard{};
-  if (!StandardTimingFor(mode.size.width, mode.size.height, rate, t.headerComment, &standard)) return;
+  if (!NamedStandardTiming(mode.size.width, mode.size.height, rate, t.headerComment, &standard)) return;
   std::uint32_t words[kCrtTimingWordCount];
   StandardWords(standard, rate, words);
   Message m;

@@ -13,6 +13,7 @@
 #include "tool/text/text_form.h"
 #include "tool/timings/mode_text.h"
 #include "tool/timings/standard_timing.h"
+#include "tool/timings/video_formats.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ std::string TimingHover(const OutlinedSection& t) {
   const std::uint32_t rate = words[kRefreshWord];
   StandardTiming standard{};
   if (words[kHorizontalActiveValue - 1] && words[kVerticalActiveValue - 1] && rate &&
-      StandardTimingFor(words[kHorizontalActiveValue - 1], words[kVerticalActiveValue - 1], rate, t.comment,
+      NamedStandardTiming(words[kHorizontalActiveValue - 1], words[kVerticalActiveValue - 1], rate, t.comment,
                         &standard)) {
     std::uint32_t expected[kCrtTimingWordCount];
     StandardWords(standard, rate, expected);

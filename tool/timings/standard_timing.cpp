@@ -68,6 +68,8 @@ const char* TimingMethodName(TimingMethod method) {
       return "CVT-RB3";
     case TimingMethod::kGtf:
       return "GTF";
+    case TimingMethod::kCta:
+      return "CTA-861";
   }
   return "CVT";
 }
@@ -310,6 +312,7 @@ std::string StandardTimingComment(const StandardTiming& t) {
     const DmtEntry* entry = FindDmtEntryById(t.dmtId);
     reducedBlanking = entry && entry->reducedBlanking;
   }
+  if (t.method == TimingMethod::kCta) text += " VIC " + std::to_string(t.dmtId);
   // Reduced blanking suits only monitors that take it: the section says so.
   if (reducedBlanking) text += ", reduced blanking";
   return text + ", " + Printf("%.2f Hz", t.Rate());

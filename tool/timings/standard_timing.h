@@ -32,12 +32,12 @@ struct DmtEntry {
 extern const DmtEntry kDmtEntries[];
 extern const std::size_t kDmtEntryCount;
 
-enum class TimingMethod { kDmt, kCvt, kCvtRb, kCvtRb2, kCvtRb3, kGtf };
+enum class TimingMethod { kDmt, kCvt, kCvtRb, kCvtRb2, kCvtRb3, kGtf, kCta };
 
 // One mode's timing as the data file's fourteen values hold it.
 struct StandardTiming {
   TimingMethod method;
-  std::uint8_t dmtId;  // for kDmt
+  std::uint8_t dmtId;  // for kDmt; for kCta, the CTA-861 video format's VIC
   std::uint32_t width, hFront, hSync, hBack;
   std::uint32_t height, vFront, vSync, vBack;
   std::uint32_t clockKhz;  // exact, for its rate
