@@ -668,6 +668,42 @@ TEST(ApplyCheck, TellsInSyncDriftedAndCannotTell) {
   EXPECT_NE(run.err.find("the key is missing"), std::string::npos) << run.err;
 }
 
+// For configuration management: JSON and an exit code that tell a commit
+// that changed the key from one that found it as OK leaves it.
+TEST(Apply, TellsWhetherTheKeyChanged) {
+  const Row& row = kRows[0];
+  std::vector<std::string> args = {"apply", "--data", kSample, "--json"};
+  for (const std::string& a : ChoiceArgs(row)) args.push_back(a);
+  std::vector<std::string> changedExit = args;
+  changedExit.push_back("--exit-changed");
+  PrepareKey(row);
+  ToolRun run = Tool(changedExit);
+  EXPECT_EQ(run.code, 7) << run.out << run.err;
+  nlohmann::json report = nlohmann::json::parse(run.out);
+  EXPECT_EQ(report["changed"], true);
+  EXPECT_EQ(report["exitCode"], 7);
+  EXPECT_FALSE(report["set"].empty()) << report;
+  EXPECT_TRUE(report["crttiming"].is_object()) << report;
+
+  run = Tool(changedExit);
+  EXPECT_EQ(run.code, 0) << run.out;
+  report = nlohmann::json::parse(run.out);
+  EXPECT_EQ(report["changed"], false);
+  EXPECT_TRUE(report["set"].empty());
+
+  PutDeviceDword(kMemsizeValue, 4);
+  run = Tool(args);
+  EXPECT_EQ(run.code, 0) << "without --exit-changed a change is success";
+  report = nlohmann::json::parse(run.out);
+  EXPECT_EQ(report["changed"], true);
+  EXPECT_EQ(report["set"], nlohmann::json::array({"Memsize"})) << report;
+  ResetDeviceKey(false);
+  run = Tool(args);
+  EXPECT_EQ(run.code, 4);
+  EXPECT_TRUE(nlohmann::json::parse(run.out)["changed"].is_null()) << run.out;
+  EXPECT_EQ(Tool({"apply", "--check", "--exit-changed"}).code, 2);
+}
+
 // apply presets the choices as the dialog does: a choice not given keeps the
 // stored one, and where OK would refuse what is left, so does apply.
 TEST(Apply, PresetsTheChoicesAsTheDialogDoes) {

@@ -47,7 +47,10 @@ const OptionSpec kOptions[] = {
         "With --check: hold the key of a SYSTEM hive, through its current control set, instead of the live key "
         "(native build)",
         "With --hive: ControlSet00N instead of the current one"),
-    {"--json", nullptr, OptionKind::kFlag, nullptr, "With --check: print JSON, on every exit"},
+    {"--json", nullptr, OptionKind::kFlag, nullptr,
+     "Print JSON, on every exit: the differences with --check; else whether the key changed and what was set"},
+    {"--exit-changed", nullptr, OptionKind::kFlag, nullptr,
+     "Exit 7 when the commit changed the key (0 stays unchanged), for configuration management"},
     TQ_CODEPAGE_OPTION_SPEC,
 };
 
@@ -55,7 +58,8 @@ const CommandSpec kSpec{"apply",
                         "Commit the choices to the device key as OK in the dialog would (Windows), or with --check "
                         "tell whether the key is so: the live key, or an export or a hive of it (anywhere). Exit 0 "
                         "done or in sync, 1 differs, 2 usage, 3 refused or cannot tell (data file, choices, "
-                        "--strict), 4 no device key, 5 access denied, 6 a write failed or did not take",
+                        "--strict), 4 no device key, 5 access denied, 6 a write failed or did not take, 7 changed "
+                        "(with --exit-changed)",
                         kOptions,
                         sizeof kOptions / sizeof *kOptions,
                         nullptr,
@@ -69,6 +73,7 @@ constexpr int kExitRefused = 3;       // the data file or the choices refused, -
 constexpr int kExitNoKey = 4;         // the device key is missing
 constexpr int kExitAccessDenied = 5;  // it may not be read or written
 constexpr int kExitWriteFailed = 6;   // a write failed, or did not take
+constexpr int kExitChanged = 7;       // --exit-changed: the key was changed
 
 constexpr char kCannotTell[] = "apply --check cannot tell: ";
 
@@ -79,13 +84,14 @@ int LiveKeyExitCode(LONG result) {
 }
 
 // A failure: its reason on standard error (unless told there already), and
-// for --check --json the same on standard output, so that a script reads
-// JSON on every exit.
+// for --json the same on standard output, so that a script reads JSON on
+// every exit.
 int Refusal(int code, const std::string& what, const std::string& key, const ParsedArguments& arguments,
             const ToolStreams& streams, bool told = false) {
-  if (arguments.Has("--check") && arguments.Has("--json")) {
+  if (arguments.Has("--json")) {
+    const char* state = arguments.Has("--check") ? "inSync" : "changed";
     *streams.out += JsonDocument({{"key", key.empty() ? Json() : Json(AnsiToUtf8(key))},
-                                  {"inSync", nullptr},
+                                  {state, nullptr},
                                   {"exitCode", code},
                                   {"error", AnsiToUtf8(what)}});
   }
@@ -191,7 +197,15 @@ int Commit(Catalogue& catalogue, bool loaded, const Selections& selections, cons
     return kExitRefused;
   }
   if (differences.empty()) {
-    *streams.out += "unchanged: " + where + " is as OK would leave it\n";
+    if (arguments.Has("--json")) {
+      *streams.out += JsonDocument({{"key", AnsiToUtf8(where)},
+                                    {"changed", false},
+                                    {"set", Json::array()},
+                                    {"crttiming", nullptr},
+                                    {"exitCode", kExitOk}});
+    } else {
+      *streams.out += "unchanged: " + where + " is as OK would leave it\n";
+    }
     return kExitOk;
   }
 
@@ -228,21 +242,37 @@ int Commit(Catalogue& catalogue, bool loaded, const Selections& selections, cons
     failed = true;
   }
   std::string set;
-  for (const ValueDifference& d : differences) set += (set.empty() ? "" : ", ") + d.name;
-  std::string& out = *streams.out;
-  out += "set " + set + " in " + where + "\n";
+  Json setNames = Json::array();
+  for (const ValueDifference& d : differences) {
+    set += (set.empty() ? "" : ", ") + d.name;
+    setNames.push_back(d.name);
+  }
+  const int code = failed ? kExitWriteFailed : arguments.Has("--exit-changed") ? kExitChanged : kExitOk;
   const ModeText used{outcome.width, outcome.height, outcome.refresh};
-  if (outcome.chosen) {
-    out += "Crttiming from mode line " + Quoted(outcome.chosen->Text()) + " (timing " +
-           Quoted(outcome.chosen->Timing()->name) + ")\n";
-  } else {
+  if (!outcome.chosen) {
     // Told from what the commit itself read, in case the key changed in between.
     const TimingChoice actual = ChooseFor(catalogue, selections.monitorType, monitor, used, loaded);
     *streams.err += NoTimingWarning(selections.monitorType, outcome.haveDefaultResolution ? &used : nullptr, actual,
                                     "Crttiming is deleted from the key");
+  }
+  std::string& out = *streams.out;
+  if (arguments.Has("--json")) {
+    const Json crttiming =
+        outcome.chosen ? Json{{"modeLine", AnsiToUtf8(outcome.chosen->Text())},
+                              {"timing", AnsiToUtf8(outcome.chosen->Timing()->name)}}
+                       : Json();
+    out += JsonDocument(
+        {{"key", AnsiToUtf8(where)}, {"changed", true}, {"set", setNames}, {"crttiming", crttiming}, {"exitCode", code}});
+    return code;
+  }
+  out += "set " + set + " in " + where + "\n";
+  if (outcome.chosen) {
+    out += "Crttiming from mode line " + Quoted(outcome.chosen->Text()) + " (timing " +
+           Quoted(outcome.chosen->Timing()->name) + ")\n";
+  } else {
     out += "no timing chosen; Crttiming is deleted\n";
   }
-  return failed ? kExitWriteFailed : kExitOk;
+  return code;
 }
 
 #endif
@@ -257,7 +287,9 @@ int Apply(const ParsedArguments& arguments, const ToolStreams& streams) {
     return kExitUsage;
 #endif
     if (NamesOfflineKey(arguments)) return UsageError(kSpec, "--reg and --hive go with --check", streams);
-    if (arguments.Has("--json")) return UsageError(kSpec, "--json goes with --check", streams);
+  }
+  if (checking && arguments.Has("--exit-changed")) {
+    return UsageError(kSpec, "--exit-changed goes with a commit, not --check", streams);
   }
   const ChoiceOptions choices = ChoicesOf(arguments);
   if (!CheckChoiceSyntax(choices, &why)) return UsageError(kSpec, why, streams);
