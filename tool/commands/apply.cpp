@@ -73,7 +73,6 @@ constexpr int kExitRefused = 3;       // the data file or the choices refused, -
 constexpr int kExitNoKey = 4;         // the device key is missing
 constexpr int kExitAccessDenied = 5;  // it may not be read or written
 constexpr int kExitWriteFailed = 6;   // a write failed, or did not take
-constexpr int kExitChanged = 7;       // --exit-changed: the key was changed
 
 constexpr char kCannotTell[] = "apply --check cannot tell: ";
 
@@ -180,6 +179,8 @@ bool DataFilePath(const ParsedArguments& arguments, std::string* path, std::stri
 }
 
 #ifdef _WIN32
+
+constexpr int kExitChanged = 7;  // --exit-changed: the key was changed
 
 // The commit itself, for selections the key's presets and the choices made;
 // each write read back.
