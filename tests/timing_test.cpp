@@ -113,10 +113,11 @@ TEST(Timing, EveryProgressiveVideoFormatChecksCleanAndRoundTrips) {
     ExpectCleanRoundTrip(Mode{"", "--vic=" + std::to_string(vic)});
     ++tried;
   }
-  EXPECT_GT(tried, 60u);
+  EXPECT_GT(tried, 100u);
   EXPECT_NE(Tool({"timing", "1920x1080x60"}).out.find("; DMT 0x52, 60.00 Hz, CTA-861 VIC 16\n"), std::string::npos);
   EXPECT_EQ(Tool({"timing", "--vic", "5"}).code, 1) << "interlaced";
-  EXPECT_EQ(Tool({"timing", "--vic", "200"}).code, 1) << "beyond the table";
+  EXPECT_EQ(Tool({"timing", "--vic", "150"}).code, 1) << "reserved";
+  EXPECT_EQ(Tool({"timing", "--vic", "220"}).code, 1) << "beyond the table";
   EXPECT_EQ(Tool({"timing", "--vic", "16", "1920x1080x60"}).code, 2);
 }
 

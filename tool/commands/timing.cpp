@@ -44,7 +44,7 @@ const OptionSpec kOptions[] = {
      "CVT with reduced blanking, version 3 (CVT 2.0): version 2's blanking, its clock rounded up to 1 kHz"},
     {"--gtf", nullptr, OptionKind::kFlag, nullptr, "The Generalized Timing Formula, default parameters"},
     {"--vic", nullptr, OptionKind::kValue, "N",
-     "The CTA-861 video format of VIC N (1 to 107), instead of a mode: the timing HDMI and its TVs use"},
+     "The CTA-861 video format of VIC N (1 to 127, 193 to 219), instead of a mode: the timing HDMI and its TVs use"},
     {"--list", nullptr, OptionKind::kFlag, nullptr, "With --dmt: every entry of the list, with its ID"},
     {"--name", nullptr, OptionKind::kValue, "NAME",
      "The section's name instead of T:WxHxR: one the reader renames to that size, such as T:1920x1080x60 or with a "
@@ -222,8 +222,8 @@ int Timing(const ParsedArguments& arguments, const ToolStreams& streams) {
       return UsageError(kSpec, "--vic: " + Quoted(arguments.Value("--vic")) + " is not a number", streams);
     }
     if (!VideoFormatTiming(vic, &t, &interlaced)) {
-      return Failure(Printf("VIC %lu is no video format of the CTA-861 table this tool holds (1 to %u)",
-                            static_cast<unsigned long>(vic), kHighestVicKnown),
+      return Failure(Printf("VIC %lu is no video format of the CTA-861 table this tool holds (%s)",
+                            static_cast<unsigned long>(vic), kVicsKnown),
                      streams);
     }
     if (interlaced) {

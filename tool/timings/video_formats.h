@@ -7,9 +7,11 @@
 
 #include "tool/timings/standard_timing.h"
 
-constexpr unsigned kHighestVicKnown = 107;
+// 128 to 192 are reserved, as bit 7 of the EDID's first 64 codes flags a native format.
+constexpr unsigned kHighestVicKnown = 219;
+constexpr char kVicsKnown[] = "1 to 127 and 193 to 219";
 
-// The video format of a VIC (1 to 107) as a timing of method kCta, its VIC
+// The video format of a VIC (kVicsKnown) as a timing of method kCta, its VIC
 // in dmtId; false for a VIC the table does not hold. *interlaced for a
 // field's timing.
 bool VideoFormatTiming(unsigned vic, StandardTiming* timing, bool* interlaced);
