@@ -123,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "a clock in Hz, where the data file takes MHz (25.175), and the commit writes 25175000.00 MHz"},
         CauseCase{"clock_in_khz", Replace(kClean, "c=25.175", "c=25175"), "bad-clock", "warning", 9, 1,
                   "a clock in kHz, where the data file takes MHz (25.175)"},
+        CauseCase{"clock_with_khz_unit", Replace(kClean, "c=25.175", "c=25175 kHz"), "bad-number", "warning", 9, 1,
+                  "gives 59940.48 Hz, but value 8 says 60"},
         CauseCase{"clock_past_the_word", Replace(kClean, "c=25.175", "c=1e10"), "bad-clock", "warning", 9, 1,
                   "more than the record's word holds, and the commit writes 35675873.28 MHz"},
         CauseCase{"negative_clock", Replace(kClean, "c=25.175", "c=-25.175"), "bad-clock", "warning", 9, 1,

@@ -171,6 +171,8 @@ void CheckClockRefreshMismatch(const TimingFacts& t, const FileFacts&, Reporter&
       .Add(": the monitor sees the clock's rate"_static);
   // The mistake in the clock, or in value 8 when it says another rate than the name.
   const Diagnostic* valueCause = CauseOnValue(t, report, RuleId::kBadClock, kClockValue);
+  // A clock in another unit ("25175 kHz") is read as a number of megahertz.
+  if (!valueCause) valueCause = CauseOnValue(t, report, RuleId::kBadNumber, kClockValue);
   if (!valueCause) valueCause = CauseOnValue(t, report, RuleId::kRefreshOutOfRange, kRefreshValue);
   if (!valueCause) valueCause = RefreshNumberCause(t, report);
   if (!valueCause) valueCause = report.Find(RuleId::kRefreshMismatch, t.headerLine);
