@@ -425,3 +425,21 @@ TEST(Causes, ValuesWithTheirUnitsAreNoMistake) {
   EXPECT_NE(Tool({"check", "--format", "concise", WriteScratchFile("units_khz.dat", khz)}).out.find("[bad-number]"),
             std::string::npos);
 }
+
+// Body lines sorted by key are read by place: one misplaced-value names
+// the order, every value it shifts is a note under it, and no fix "mends"
+// a value that is only out of its place.
+TEST(Causes, BodyLinesInAnotherOrderAreOneMisplacedValue) {
+  const std::string sorted =
+      "HActive=640\nHBackPorch=48\nHFrontPorch=16\nHPolarity=negative\nHSync=96\nHTotal=800\nPixelClock=25.175\n"
+      "Refresh=60\nVActive=480\nVBackPorch=33\nVFrontPorch=10\nVPolarity=negative\nVSync=2\nVTotal=525\n";
+  const std::string text = Replace(kClean, kBody, sorted);
+  const std::string file = WriteScratchFile("sorted_body.dat", text);
+  const std::string out = Tool({"check", "--format", "concise", file}).out;
+  EXPECT_EQ(out.find(": warning: "), out.find(":9:1: warning: the keys name every value, but in another order") + 4)
+      << out;
+  EXPECT_NE(out.find("[misplaced-value]"), std::string::npos) << out;
+  EXPECT_NE(out.find("ok: 1 monitor, 1 timing, 1 warning"), std::string::npos) << out;
+  Tool({"check", "--fix", "--unsafe-fixes", file});
+  EXPECT_EQ(ReadWholeFile(file), text);
+}

@@ -132,6 +132,7 @@ enum class ValueShift {
   kMissingValue,     // the keys say a value is missing
   kExtraValue,       // the keys say a line is no value of the record
   kSwappedValues,    // the keys say two values stand in each other's places
+  kReorderedValues,  // the keys name every value once, in another order than the record's
 };
 
 struct TimingFacts {

@@ -58,7 +58,7 @@ void CheckUnendedTiming(const TimingFacts& t, const FileFacts& file, Reporter& r
 
 void CheckMisplacedValue(const TimingFacts& t, const FileFacts&, Reporter& report) {
   if (t.shift != ValueShift::kMissingValue && t.shift != ValueShift::kExtraValue &&
-      t.shift != ValueShift::kSwappedValues) {
+      t.shift != ValueShift::kSwappedValues && t.shift != ValueShift::kReorderedValues) {
     return;
   }
   Message m;
@@ -91,6 +91,11 @@ void CheckMisplacedValue(const TimingFacts& t, const FileFacts&, Reporter& repor
   } else if (t.shift == ValueShift::kExtraValue) {
     m.Quote(t.keyLine).Add(" is no value of the record here: it is read as "_static);
     AddValueName(m, value).Add(", and every value after it one place late"_static);
+  } else if (t.shift == ValueShift::kReorderedValues) {
+    m.Add("the keys name every value, but in another order than the record's, and the reader takes values by "
+          "their place: "_static);
+    m.Quote(t.keyLine).Add(" is read as "_static);
+    AddValueName(m, value).Add(": write the lines in the record's order, PixelClock to VPolarity"_static);
   } else {
     m.Quote(t.keyLine).Add(" stands in the place of "_static);
     AddValueName(m, value).Add(", and the line after it in its own: the two trade their values"_static);

@@ -155,6 +155,7 @@ const Diagnostic* ShiftCause(ValueShift shift, std::uint32_t line, const Reporte
       return line > 1 ? report.Find(RuleId::kMisplacedValue, line - 1) : nullptr;
     case ValueShift::kExtraValue:
     case ValueShift::kSwappedValues:
+    case ValueShift::kReorderedValues:
       return report.Find(RuleId::kMisplacedValue, line);
     case ValueShift::kNone:
       break;

@@ -1,7 +1,7 @@
 // What a body's keys say of its values. The reader takes values by their
 // place and never reads a key, but an author who writes "HSync=96" says
 // which value is meant: a key out of its place locates a value that is
-// missing, extra or swapped with its neighbour.
+// missing, extra or swapped with its neighbour, or lines in another order.
 #pragma once
 
 #include <cstddef>
