@@ -11,6 +11,7 @@
 
 #include "common/heap.h"
 #include "resdata/catalogue.h"
+#include "resdata/line_source.h"
 #include "resdata/reader.h"
 #include "tests/catalogue_dump.h"
 #include "tests/lint_texts.h"
@@ -18,6 +19,8 @@
 #include "tool/lint/lint.h"
 #include "tool/lint/message.h"
 #include "tool/lint/owned_catalogue.h"
+#include "tool/lint/rule_table.h"
+#include "tool/lint/timing_values.h"
 
 namespace {
 
@@ -135,6 +138,19 @@ TEST(Explain, EveryCodeHasItsExamplesAndItsFix) {
   const std::string wrong =
       section.substr(section.find("\nWrong: "), section.find("\nRight: ") - section.find("\nWrong: "));
   EXPECT_EQ(wrong.find("[Monitor]"), std::string::npos) << wrong;
+}
+
+// The limits that explain states in words are the reader's and the checks' own.
+TEST(Explain, StatesTheLimitsTheCodeHolds) {
+  const std::string piece = std::to_string(kLongestPiece);
+  const std::string longLine = RuleExplanation(RuleOf(RuleId::kLongLine));
+  EXPECT_NE(longLine.find("a line of " + piece + " characters or more"), std::string::npos) << longLine;
+  EXPECT_NE(longLine.find("in pieces of " + piece + " characters"), std::string::npos) << longLine;
+  const std::string range = RuleExplanation(RuleOf(RuleId::kRefreshOutOfRange));
+  EXPECT_NE(range.find("outside " + std::to_string(kLowestRefresh) + " to " + std::to_string(kHighestRefresh) + " Hz"),
+            std::string::npos)
+      << range;
+  EXPECT_NE(range.find("above " + std::to_string(kHighestRefresh) + " Hz"), std::string::npos) << range;
 }
 
 TEST(Explain, ListsEveryCodeAndExplainsOne) {
