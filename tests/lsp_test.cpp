@@ -463,17 +463,20 @@ TEST(LanguageServer, RefusesParamsOfAnotherShape) {
   EXPECT_TRUE(published.back()["diagnostics"].empty()) << "the document is still the clean one";
 }
 
-// A frame whose length cannot be used is answered once, its body skipped,
-// and the next message read as it came: one bad frame costs only itself.
+// A frame whose length cannot be used is answered once (a request too large
+// to read under its own id), its body skipped, and the next message read
+// as it came: one bad frame costs only itself.
 TEST(LanguageServer, GoesOnAfterAFrameItCannotRead) {
   const std::string body = "{\"jsonrpc\":\"2.0\",\"id\":5,\"method\":\"shutdown\"}";
   const struct {
     const char* name;
     std::string header;
+    json id;  // the answer's: a request too large to read is answered as itself
+    int code;
   } cases[] = {
-      {"a length past every limit", "Content-Length: 999999999999\r\n\r\n"},
-      {"no length", "Content-Type: application/vscode-jsonrpc; charset=utf-8\r\n\r\n"},
-      {"a negative length", "Content-Length: -5\r\n\r\n"},
+      {"a length past every limit", "Content-Length: 999999999999\r\n\r\n", 5, -32600},
+      {"no length", "Content-Type: application/vscode-jsonrpc; charset=utf-8\r\n\r\n", nullptr, -32700},
+      {"a negative length", "Content-Length: -5\r\n\r\n", nullptr, -32700},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -483,8 +486,9 @@ TEST(LanguageServer, GoesOnAfterAFrameItCannotRead) {
     EXPECT_EQ(run.code, 0) << "the shutdown after the bad frame was read";
     const std::vector<json> messages = Frames(run.out);
     ASSERT_EQ(messages.size(), 3u) << run.out;
-    EXPECT_EQ(messages[1]["error"]["code"], -32700);
-    EXPECT_EQ(messages[2]["id"], 2) << "the skipped body's request was never taken for one";
+    EXPECT_EQ(messages[1]["error"]["code"], c.code);
+    EXPECT_EQ(messages[1]["id"], c.id);
+    EXPECT_EQ(messages[2]["id"], 2) << "the skipped body's request was never carried out";
   }
 }
 

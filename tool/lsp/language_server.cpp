@@ -17,6 +17,9 @@ constexpr std::string_view kContentLength = "content-length:";
 constexpr std::size_t kLongestHeaderLine = 1024;
 constexpr std::size_t kLargestMessage = std::size_t{256} << 20;
 constexpr std::size_t kReadChunk = std::size_t{64} << 10;
+// Of a message too large to read, its opening bytes are looked at for the
+// request's id, which clients write before the params.
+constexpr std::size_t kOpeningLooked = 4096;
 constexpr int kParseError = -32700;
 constexpr int kInvalidRequest = -32600;
 constexpr int kMethodNotFound = -32601;
@@ -32,7 +35,8 @@ class MessageReader {
  public:
   explicit MessageReader(std::FILE* in) : in_(in) {}
   // The next message's body; false at the end of input. *malformed: a
-  // header without a length, whose body cannot be found.
+  // header without a usable length, whose body cannot be found; *body then
+  // holds the opening bytes of a body longer than the largest message.
   bool NextMessage(std::string* body, bool* malformed);
   // Whether another message has (begun to) come.
   bool Waiting() const { return at_ < buffer_.size() || InputWaiting(in_); }
@@ -101,6 +105,7 @@ bool MessageReader::NextMessage(std::string* body, bool* malformed) {
   }
   std::size_t length = 0;
   bool haveLength = false;
+  bool tooLarge = false;
   for (;;) {
     std::string_view header;
     if (!ReadHeaderLine(&header)) return false;
@@ -111,15 +116,26 @@ bool MessageReader::NextMessage(std::string* body, bool* malformed) {
       while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
       length = 0;
       haveLength = !digits.empty();
+      tooLarge = false;
       for (char c : digits) {
-        if (c < '0' || c > '9' || length > kLargestMessage) haveLength = false;
-        length = length * 10 + static_cast<std::size_t>(c - '0');
+        if (c < '0' || c > '9') {
+          haveLength = false;
+        } else if (!tooLarge) {
+          length = length * 10 + static_cast<std::size_t>(c - '0');
+          tooLarge = length > kLargestMessage;
+        }
       }
     }
   }
-  if (!haveLength || length > kLargestMessage) {
+  if (!haveLength || tooLarge) {
     *malformed = true;
     lost_ = true;
+    body->clear();
+    if (haveLength) {
+      while (buffer_.size() - at_ < kOpeningLooked && ReadMore()) {
+      }
+      body->assign(buffer_, at_, kOpeningLooked);
+    }
     return true;
   }
   while (buffer_.size() - at_ < length) {
@@ -518,6 +534,60 @@ bool Handle(Server& server, const Json& message, int* exitCode) {
   return true;
 }
 
+// The id of a request from its body's opening bytes: the value of its
+// top-level "id", a number or a text; null where none comes before the cut.
+struct OpeningIdReader {
+  Json id;
+  int depth = 0;
+  bool atId = false;
+  bool found = false;
+
+  bool Value(Json value) {
+    if (atId) {
+      id = std::move(value);
+      found = true;
+    }
+    atId = false;
+    return !found;
+  }
+  bool null() { return Value(nullptr); }
+  bool boolean(bool) { return Value(nullptr); }
+  bool number_integer(Json::number_integer_t v) { return Value(v); }
+  bool number_unsigned(Json::number_unsigned_t v) { return Value(v); }
+  bool number_float(Json::number_float_t, const Json::string_t&) { return Value(nullptr); }
+  bool string(Json::string_t& v) { return Value(v); }
+  bool binary(Json::binary_t&) { return Value(nullptr); }
+  bool start_object(std::size_t) {
+    atId = false;
+    ++depth;
+    return true;
+  }
+  bool key(Json::string_t& k) {
+    atId = depth == 1 && k == "id";
+    return true;
+  }
+  bool end_object() {
+    --depth;
+    return true;
+  }
+  bool start_array(std::size_t) {
+    atId = false;
+    ++depth;
+    return true;
+  }
+  bool end_array() {
+    --depth;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+};
+
+Json IdOfOpening(const std::string& opening) {
+  OpeningIdReader reader;
+  Json::sax_parse(opening, &reader, nlohmann::detail::input_format_t::json, false);
+  return reader.found ? reader.id : Json();
+}
+
 }  // namespace
 
 int RunLanguageServer(std::FILE* in, std::string* out, OutputStream* outStream) {
@@ -531,7 +601,9 @@ int RunLanguageServer(std::FILE* in, std::string* out, OutputStream* outStream) 
   bool malformed = false;
   while (reader.NextMessage(&body, &malformed)) {
     if (malformed) {
-      RespondError(server, nullptr, kParseError,
+      // A request too large to read is answered as itself, so that its client stops waiting.
+      const Json id = body.empty() ? Json() : IdOfOpening(body);
+      RespondError(server, id, id.is_null() ? kParseError : kInvalidRequest,
                    "a frame without a Content-Length of at most " + std::to_string(kLargestMessage) +
                        " bytes: skipped to the next Content-Length");
       continue;
