@@ -62,13 +62,19 @@ function mockOutput() {
   return lines;
 }
 
+// The tq571res.* settings; asked without a section, as the client asks
+// for what it sends with workspace/didChangeConfiguration, they are the
+// tq571res section's object, as in the editor.
 function mockSettings(values) {
-  vscode.workspace.getConfiguration.mockImplementation(() => ({
-    get: (key, fallback) => (key in values ? values[key] : fallback),
-    has: (key) => key in values,
-    inspect: () => undefined,
-    update: async () => {},
-  }));
+  vscode.workspace.getConfiguration.mockImplementation((section) => {
+    const scope = section ? values : { tq571res: values };
+    return {
+      get: (key, fallback) => (key in scope ? scope[key] : fallback),
+      has: (key) => key in scope,
+      inspect: () => undefined,
+      update: async () => {},
+    };
+  });
 }
 
 // The providers the client registers, by kind.
