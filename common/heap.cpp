@@ -34,3 +34,5 @@ void HeapRelease(void* block) {
 }
 
 void ArmHeapFailure(std::size_t nth) { failAt = nth == 0 ? 0 : takeCount + nth; }
+
+bool HeapFailurePending() { return failAt != 0; }

@@ -13,3 +13,5 @@ void HeapRelease(void* block);
 // Test hooks. After ArmHeapFailure(n), the n-th following HeapTake (counted
 // from 1) fails, once; 0 disarms.
 void ArmHeapFailure(std::size_t nth);
+// Whether the armed failure has yet to come: the code ran out of takes first.
+bool HeapFailurePending();

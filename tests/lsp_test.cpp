@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/heap.h"
 #include "tests/lint_texts.h"
 #include "tests/tool_run.h"
 
@@ -536,3 +537,38 @@ TEST(LanguageServer, ReadsTheSettingsFileBesideEachDocument) {
   EXPECT_EQ(published[0]["diagnostics"][0]["severity"], 1) << "strict, from the file";
 }
 #endif
+
+// Memory that runs out while a document is checked costs that document's
+// answers, not the session: where the check stopped part way the client
+// is told so and a request over it is refused with the reason; where only
+// the load failed, the check says so and the request is answered.
+TEST(LanguageServer, RefusesARequestOverACheckThatRanOutOfMemory) {
+  std::size_t refused = 0;
+  std::size_t loadsFailed = 0;
+  for (std::size_t nth = 1;; ++nth) {
+    SCOPED_TRACE(nth);
+    Session session;
+    session.Open(kClean).Ask(2, "textDocument/documentSymbol");
+    ArmHeapFailure(nth);
+    session.Run();
+    const bool failed = !HeapFailurePending();
+    ArmHeapFailure(0);
+    if (!failed) break;
+    EXPECT_EQ(session.Code(), 0) << "the session ends as the client ends it";
+    ASSERT_EQ(session.Published().size(), 1u);
+    const json answer = session.Answer(2);
+    const bool told = session.Out().find("out of memory while checking") != std::string::npos;
+    if (answer.is_array()) {
+      EXPECT_FALSE(told);
+      loadsFailed += HasCode(session.Published()[0]["diagnostics"], "out-of-memory");
+      continue;
+    }
+    ASSERT_TRUE(answer.contains("error")) << answer;
+    EXPECT_EQ(answer["error"]["code"], -32803);
+    EXPECT_NE(answer["error"]["message"].get<std::string>().find("out of memory"), std::string::npos) << answer;
+    EXPECT_TRUE(told) << session.Out();
+    ++refused;
+  }
+  EXPECT_GT(refused, 0u);
+  EXPECT_GT(loadsFailed, 0u);
+}

@@ -25,7 +25,6 @@ constexpr int kSymbolStruct = 23;
 constexpr int kCompletionProperty = 10;
 constexpr int kCompletionSnippet = 15;
 constexpr int kCompletionReference = 18;
-constexpr int kRequestFailed = -32803;
 constexpr char kSource[] = "tq571res";
 constexpr char kQuickFix[] = "quickfix";
 constexpr char kFixAll[] = "source.fixAll";

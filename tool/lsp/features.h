@@ -10,7 +10,8 @@
 #include "tool/output/format.h"
 #include "tool/output/json_fields.h"
 
-// The protocol's answer to a request it cannot fulfil.
+// The protocol's answer to a request it cannot fulfil, of this code.
+constexpr int kRequestFailed = -32803;
 struct RequestError {
   int code;  // 0: none
   std::string message;

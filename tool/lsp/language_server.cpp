@@ -310,6 +310,11 @@ void Publish(Server& server, const std::string& uri, Document& document) {
   const Json diagnostics = DiagnosticsOf(analysis, uri, document.strict);
   Notify(server, "textDocument/publishDiagnostics",
          {{"uri", uri}, {"version", document.version}, {"diagnostics", diagnostics}});
+  if (!analysis.Report().complete) {
+    Notify(server, "window/showMessage",
+           {{"type", kMessageWarning},
+            {"message", "tq571res: out of memory while checking " + uri + ": its diagnostics are those found before"}});
+  }
   document.published = true;
 }
 
@@ -519,8 +524,15 @@ bool Handle(Server& server, const Json& message, int* exitCode) {
       Respond(server, id, nullptr);
       return true;
     }
+    Analysis& analysis = AnalysisOf(server, uri, found->second);
+    if (!analysis.Report().complete) {
+      // Its sections and findings stop where memory ran out: an answer from them would be partial.
+      RespondError(server, id, kRequestFailed,
+                   "out of memory: the document's check stopped part way, so this request has no whole answer");
+      return true;
+    }
     RequestError error{0, ""};
-    const Json result = row.answer(server, AnalysisOf(server, uri, found->second), uri, params, &read, &error);
+    const Json result = row.answer(server, analysis, uri, params, &read, &error);
     if (!read.wrong.empty()) {
       RespondError(server, id, kInvalidParams, read.wrong);
     } else if (error.code != 0) {
