@@ -26,22 +26,18 @@ void Expect(bool holds) {
   if (!holds) __builtin_trap();
 }
 
+std::string MadeScratchFile(const char* prefix) {
+  std::string pattern = std::string("/tmp/tq571_fuzz_") + prefix + "_XXXXXX";
+  const int fd = mkstemp(&pattern[0]);
+  if (fd < 0) std::abort();
+  close(fd);
+  return pattern;
+}
+
 // Two scratch files for the process, removed when it ends.
 const std::string& Scratch(const char* which) {
-  static const std::string edid = [] {
-    char pattern[] = "/tmp/tq571_fuzz_edid_XXXXXX";
-    const int fd = mkstemp(pattern);
-    if (fd < 0) std::abort();
-    close(fd);
-    return std::string(pattern);
-  }();
-  static const std::string data = [] {
-    char pattern[] = "/tmp/tq571_fuzz_data_XXXXXX";
-    const int fd = mkstemp(pattern);
-    if (fd < 0) std::abort();
-    close(fd);
-    return std::string(pattern);
-  }();
+  static const std::string edid = MadeScratchFile("edid");
+  static const std::string data = MadeScratchFile("data");
   static const bool removedAtExit = std::atexit([] {
     unlink(Scratch("edid").c_str());
     unlink(Scratch("data").c_str());

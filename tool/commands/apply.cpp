@@ -182,6 +182,18 @@ bool DataFilePath(const ParsedArguments& arguments, std::string* path, std::stri
 
 constexpr int kExitChanged = 7;  // --exit-changed: the key was changed
 
+// What a commit did, for --json: the values it set and the mode line whose
+// timing went to Crttiming (null where none did).
+std::string CommitJson(const std::string& where, const Json& set, const ModeRef* chosen, int code) {
+  const Json crttiming =
+      chosen ? Json{{"modeLine", AnsiToUtf8(chosen->Text())}, {"timing", AnsiToUtf8(chosen->Timing()->name)}} : Json();
+  return JsonDocument({{"key", AnsiToUtf8(where)},
+                       {"changed", !set.empty()},
+                       {"set", set},
+                       {"crttiming", crttiming},
+                       {"exitCode", code}});
+}
+
 // The commit itself, for selections the key's presets and the choices made;
 // each write read back.
 int Commit(Catalogue& catalogue, bool loaded, const Selections& selections, const DefaultModeChoice& mode,
@@ -199,11 +211,7 @@ int Commit(Catalogue& catalogue, bool loaded, const Selections& selections, cons
   }
   if (differences.empty()) {
     if (arguments.Has("--json")) {
-      *streams.out += JsonDocument({{"key", AnsiToUtf8(where)},
-                                    {"changed", false},
-                                    {"set", Json::array()},
-                                    {"crttiming", nullptr},
-                                    {"exitCode", kExitOk}});
+      *streams.out += CommitJson(where, Json::array(), nullptr, kExitOk);
     } else {
       *streams.out += "unchanged: " + where + " is as OK would leave it\n";
     }
@@ -258,12 +266,7 @@ int Commit(Catalogue& catalogue, bool loaded, const Selections& selections, cons
   }
   std::string& out = *streams.out;
   if (arguments.Has("--json")) {
-    const Json crttiming =
-        outcome.chosen ? Json{{"modeLine", AnsiToUtf8(outcome.chosen->Text())},
-                              {"timing", AnsiToUtf8(outcome.chosen->Timing()->name)}}
-                       : Json();
-    out += JsonDocument(
-        {{"key", AnsiToUtf8(where)}, {"changed", true}, {"set", setNames}, {"crttiming", crttiming}, {"exitCode", code}});
+    out += CommitJson(where, setNames, outcome.chosen, code);
     return code;
   }
   out += "set " + set + " in " + where + "\n";

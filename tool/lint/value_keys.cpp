@@ -1,6 +1,5 @@
 #include "tool/lint/value_keys.h"
 
-#include <cstdint>
 #include <cstring>
 
 #include "common/text_number.h"
@@ -80,21 +79,17 @@ std::size_t ReadKeys(const TimingFacts& t, BodyKey (&keys)[kMostKeys]) {
   return count;
 }
 
-// Where a body that names each of its fourteen values once, as lines
-// sorted by key do, first leaves the record's order; kNotReordered where
-// the keys are no such body.
-constexpr std::size_t kNotReordered = SIZE_MAX;
-std::size_t FirstOfAnotherOrder(const BodyKey (&keys)[kMostKeys], std::size_t count) {
-  if (count != kCrtTimingWordCount) return kNotReordered;
+// Whether the keys name each of the fourteen values once, as lines sorted
+// by key do: then none is missing or extra, whatever order they are in.
+bool EachValueNamedOnce(const BodyKey (&keys)[kMostKeys], std::size_t count) {
+  if (count != kCrtTimingWordCount) return false;
   bool seen[kCrtTimingWordCount] = {};
-  std::size_t first = kNotReordered;
   for (std::size_t i = 0; i < count; ++i) {
     const int value = keys[i].value;
-    if (value == kNoKey || seen[value]) return kNotReordered;
+    if (value == kNoKey || seen[value]) return false;
     seen[value] = true;
-    if (first == kNotReordered && value != static_cast<int>(i)) first = i;
   }
-  return first;
+  return true;
 }
 
 }  // namespace
@@ -108,15 +103,14 @@ KeyedShift FindKeyedShift(const TimingFacts& t) {
   for (std::size_t i = 0; i < count; ++i) named += keys[i].value != kNoKey;
   if (named < kFewestNamed) return shift;
   const auto at = [&keys](std::size_t i) { return i < kMostKeys ? keys[i].value : kNoKey; };
-  const std::size_t reordered = FirstOfAnotherOrder(keys, count);
+  const bool eachOnce = EachValueNamedOnce(keys, count);
   for (std::size_t a = 0; a < count && a < kCrtTimingWordCount; ++a) {
     const int expected = static_cast<int>(a);
     const int key = keys[a].value;
     if (key == expected) continue;
     if (key == expected + 1 && at(a + 1) == expected) {
       shift.kind = ValueShift::kSwappedValues;
-    } else if (reordered == a) {
-      // Each value named once: none is missing or extra, however the first moved ones look.
+    } else if (eachOnce) {
       shift.kind = ValueShift::kReorderedValues;
     } else if (key == expected + 1 && (a + 1 >= count || at(a + 1) == expected + 2)) {
       shift.kind = ValueShift::kMissingValue;

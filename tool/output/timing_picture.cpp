@@ -133,27 +133,25 @@ std::string TimingSvg(const TimingPicture& p) {
   const double vTotal = t.VTotal();
   const PictureMark* clock = MarkOf(p, 1);
   const PictureMark* refresh = MarkOf(p, 8);
-  svg +=
-      Printf("<text x=\"%s\" y=\"%s\" %s>the line: %u pixels%s</text>\n", Number(kLeft).c_str(), Number(y - 26).c_str(),
-             kFont, t.HTotal(), MarkOf(p, 6) ? (" [" + XmlEscaped(MarkOf(p, 6)->code) + "]").c_str() : "");
-  svg += Bar(p, "h", h, t.hPositive, y, false, nullptr);
-  if (compare) {
+  // A bar under its heading, and the standard's beneath it when they differ.
+  const std::string standardLabel =
+      XmlEscaped(p.standardName + (p.standardName.rfind("the ", 0) == 0 ? "" : ", the standard"));
+  const auto row = [&](const char* axis, const char* heading, std::uint32_t total, const char* unit,
+                       std::size_t totalValue, const Segment(&own)[4], bool positive, const Segment(&standard)[4],
+                       bool standardPositive) {
+    const PictureMark* mark = MarkOf(p, totalValue);
+    svg += Printf("<text x=\"%s\" y=\"%s\" %s>%s: %u %s%s</text>\n", Number(kLeft).c_str(), Number(y - 26).c_str(),
+                  kFont, heading, total, unit, mark ? (" [" + XmlEscaped(mark->code) + "]").c_str() : "");
+    svg += Bar(p, axis, own, positive, y, false, nullptr);
+    if (!compare) return;
     y += kStandardRow;
     svg += Printf("<text x=\"%s\" y=\"%s\" %s>%s</text>\n", Number(kLeft).c_str(), Number(y - 8).c_str(), kFont,
-                  XmlEscaped(p.standardName + (p.standardName.rfind("the ", 0) == 0 ? "" : ", the standard")).c_str());
-    svg += Bar(p, "h", hs, p.standard.hPositive, y, true, h);
-  }
+                  standardLabel.c_str());
+    svg += Bar(p, axis, standard, standardPositive, y, true, own);
+  };
+  row("h", "the line", t.HTotal(), "pixels", kHorizontalTotalValue, h, t.hPositive, hs, p.standard.hPositive);
   y += compare ? rowHeight - kStandardRow : rowHeight;
-  svg +=
-      Printf("<text x=\"%s\" y=\"%s\" %s>the frame: %u lines%s</text>\n", Number(kLeft).c_str(), Number(y - 26).c_str(),
-             kFont, t.VTotal(), MarkOf(p, 13) ? (" [" + XmlEscaped(MarkOf(p, 13)->code) + "]").c_str() : "");
-  svg += Bar(p, "v", v, t.vPositive, y, false, nullptr);
-  if (compare) {
-    y += kStandardRow;
-    svg += Printf("<text x=\"%s\" y=\"%s\" %s>%s</text>\n", Number(kLeft).c_str(), Number(y - 8).c_str(), kFont,
-                  XmlEscaped(p.standardName + (p.standardName.rfind("the ", 0) == 0 ? "" : ", the standard")).c_str());
-    svg += Bar(p, "v", vs, p.standard.vPositive, y, true, v);
-  }
+  row("v", "the frame", t.VTotal(), "lines", kVerticalTotalValue, v, t.vPositive, vs, p.standard.vPositive);
   y += compare ? rowHeight - kStandardRow : rowHeight - 20;
   const double clockMhz = t.clockKhz / 1000.0;
   const double lineKhz = hTotal > 0 ? t.clockKhz / hTotal : 0;
